@@ -1,0 +1,48 @@
+// The log list: the record of the work done since the program started. Other parts only append
+// rows; the log window shows them, deletes rows and saves rows to a text file.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace velmora {
+
+// One row per line, UTF-8 (8-bit texts decoded through Windows-1250, paths as the file system
+// gives them).
+struct LogRow {
+    std::string text;
+    bool selected = false;
+};
+
+class LogList {
+public:
+    void Append(std::string row) { rows_.push_back({std::move(row), false}); }
+    const std::vector<LogRow>& rows() const { return rows_; }
+    std::size_t size() const { return rows_.size(); }
+    void SetSelected(std::size_t index, bool selected) { rows_.at(index).selected = selected; }
+    std::size_t SelectedCount() const;
+
+    // cmdObrisi: with only_selected (chkLog checked) the selected rows, otherwise all rows.
+    void Delete(bool only_selected);
+
+    // The text saving writes for the rows: see SaveLogText.
+    std::string SaveText(bool only_selected, bool with_size) const;
+
+private:
+    std::vector<LogRow> rows_;
+};
+
+// The name the save uses: ".txt" appended when the name holds no "." anywhere.
+std::string LogFileName(const std::string& box_text);
+
+// The bytes of a saved log: every written row followed by CR LF, in Windows-1250. A row is
+// written when only_selected (chkLog) is off, when no row is selected, or when it is selected.
+// Without with_size (chkByte) a row is cut before its first " - ".
+std::string SaveLogText(const std::vector<LogRow>& rows, bool only_selected, bool with_size);
+
+// Writes the saved log to the file (a relative name against the current directory), atomically.
+// Throws PlatformError with a clear description when it cannot be written.
+void SaveLogFile(const std::string& path, const std::vector<LogRow>& rows, bool only_selected,
+                 bool with_size);
+
+}  // namespace velmora

@@ -1,0 +1,62 @@
+// Starting, stopping and finishing a run, and the folder walk it drives.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "run/run_host.h"
+#include "tables/code_table.h"
+#include "text/conversion_plan.h"
+
+namespace velmora {
+
+// "# ### ##0": digits from the right, blanks kept even where no digit stands before them.
+std::string FormatByteCount(long long value);
+
+struct RunResult {
+    bool completed = false;          // the walk ran (not cancelled at the warning)
+    bool level_ended_early = false;  // a message was shown or Cancel answered in a level
+    bool stopped = false;            // the stop request ended the walk
+    bool program_ended = false;      // an error ended the program (no totals)
+};
+
+class RunController {
+public:
+    RunController(RunHost& host, TableState& tables) : host_(host), tables_(tables) {}
+
+    // cmdChange: a whole run, header to end state.
+    RunResult Run();
+    // cmdExit: stop while running; while idle the caller ends the program.
+    void RequestStop() { stop_requested_ = true; }
+    bool running() const { return running_; }
+
+    // StopRequested: set by cmdExit during a run and by any key press (or SIGINT in vlm).
+    std::atomic<bool>& stop_requested() { return stop_requested_; }
+
+    // The folder walk of one level; public for the tests of the walker.
+    void ProcessFolder(const std::string& folder);
+
+    // Run state, kept between runs.
+    std::int16_t selection_count() const { return selection_count_; }
+    const std::vector<std::string>& remembered_names() const { return remembered_names_; }
+    long long file_count() const { return file_count_; }
+    long long byte_count() const { return byte_count_; }
+    const ConversionPlan& plan() const { return plan_; }
+
+private:
+    RunHost& host_;
+    TableState& tables_;
+    std::atomic<bool> stop_requested_{false};
+    bool running_ = false;
+    std::int16_t selection_count_ = 0;
+    std::vector<std::string> remembered_names_;
+    long long file_count_ = 0;
+    long long byte_count_ = 0;
+    std::string byte_count_text_ = "0";
+    ConversionPlan plan_;
+    RunResult result_;
+};
+
+}  // namespace velmora

@@ -1,0 +1,60 @@
+// The operations a run calls on its window and platform. The window (velmora) and the command
+// line (vlm) each provide one; tests provide scripted ones.
+//
+// Texts given to the host (log rows, messages, titles, labels) are UTF-8: 8-bit texts in them
+// have been decoded through Windows-1250 and paths are the file system's bytes. Paths and names
+// that the host gives back are the file system's bytes.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "run/run_options.h"
+
+namespace velmora {
+
+enum class Answer { kYes, kNo, kCancel };
+enum class MessageIcon { kNone, kQuestion, kWarning, kError, kInformation };
+enum class RunState { kIdle, kRunning };
+enum class OptionBox { kSubfolder, kTag };
+
+inline constexpr const char* kAppTitle = "Orva. Velmora";
+inline constexpr const char* kWalkerTitle = "Orva. - vlm";
+
+class RunHost {
+public:
+    virtual ~RunHost() = default;
+
+    virtual RunOptions ReadRunOptions() = 0;
+    // Runs every pending event and returns when none is left.
+    virtual void PumpEvents() = 0;
+    // A modal box with Yes, No and Cancel; any other way of closing it is Cancel.
+    virtual Answer AskYesNoCancel(const std::string& text, MessageIcon icon,
+                                  const std::string& title) = 0;
+    // A modal box with OK; an empty title means the application title.
+    virtual void ShowMessage(const std::string& text, MessageIcon icon,
+                             const std::string& title) = 0;
+    virtual void AppendLog(const std::string& row) = 0;
+    virtual void ShowCurrentFile(const std::string& path) = 0;
+    virtual void ShowFileCount(const std::string& text) = 0;
+    virtual void ShowByteCount(const std::string& text) = 0;
+    virtual void ShowFilesWord(const std::string& text) = 0;
+    virtual void OpenFolder(const std::string& folder) = 0;
+    // Full paths of the subfolders of the open folder, in the list's order.
+    virtual std::vector<std::string> ListSubfolders() = 0;
+    // Refreshes the lists from the disk; the names the file list shows, in its order.
+    virtual std::vector<std::string> ListFiles() = 0;
+    virtual std::string CurrentFileName() = 0;
+    virtual void SetMaskText(const std::string& text) = 0;
+    virtual std::vector<std::string> SelectedFileNames() = 0;
+    virtual void SyncFileList() = 0;
+    virtual void ShowRunState(RunState state) = 0;
+    virtual void UncheckOption(OptionBox box) = 0;
+    // Ends the program at once. The run logic throws ProgramEnded right after the call, so
+    // nothing of the run goes on even where a host (a test) returns from it.
+    virtual void EndProgram() = 0;
+};
+
+struct ProgramEnded {};
+
+}  // namespace velmora

@@ -1,0 +1,23 @@
+// The values of the main window that a run reads, at the moments the run logic gives.
+#pragma once
+
+#include <string>
+
+namespace velmora {
+
+struct RunOptions {
+    bool convert_letters = true;      // chkCPhide checked
+    bool search_replace = true;       // chkSRhide checked
+    bool search_box_shown = true;     // chkSRhide visible (hidden in tag mode)
+    bool case_sensitive = false;      // chkCase checked
+    bool strip_tags = false;          // chkTag checked
+    bool include_subfolders = false;  // chkSubfolder checked
+    std::string mask = "*.htm";       // text of cmbMaska (file-system text, UTF-8)
+    std::string old_table_name;       // text of cmbOldCP (8-bit, Windows-1250)
+    std::string new_table_name;       // text of cmbNewCP (8-bit)
+    std::string search_text;          // text of txtSearch (8-bit)
+    std::string replace_text;         // text of txtReplace (8-bit)
+    std::string start_folder;         // the folder open in dirList (file-system path)
+};
+
+}  // namespace velmora

@@ -1,0 +1,143 @@
+#include "tables/codepage.h"
+
+#include <algorithm>
+
+namespace velmora {
+namespace {
+
+// Bytes 128 to 255 of Windows-1250.
+constexpr char32_t kHighHalf[128] = {
+    0x20AC, 0x0081, 0x201A, 0x0083, 0x201E, 0x2026, 0x2020, 0x2021,  // 80
+    0x0088, 0x2030, 0x0160, 0x2039, 0x015A, 0x0164, 0x017D, 0x0179,  // 88
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90
+    0x0098, 0x2122, 0x0161, 0x203A, 0x015B, 0x0165, 0x017E, 0x017A,  // 98
+    0x00A0, 0x02C7, 0x02D8, 0x0141, 0x00A4, 0x0104, 0x00A6, 0x00A7,  // A0
+    0x00A8, 0x00A9, 0x015E, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x017B,  // A8
+    0x00B0, 0x00B1, 0x02DB, 0x0142, 0x00B4, 0x00B5, 0x00B6, 0x00B7,  // B0
+    0x00B8, 0x0105, 0x015F, 0x00BB, 0x013D, 0x02DD, 0x013E, 0x017C,  // B8
+    0x0154, 0x00C1, 0x00C2, 0x0102, 0x00C4, 0x0139, 0x0106, 0x00C7,  // C0
+    0x010C, 0x00C9, 0x0118, 0x00CB, 0x011A, 0x00CD, 0x00CE, 0x010E,  // C8
+    0x0110, 0x0143, 0x0147, 0x00D3, 0x00D4, 0x0150, 0x00D6, 0x00D7,  // D0
+    0x0158, 0x016E, 0x00DA, 0x0170, 0x00DC, 0x00DD, 0x0162, 0x00DF,  // D8
+    0x0155, 0x00E1, 0x00E2, 0x0103, 0x00E4, 0x013A, 0x0107, 0x00E7,  // E0
+    0x010D, 0x00E9, 0x0119, 0x00EB, 0x011B, 0x00ED, 0x00EE, 0x010F,  // E8
+    0x0111, 0x0144, 0x0148, 0x00F3, 0x00F4, 0x0151, 0x00F6, 0x00F7,  // F0
+    0x0159, 0x016F, 0x00FA, 0x0171, 0x00FC, 0x00FD, 0x0163, 0x02D9,  // F8
+};
+
+// Unicode's simple lower-case mapping for the blocks that Windows-1250 draws from (Basic Latin,
+// Latin-1 Supplement, Latin Extended-A). Other code points of the code page are not letters.
+char32_t UnicodeToLower(char32_t c) {
+    if (c >= U'A' && c <= U'Z') return c + 0x20;
+    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 0x20;
+    if (c >= 0x100 && c <= 0x17F) {
+        if (c == 0x130 || c == 0x131 || c == 0x138 || c == 0x149 || c == 0x17F) return c;
+        if (c == 0x178) return 0xFF;
+        bool odd_is_upper = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
+        bool is_upper = odd_is_upper ? (c % 2 == 1) : (c % 2 == 0);
+        return is_upper ? c + 1 : c;
+    }
+    return c;
+}
+
+struct Tables {
+    std::array<unsigned char, 256> lower{};
+    std::array<unsigned char, 256> upper{};
+    Tables() {
+        for (int b = 0; b < 256; ++b) {
+            lower[b] = upper[b] = static_cast<unsigned char>(b);
+        }
+        for (int b = 0; b < 256; ++b) {
+            char32_t u = Cp1250ToUnicode(static_cast<unsigned char>(b));
+            char32_t l = UnicodeToLower(u);
+            if (l == u) continue;
+            unsigned char lb = UnicodeToCp1250(l);
+            if (lb == '?' && l != U'?') continue;  // the other form is not in the code page
+            lower[b] = lb;
+            upper[lb] = static_cast<unsigned char>(b);
+        }
+    }
+};
+
+const Tables& CaseTables() {
+    static const Tables tables;
+    return tables;
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+}  // namespace
+
+char32_t Cp1250ToUnicode(unsigned char byte) {
+    return byte < 0x80 ? static_cast<char32_t>(byte) : kHighHalf[byte - 0x80];
+}
+
+unsigned char UnicodeToCp1250(char32_t code_point) {
+    if (code_point < 0x80) return static_cast<unsigned char>(code_point);
+    const char32_t* end = kHighHalf + 128;
+    const char32_t* it = std::find(kHighHalf, end, code_point);
+    return it == end ? '?' : static_cast<unsigned char>(0x80 + (it - kHighHalf));
+}
+
+std::string Cp1250ToUtf8(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 4);
+    for (char ch : bytes) {
+        AppendUtf8(out, Cp1250ToUnicode(static_cast<unsigned char>(ch)));
+    }
+    return out;
+}
+
+std::string Utf8ToCp1250(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    size_t i = 0;
+    const size_t n = utf8.size();
+    auto cont = [&](size_t k) {
+        return k < n && (static_cast<unsigned char>(utf8[k]) & 0xC0) == 0x80;
+    };
+    while (i < n) {
+        unsigned char b = static_cast<unsigned char>(utf8[i]);
+        char32_t c = 0;
+        size_t len = 0;
+        if (b < 0x80) {
+            c = b;
+            len = 1;
+        } else if (b >= 0xC2 && b <= 0xDF && cont(i + 1)) {
+            c = ((b & 0x1F) << 6) | (utf8[i + 1] & 0x3F);
+            len = 2;
+        } else if (b >= 0xE0 && b <= 0xEF && cont(i + 1) && cont(i + 2)) {
+            c = ((b & 0x0F) << 12) | ((utf8[i + 1] & 0x3F) << 6) | (utf8[i + 2] & 0x3F);
+            len = (c >= 0x800 && (c < 0xD800 || c > 0xDFFF)) ? 3 : 0;
+        } else if (b >= 0xF0 && b <= 0xF4 && cont(i + 1) && cont(i + 2) && cont(i + 3)) {
+            c = ((b & 0x07) << 18) | ((utf8[i + 1] & 0x3F) << 12) | ((utf8[i + 2] & 0x3F) << 6) |
+                (utf8[i + 3] & 0x3F);
+            len = (c >= 0x10000 && c <= 0x10FFFF) ? 4 : 0;
+        }
+        if (len == 0) {  // not valid UTF-8: the byte as it stands
+            out += static_cast<char>(b);
+            ++i;
+            continue;
+        }
+        out += static_cast<char>(UnicodeToCp1250(c));
+        i += len;
+    }
+    return out;
+}
+
+unsigned char Cp1250ToLower(unsigned char byte) { return CaseTables().lower[byte]; }
+unsigned char Cp1250ToUpper(unsigned char byte) { return CaseTables().upper[byte]; }
+const std::array<unsigned char, 256>& Cp1250LowerTable() { return CaseTables().lower; }
+
+}  // namespace velmora

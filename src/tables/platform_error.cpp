@@ -1,0 +1,84 @@
+#include "tables/platform_error.h"
+
+#include <cerrno>
+
+namespace velmora {
+
+int ErrorNumberFromErrno(int err) {
+    switch (err) {
+        case ENOENT:
+        case ENOTDIR:
+            return kErrFileNotFound;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+        case EISDIR:
+        case ETXTBSY:
+        case EEXIST:
+            return kErrPathFileAccess;
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG:
+            return kErrDiskFull;
+        case EIO:
+            return kErrDeviceIo;
+        case ENAMETOOLONG:
+        case EILSEQ:
+            return kErrBadFileName;
+        default:
+            return kErrOther;
+    }
+}
+
+namespace {
+
+std::string Describe(int err) {
+    switch (err) {
+        case ENOENT:
+            return "Datoteka ili direktorij ne postoji";
+        case ENOTDIR:
+            return "Dio putanje nije direktorij";
+        case EACCES:
+        case EPERM:
+            return "Pristup nije dozvoljen";
+        case EROFS:
+            return "Medij je samo za citanje";
+        case EISDIR:
+            return "Putanja je direktorij, a ne datoteka";
+        case ETXTBSY:
+            return "Datoteka je zauzeta";
+        case EEXIST:
+            return "Datoteka vec postoji";
+        case ENOSPC:
+            return "Disk je pun";
+        case EDQUOT:
+            return "Prekoracena je kvota diska";
+        case EFBIG:
+            return "Datoteka je prevelika";
+        case EIO:
+            return "Greska ulaza ili izlaza na uredjaju";
+        case ENAMETOOLONG:
+            return "Ime datoteke je predugo";
+        case EILSEQ:
+            return "Neispravno ime datoteke";
+        case ENOMEM:
+            return "Nema dovoljno memorije";
+        case EMFILE:
+        case ENFILE:
+            return "Previse otvorenih datoteka";
+        case ELOOP:
+            return "Previse simbolickih veza u putanji";
+        default:
+            return "Greska sustava (broj " + std::to_string(err) + ")";
+    }
+}
+
+}  // namespace
+
+PlatformError ErrorFromErrno(int err, const std::string& what) {
+    std::string text = Describe(err);
+    if (!what.empty()) text += ": " + what;
+    return PlatformError(ErrorNumberFromErrno(err), text);
+}
+
+}  // namespace velmora

@@ -1,0 +1,21 @@
+// The replacement pass: entry i of FromTable becomes entry i of ToTable, in plan order.
+#pragma once
+
+#include <string>
+
+#include "tables/code_table.h"
+#include "text/conversion_plan.h"
+
+namespace velmora {
+
+// Converts one piece. Throws PlatformError (overflow, 6) when an applied entry is longer than
+// kMaxEntryLength, and (5) when the plan visits an index one of the tables does not hold;
+// nothing is read past the end of a table.
+std::string ConvertText(std::string piece, const CodeTable& from, const CodeTable& to,
+                        const ConversionPlan& plan);
+
+// The straightforward form, entry after entry; the reference that faster forms must equal.
+std::string ConvertTextPlain(std::string piece, const CodeTable& from, const CodeTable& to,
+                             const ConversionPlan& plan);
+
+}  // namespace velmora

@@ -1,0 +1,26 @@
+// Cutting one file's text into pieces at line ends, about every 16000 characters.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velmora {
+
+inline constexpr long kPieceLength = 16000;
+
+// Called at the start of every iteration of the cutting loop; lets pending events run and
+// answers true when the run has been asked to stop.
+using PauseCheck = std::function<bool()>;
+
+// Pieces 0 to k (never empty), or nothing when the pause check asked to stop. A cut is made
+// only at a CR that is followed by LF, so a text with CR-only line ends loses no character.
+std::optional<std::vector<std::string>> SplitPieces(std::string_view text,
+                                                    const PauseCheck& pause_check);
+
+// The bytes a rewrite writes: every piece followed by CR LF.
+std::string JoinPieces(const std::vector<std::string>& pieces);
+
+}  // namespace velmora
