@@ -40,12 +40,12 @@ const std::vector<std::string>& NewSelectorNames();  // cmbNewCP: seven names, "
 
 // The custom tables read from the table file; all empty and the count 0 until it is read.
 struct CustomTables {
-    CodeTable table1;         // CustomTable1
-    CodeTable table2;         // CustomTable2
-    std::string name1;        // CustomName1
-    std::string name2;        // CustomName2
-    std::int16_t count = 0;   // CustomCount
-    bool loaded = false;      // true once a table file has been opened
+    CodeTable table1;        // CustomTable1
+    CodeTable table2;        // CustomTable2
+    std::string name1;       // CustomName1
+    std::string name2;       // CustomName2
+    std::int16_t count = 0;  // CustomCount
+    bool loaded = false;     // true once a table file has been opened
 };
 
 // The table a selector name stands for: the built-in names first, then CustomName1, then

@@ -28,11 +28,15 @@ constexpr char32_t kHighHalf[128] = {
 // Unicode's simple lower-case mapping for the blocks that Windows-1250 draws from (Basic Latin,
 // Latin-1 Supplement, Latin Extended-A). Other code points of the code page are not letters.
 char32_t UnicodeToLower(char32_t c) {
-    if (c >= U'A' && c <= U'Z') return c + 0x20;
-    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 0x20;
+    if (c >= U'A' && c <= U'Z')
+        return c + 0x20;
+    if (c >= 0xC0 && c <= 0xDE && c != 0xD7)
+        return c + 0x20;
     if (c >= 0x100 && c <= 0x17F) {
-        if (c == 0x130 || c == 0x131 || c == 0x138 || c == 0x149 || c == 0x17F) return c;
-        if (c == 0x178) return 0xFF;
+        if (c == 0x130 || c == 0x131 || c == 0x138 || c == 0x149 || c == 0x17F)
+            return c;
+        if (c == 0x178)
+            return 0xFF;
         bool odd_is_upper = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
         bool is_upper = odd_is_upper ? (c % 2 == 1) : (c % 2 == 0);
         return is_upper ? c + 1 : c;
@@ -50,9 +54,11 @@ struct Tables {
         for (int b = 0; b < 256; ++b) {
             char32_t u = Cp1250ToUnicode(static_cast<unsigned char>(b));
             char32_t l = UnicodeToLower(u);
-            if (l == u) continue;
+            if (l == u)
+                continue;
             unsigned char lb = UnicodeToCp1250(l);
-            if (lb == '?' && l != U'?') continue;  // the other form is not in the code page
+            if (lb == '?' && l != U'?')
+                continue;  // the other form is not in the code page
             lower[b] = lb;
             upper[lb] = static_cast<unsigned char>(b);
         }
@@ -84,7 +90,8 @@ char32_t Cp1250ToUnicode(unsigned char byte) {
 }
 
 unsigned char UnicodeToCp1250(char32_t code_point) {
-    if (code_point < 0x80) return static_cast<unsigned char>(code_point);
+    if (code_point < 0x80)
+        return static_cast<unsigned char>(code_point);
     const char32_t* end = kHighHalf + 128;
     const char32_t* it = std::find(kHighHalf, end, code_point);
     return it == end ? '?' : static_cast<unsigned char>(0x80 + (it - kHighHalf));
@@ -136,8 +143,14 @@ std::string Utf8ToCp1250(std::string_view utf8) {
     return out;
 }
 
-unsigned char Cp1250ToLower(unsigned char byte) { return CaseTables().lower[byte]; }
-unsigned char Cp1250ToUpper(unsigned char byte) { return CaseTables().upper[byte]; }
-const std::array<unsigned char, 256>& Cp1250LowerTable() { return CaseTables().lower; }
+unsigned char Cp1250ToLower(unsigned char byte) {
+    return CaseTables().lower[byte];
+}
+unsigned char Cp1250ToUpper(unsigned char byte) {
+    return CaseTables().upper[byte];
+}
+const std::array<unsigned char, 256>& Cp1250LowerTable() {
+    return CaseTables().lower;
+}
 
 }  // namespace velmora

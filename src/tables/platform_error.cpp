@@ -77,7 +77,8 @@ std::string Describe(int err) {
 
 PlatformError ErrorFromErrno(int err, const std::string& what) {
     std::string text = Describe(err);
-    if (!what.empty()) text += ": " + what;
+    if (!what.empty())
+        text += ": " + what;
     return PlatformError(ErrorNumberFromErrno(err), text);
 }
 

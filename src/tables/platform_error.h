@@ -7,26 +7,26 @@
 namespace velmora {
 
 enum ErrorNumber : int {
-    kErrOverflow = 6,          // a count or a length does not fit its 16-bit field
-    kErrFileNotFound = 53,     // the file (or a folder on its path) does not exist
-    kErrInputPastEnd = 62,     // the file ended before the requested number of characters
-    kErrPathFileAccess = 75,   // no permission, read-only medium, the folder takes no file
-    kErrDiskFull = 61,         // no space left on the device
-    kErrDeviceIo = 57,         // the device reported an input or output error
-    kErrBadFileName = 52,      // a name that the file system does not take
-    kErrInvalidArgument = 5,   // a value outside its allowed range
-    kErrOther = 1000,          // anything else; the description says what
+    kErrOverflow = 6,         // a count or a length does not fit its 16-bit field
+    kErrFileNotFound = 53,    // the file (or a folder on its path) does not exist
+    kErrInputPastEnd = 62,    // the file ended before the requested number of characters
+    kErrPathFileAccess = 75,  // no permission, read-only medium, the folder takes no file
+    kErrDiskFull = 61,        // no space left on the device
+    kErrDeviceIo = 57,        // the device reported an input or output error
+    kErrBadFileName = 52,     // a name that the file system does not take
+    kErrInvalidArgument = 5,  // a value outside its allowed range
+    kErrOther = 1000,         // anything else; the description says what
 };
 
 class PlatformError : public std::runtime_error {
-public:
+  public:
     PlatformError(int number, std::string description)
         : std::runtime_error(description), number_(number), description_(std::move(description)) {}
     int number() const { return number_; }
     // A clear description of the failure in Croatian, as the message boxes show it.
     const std::string& description() const { return description_; }
 
-private:
+  private:
     int number_;
     std::string description_;
 };

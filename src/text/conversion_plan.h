@@ -19,7 +19,7 @@ struct ConversionPlan {
 };
 
 struct PlanInputs {
-    std::string old_table_name;  // as cmbOldCP shows it (8-bit)
+    std::string old_table_name;   // as cmbOldCP shows it (8-bit)
     bool convert_letters = true;  // chkCPhide
     bool search_replace = true;   // chkSRhide
     bool case_sensitive = false;  // chkCase

@@ -9,7 +9,7 @@
 
 namespace velmora {
 
-inline constexpr long kPieceLength = 16000;
+inline constexpr std::size_t kPieceLength = 16000;
 
 // Called at the start of every iteration of the cutting loop; lets pending events run and
 // answers true when the run has been asked to stop.

@@ -1,0 +1,222 @@
+#include "text/file_text.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <random>
+#include <string_view>
+
+#include "tables/platform_error.h"
+
+namespace velmora {
+namespace {
+
+class Fd {
+  public:
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+    // Closes now and reports the error of the close, if any.
+    int Close() {
+        int rc = ::close(fd_);
+        fd_ = -1;
+        return rc == 0 ? 0 : errno;
+    }
+
+  private:
+    int fd_;
+};
+
+// Reads until end of file, appending to out. Returns 0 or an errno value.
+int ReadToEnd(int fd, std::string& out, std::size_t expected) {
+    std::size_t have = out.size();
+    out.resize(have + expected + 1);
+    for (;;) {
+        if (have == out.size())
+            out.resize(out.size() * 2 + 4096);
+        ssize_t n = ::read(fd, out.data() + have, out.size() - have);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            out.resize(have);
+            return errno;
+        }
+        if (n == 0)
+            break;
+        have += static_cast<std::size_t>(n);
+    }
+    out.resize(have);
+    return 0;
+}
+
+std::string FolderOf(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
+    return path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A hidden temporary file beside the target, created exclusively and readable by the owner
+// only until it takes the target's mode. Returns its fd and sets tmp_path.
+int CreateTemporary(const std::string& path, std::string& tmp_path) {
+    static thread_local std::mt19937_64 rng{std::random_device{}()};
+    const std::string folder = FolderOf(path);
+    std::string name = NameOf(path);
+    if (name.size() > 180)
+        name.resize(180);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char suffix[17];
+        static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuv";
+        std::uint64_t r = rng();
+        for (int i = 0; i < 12; ++i) {
+            suffix[i] = kDigits[r & 31];
+            r >>= 5;
+        }
+        suffix[12] = '\0';
+        tmp_path = folder + "/." + name + ".vlm-" + suffix;
+        int fd =
+            ::open(tmp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd >= 0)
+            return fd;
+        if (errno != EEXIST)
+            return -errno;
+    }
+    return -EEXIST;
+}
+
+int WriteAll(int fd, const std::vector<std::string_view>& parts) {
+    std::vector<iovec> iov;
+    iov.reserve(parts.size());
+    for (std::string_view part : parts) {
+        if (!part.empty()) {
+            iov.push_back({const_cast<char*>(part.data()), part.size()});
+        }
+    }
+    std::size_t index = 0;
+    while (index < iov.size()) {
+        int count = static_cast<int>(std::min<std::size_t>(iov.size() - index, IOV_MAX));
+        ssize_t n = ::writev(fd, iov.data() + index, count);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        std::size_t done = static_cast<std::size_t>(n);
+        while (index < iov.size() && done >= iov[index].iov_len) {
+            done -= iov[index].iov_len;
+            ++index;
+        }
+        if (index < iov.size() && done > 0) {
+            iov[index].iov_base = static_cast<char*>(iov[index].iov_base) + done;
+            iov[index].iov_len -= done;
+        }
+    }
+    return 0;
+}
+
+void ReplaceAtomically(const std::string& path, const std::vector<std::string_view>& parts) {
+    struct stat old_stat {};
+    bool exists = ::stat(path.c_str(), &old_stat) == 0;
+    if (!exists && errno != ENOENT)
+        throw ErrorFromErrno(errno, path);
+    if (exists && !S_ISREG(old_stat.st_mode))
+        throw ErrorFromErrno(EISDIR, path);
+
+    std::string tmp_path;
+    int raw = CreateTemporary(path, tmp_path);
+    if (raw < 0) {
+        int err = -raw;
+        // A folder that takes no temporary file is an access error; the file is never
+        // rewritten in place.
+        if (err == ENOENT || err == EACCES || err == EPERM || err == EROFS) {
+            throw PlatformError(kErrPathFileAccess,
+                                "U direktorij nije moguce zapisati privremenu datoteku: " + path);
+        }
+        throw ErrorFromErrno(err, path);
+    }
+    Fd fd(raw);
+    auto fail = [&](int err) {
+        ::unlink(tmp_path.c_str());
+        throw ErrorFromErrno(err, path);
+    };
+    if (int err = WriteAll(fd.get(), parts))
+        fail(err);
+    mode_t mode;
+    if (exists) {
+        mode = old_stat.st_mode & 07777;
+        // Keep the owner where the program may set it; a plain user cannot, and that is fine.
+        if (::fchown(fd.get(), old_stat.st_uid, old_stat.st_gid) != 0 && errno != EPERM) {
+            fail(errno);
+        }
+    } else {
+        mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    if (::fchmod(fd.get(), mode) != 0)
+        fail(errno);
+    if (int err = fd.Close())
+        fail(err);
+    if (::rename(tmp_path.c_str(), path.c_str()) != 0)
+        fail(errno);
+}
+
+}  // namespace
+
+std::string ReadFileText(const std::string& path, int shortfall) {
+    int raw = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (raw < 0)
+        throw ErrorFromErrno(errno, path);
+    Fd fd(raw);
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0)
+        throw ErrorFromErrno(errno, path);
+    if (S_ISDIR(st.st_mode))
+        throw ErrorFromErrno(EISDIR, path);
+    const long long length = st.st_size;
+    const long long wanted = length > shortfall ? length - shortfall : 0;
+    std::string text;
+    if (int err = ReadToEnd(fd.get(), text, static_cast<std::size_t>(length))) {
+        throw ErrorFromErrno(err, path);
+    }
+    if (static_cast<long long>(text.size()) < wanted) {
+        throw PlatformError(kErrInputPastEnd, "Citanje je preko kraja datoteke: " + path);
+    }
+    return text;
+}
+
+long long RewriteFile(const std::string& path, const std::vector<std::string>& pieces) {
+    static constexpr std::string_view kCrLf = "\r\n";
+    std::vector<std::string_view> parts;
+    parts.reserve(pieces.size() * 2);
+    long long total = 0;
+    for (const std::string& piece : pieces) {
+        parts.emplace_back(piece);
+        parts.emplace_back(kCrLf);
+        total += static_cast<long long>(piece.size()) + 2;
+    }
+    ReplaceAtomically(path, parts);
+    return total;
+}
+
+void WriteFileAtomically(const std::string& path, const std::string& bytes) {
+    ReplaceAtomically(path, {std::string_view(bytes)});
+}
+
+}  // namespace velmora
