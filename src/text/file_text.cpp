@@ -180,15 +180,26 @@ void ReplaceAtomically(const std::string& path, const std::vector<std::string_vi
 }  // namespace
 
 std::string ReadFileText(const std::string& path, int shortfall) {
-    int raw = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (raw < 0)
+    // Non-blocking open, so that a pipe or a device given by name is refused, never waited on.
+    int raw = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (raw < 0) {
         throw ErrorFromErrno(errno, path);
+    }
     Fd fd(raw);
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0)
+    if (::fstat(fd.get(), &st) != 0) {
         throw ErrorFromErrno(errno, path);
-    if (S_ISDIR(st.st_mode))
+    }
+    if (S_ISDIR(st.st_mode)) {
         throw ErrorFromErrno(EISDIR, path);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        throw PlatformError(kErrPathFileAccess, "Nije obicna datoteka: " + path);
+    }
+    const int flags = ::fcntl(fd.get(), F_GETFL);
+    if (flags >= 0) {
+        ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
+    }
     const long long length = st.st_size;
     const long long wanted = length > shortfall ? length - shortfall : 0;
     std::string text;
