@@ -1,0 +1,69 @@
+#include "tables/selection.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace velmora {
+namespace {
+
+// A name counts as custom when it equals CustomName1 or CustomName2 of a table file that has
+// been read; before that the names are empty and no selector item refers to them.
+bool IsCustomName(const CustomTables& custom, std::string_view name) {
+    return custom.loaded && (name == custom.name2 || name == custom.name1);
+}
+
+// Entries 1 to last of the table run together, never past the table's own last entry.
+std::string JoinEntries(const CodeTable& table, std::size_t last) {
+    std::string text;
+    std::size_t end = std::min(last, table.empty() ? 0 : table.size() - 1);
+    for (std::size_t i = 1; i <= end; ++i)
+        text += table[i];
+    return text;
+}
+
+std::string BoxText(const CodeTable& table, bool search_replace_on) {
+    return search_replace_on && !table.empty() ? table[0] : std::string();
+}
+
+// The working table becomes a copy of the named table; a name that stands for none leaves it
+// as it was.
+void CopyNamedTable(const TableState& state, std::string_view name, CodeTable& working) {
+    if (const CodeTable* table = FindCodeTable(name, state.custom))
+        working = *table;
+}
+
+constexpr std::size_t kBuiltinLastEntry = 10;
+
+}  // namespace
+
+SelectionView SelectOldTable(TableState& state, std::string_view name, bool search_replace_on) {
+    CopyNamedTable(state, name, state.from_table);
+    SelectionView view;
+    view.preview = JoinEntries(state.from_table, kBuiltinLastEntry);
+    if (IsCustomName(state.custom, name))
+        view.preview += "...";
+    view.box_text = BoxText(state.from_table, search_replace_on);
+    return view;
+}
+
+SelectionView SelectNewTable(TableState& state, std::string_view name, bool search_replace_on) {
+    CopyNamedTable(state, name, state.to_table);
+    SelectionView view;
+    std::size_t last = kBuiltinLastEntry;
+    if (IsCustomName(state.custom, name))
+        last = static_cast<std::size_t>(std::max<int>(state.custom.count, 0));
+    view.preview = JoinEntries(state.to_table, last);
+    view.box_text = BoxText(state.to_table, search_replace_on);
+    return view;
+}
+
+DefaultSelection SelectDefaultTables(TableState& state, bool search_replace_on) {
+    DefaultSelection selection;
+    selection.old_view = SelectOldTable(state, table_names::kWindows1250, search_replace_on);
+    selection.search_text = kDefaultSearchText;
+    selection.new_view = SelectNewTable(state, table_names::kIso88592, search_replace_on);
+    selection.replace_text = kDefaultReplaceText;
+    return selection;
+}
+
+}  // namespace velmora
