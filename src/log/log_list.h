@@ -2,10 +2,15 @@
 // rows; the log window shows them, deletes rows and saves rows to a text file.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 namespace velmora {
+
+// Row numbers are 16-bit: the list never holds more rows than this. Appending to a full list
+// drops its oldest row, so the newest work is always on record.
+inline constexpr std::size_t kMaxLogRows = 32767;
 
 // One row per line, UTF-8 (8-bit texts decoded through Windows-1250, paths as the file system
 // gives them).
@@ -15,8 +20,8 @@ struct LogRow {
 };
 
 class LogList {
-public:
-    void Append(std::string row) { rows_.push_back({std::move(row), false}); }
+  public:
+    void Append(std::string row);
     const std::vector<LogRow>& rows() const { return rows_; }
     std::size_t size() const { return rows_.size(); }
     void SetSelected(std::size_t index, bool selected) { rows_.at(index).selected = selected; }
@@ -28,7 +33,7 @@ public:
     // The text saving writes for the rows: see SaveLogText.
     std::string SaveText(bool only_selected, bool with_size) const;
 
-private:
+  private:
     std::vector<LogRow> rows_;
 };
 

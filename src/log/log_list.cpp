@@ -1,0 +1,78 @@
+#include "log/log_list.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "tables/codepage.h"
+#include "tables/platform_error.h"
+#include "text/file_text.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr std::string_view kSizeSeparator = " - ";
+
+}  // namespace
+
+void LogList::Append(std::string row) {
+    if (rows_.size() >= kMaxLogRows)
+        rows_.erase(rows_.begin(), rows_.begin() + (rows_.size() - kMaxLogRows + 1));
+    rows_.push_back({std::move(row), false});
+}
+
+std::size_t LogList::SelectedCount() const {
+    return static_cast<std::size_t>(
+        std::count_if(rows_.begin(), rows_.end(), [](const LogRow& row) { return row.selected; }));
+}
+
+void LogList::Delete(bool only_selected) {
+    if (!only_selected) {
+        rows_.clear();
+        return;
+    }
+    std::erase_if(rows_, [](const LogRow& row) { return row.selected; });
+}
+
+std::string LogList::SaveText(bool only_selected, bool with_size) const {
+    return SaveLogText(rows_, only_selected, with_size);
+}
+
+std::string LogFileName(const std::string& box_text) {
+    if (box_text.find('.') != std::string::npos)
+        return box_text;
+    return box_text + ".txt";
+}
+
+std::string SaveLogText(const std::vector<LogRow>& rows, bool only_selected, bool with_size) {
+    const bool any_selected =
+        std::any_of(rows.begin(), rows.end(), [](const LogRow& row) { return row.selected; });
+    const bool selected_only = only_selected && any_selected;
+    std::string utf8;
+    for (const LogRow& row : rows) {
+        if (selected_only && !row.selected)
+            continue;
+        std::string_view text = row.text;
+        if (!with_size) {
+            const std::size_t cut = text.find(kSizeSeparator);
+            if (cut != std::string_view::npos)
+                text = text.substr(0, cut);
+        }
+        utf8.append(text);
+        utf8.append("\r\n");
+    }
+    return Utf8ToCp1250(utf8);
+}
+
+void SaveLogFile(const std::string& path, const std::vector<LogRow>& rows, bool only_selected,
+                 bool with_size) {
+    const std::string bytes = SaveLogText(rows, only_selected, with_size);
+    try {
+        WriteFileAtomically(path, bytes);
+    } catch (const PlatformError& error) {
+        throw PlatformError(error.number(),
+                            "Log datoteka '" + path + "' nije spremljena. " + error.description());
+    }
+}
+
+}  // namespace velmora

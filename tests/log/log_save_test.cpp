@@ -1,0 +1,81 @@
+// Saving the log to a file: the bytes on disk, replacing an existing file, and failures.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <unistd.h>
+
+#include "log/log_list.h"
+#include "tables/platform_error.h"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+
+class LogSaveFile : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("velmora-log-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(dir_, ec);
+    }
+    static std::string Read(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    fs::path dir_;
+};
+
+TEST_F(LogSaveFile, WritesTheSelectedRowsCutAndInWindows1250) {
+    const fs::path path = dir_ / "vlm-log.txt";
+    std::vector<LogRow> rows = {{"first - 1 Byte", false},
+                                {"/d/\xC4\x8D.htm - 12 Byte", true},
+                                {"UKUPNO: 1 datoteka = 12 Byte", true}};
+    SaveLogFile(path.string(), rows, true, false);
+    EXPECT_EQ(Read(path), "/d/\xE8.htm\r\nUKUPNO: 1 datoteka = 12 Byte\r\n");
+}
+
+TEST_F(LogSaveFile, EmptyListEmptiesAnExistingFile) {
+    const fs::path path = dir_ / "old.txt";
+    std::ofstream(path, std::ios::binary) << "old contents\r\n";
+    SaveLogFile(path.string(), {}, false, true);
+    EXPECT_TRUE(fs::exists(path));
+    EXPECT_EQ(Read(path), "");
+}
+
+TEST_F(LogSaveFile, FailureIsAPlatformErrorNamingTheFile) {
+    const std::string path = (dir_ / "missing" / "log.txt").string();
+    try {
+        SaveLogFile(path, {{"row", false}}, false, true);
+        FAIL() << "saving into a missing folder succeeded";
+    } catch (const PlatformError& error) {
+        EXPECT_NE(error.description().find(path), std::string::npos) << error.description();
+        EXPECT_NE(error.description().find("nije spremljena"), std::string::npos);
+    }
+    EXPECT_FALSE(fs::exists(path));
+}
+
+TEST_F(LogSaveFile, FailureLeavesTheOldFileWhole) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root writes into a read-only folder";
+    const fs::path path = dir_ / "kept.txt";
+    std::ofstream(path, std::ios::binary) << "kept\r\n";
+    fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_THROW(SaveLogFile(path.string(), {{"new", false}}, false, true), PlatformError);
+    fs::permissions(dir_, fs::perms::owner_all);
+    EXPECT_EQ(Read(path), "kept\r\n");
+}
+
+}  // namespace
+}  // namespace velmora
