@@ -1,0 +1,252 @@
+// ProcessFolder: one level of the walk over a folder, its subfolders and its files.
+#include <exception>
+#include <new>
+#include <optional>
+#include <vector>
+
+#include "run/file_attributes.h"
+#include "run/listing.h"
+#include "run/run_controller.h"
+#include "run/walker_texts.h"
+#include "tables/platform_error.h"
+#include "text/convert_text.h"
+#include "text/file_text.h"
+#include "text/pieces.h"
+#include "text/strip_tags.h"
+
+namespace velmora {
+
+class FolderLevel {
+  public:
+    FolderLevel(RunController& run, const std::string& folder)
+        : run_(run), host_(run.host_), folder_(folder) {}
+
+    // The level with its error trap: 53 and 75 end the level with a message, any other error
+    // ends the program.
+    void Process() {
+        try {
+            Walk();
+        } catch (const PlatformError& error) {
+            HandleError(error);
+        } catch (const std::bad_alloc&) {
+            EndProgram("Nema dovoljno memorije");
+        } catch (const std::exception& error) {
+            EndProgram(error.what());
+        }
+    }
+
+  private:
+    enum class Mode { kSeveralFiles, kOneFile, kAllFiles };
+    enum class Next { kNextName, kEndLevel };
+
+    void Walk() {
+        // 1. Subfolders, from the last in the list to the first.
+        if (host_.ReadRunOptions().include_subfolders) {
+            host_.OpenFolder(folder_);
+            const std::vector<std::string> subfolders = host_.ListSubfolders();
+            for (auto it = subfolders.rbegin(); it != subfolders.rend(); ++it) {
+                host_.OpenFolder(*it);
+                run_.ProcessFolder(*it);
+            }
+        }
+        // 2.
+        host_.OpenFolder(folder_);
+        // 3. The file set, fixed before the first file.
+        std::vector<std::string> names;
+        if (run_.selection_count_ >= 2) {
+            mode_ = Mode::kSeveralFiles;
+            names = run_.remembered_names_;
+        } else if (run_.selection_count_ == 1 && !run_.remembered_names_.empty()) {
+            // The name selected when the run started, in every folder of the walk.
+            mode_ = Mode::kOneFile;
+            names.push_back(run_.remembered_names_.front());
+        } else {
+            mode_ = Mode::kAllFiles;
+            names = host_.ListFiles();
+        }
+        // 4, 5. Plan and entry 0, once for the level.
+        if (!PrepareTables(host_.ReadRunOptions()))
+            return;
+        // 6. The files.
+        for (const std::string& name : names) {
+            if (Pause())
+                return;
+            if (ProcessFile(name) == Next::kEndLevel)
+                return;
+        }
+    }
+
+    // Lets pending events run; true when the run has been asked to stop.
+    bool Pause() {
+        host_.PumpEvents();
+        if (run_.stop_requested_) {
+            run_.result_.stopped = true;
+            return true;
+        }
+        return false;
+    }
+
+    // The plan and entry 0 of both working tables. The level works on a copy of the tables
+    // made here, so a table chosen at a pause takes effect at the next folder. False when the
+    // tables do not fit the plan: the level ends before any file is touched.
+    bool PrepareTables(const RunOptions& options) {
+        TableState& tables = run_.tables_;
+        PlanInputs inputs;
+        inputs.old_table_name = options.old_table_name;
+        inputs.convert_letters = options.convert_letters;
+        inputs.search_replace = options.search_replace;
+        inputs.case_sensitive = options.case_sensitive;
+        inputs.custom_name1 = tables.custom.name1;
+        inputs.custom_name2 = tables.custom.name2;
+        inputs.custom_count = tables.custom.count;
+        inputs.custom_loaded = tables.custom.loaded;
+        run_.plan_ = ComputeConversionPlan(inputs);
+        plan_ = run_.plan_;
+
+        if (tables.from_table.empty())
+            tables.from_table.resize(1);
+        if (tables.to_table.empty())
+            tables.to_table.resize(1);
+        tables.from_table[0] = options.search_box_shown ? options.search_text : std::string();
+        tables.to_table[0] = options.replace_text;
+        from_ = tables.from_table;
+        to_ = tables.to_table;
+
+        // The pair is checked as soon as the level may convert; where neither box is checked
+        // now, at the first piece that converts.
+        if (options.convert_letters || options.search_replace)
+            return AcceptPlan();
+        return true;
+    }
+
+    // The plan check: a refused pair shows its message once and stops the run, which then ends
+    // with its totals.
+    bool AcceptPlan() {
+        plan_checked_ = true;
+        const std::optional<std::string> refusal = CheckConversionPlan(plan_, from_, to_);
+        if (!refusal)
+            return true;
+        if (!run_.stop_requested_) {
+            host_.ShowMessage(*refusal, MessageIcon::kError, kAppTitle);
+            run_.stop_requested_ = true;
+            run_.result_.level_ended_early = true;
+        }
+        run_.result_.stopped = true;
+        return false;
+    }
+
+    Next ProcessFile(const std::string& name) {
+        if (mode_ == Mode::kOneFile)
+            host_.SetMaskText(name);
+        current_path_ = JoinPath(folder_, name);
+        const std::string& path = current_path_;
+        host_.ShowCurrentFile(path);
+        ++run_.file_count_;
+        host_.ShowFileCount(std::to_string(run_.file_count_));
+
+        // A file whose read ends early is handled once more with shortfall 4.
+        for (int shortfall = 0;; shortfall = 4) {
+            if (IsReadOnly(path)) {
+                const Answer answer = host_.AskYesNoCancel(run_texts::ReadOnlyQuestion(path),
+                                                           MessageIcon::kWarning, kWalkerTitle);
+                if (answer == Answer::kNo) {
+                    host_.AppendLog(path + " - (Read-only)");
+                    return Next::kNextName;
+                }
+                if (answer == Answer::kCancel) {
+                    run_.result_.level_ended_early = true;
+                    return Next::kEndLevel;
+                }
+                SetAttributesNormal(path);
+            }
+            std::optional<std::string> text;
+            try {
+                text = ReadFileText(path, shortfall);
+            } catch (const PlatformError& error) {
+                if (error.number() != kErrInputPastEnd)
+                    throw;
+                if (shortfall == 0)
+                    continue;
+                // Ended early twice: the file keeps its bytes, and the user is told.
+                host_.ShowMessage(run_texts::ChangedWhileReadingMessage(path), MessageIcon::kError,
+                                  kWalkerTitle);
+                run_.result_.level_ended_early = true;
+                return Next::kNextName;
+            }
+            return ConvertAndWrite(path, *text);
+        }
+    }
+
+    Next ConvertAndWrite(const std::string& path, const std::string& text) {
+        std::optional<std::vector<std::string>> pieces =
+            SplitPieces(text, [this] { return Pause(); });
+        if (!pieces)
+            return Next::kEndLevel;  // stopped while cutting; the file stays as it was
+
+        const long long bytes_before = run_.byte_count_;
+        const std::string text_before = run_.byte_count_text_;
+        for (std::string& piece : *pieces) {
+            const RunOptions options = host_.ReadRunOptions();
+            if (options.convert_letters || options.search_replace) {
+                if (!plan_checked_ && !AcceptPlan()) {
+                    // Nothing of this file is written, so none of it is counted.
+                    if (run_.byte_count_ != bytes_before) {
+                        run_.byte_count_ = bytes_before;
+                        run_.byte_count_text_ = text_before;
+                        host_.ShowByteCount(run_.byte_count_text_);
+                    }
+                    return Next::kEndLevel;
+                }
+                piece = ConvertText(std::move(piece), from_, to_, plan_);
+            }
+            if (options.strip_tags)
+                piece = StripTags(piece);
+            run_.byte_count_ += static_cast<long long>(piece.size()) + 2;
+            run_.byte_count_text_ = FormatByteCount(run_.byte_count_);
+            host_.ShowByteCount(run_.byte_count_text_);
+        }
+
+        const long long length = RewriteFile(path, *pieces);
+        host_.AppendLog(path + " - " + std::to_string(length) + " Byte");
+        return Next::kNextName;
+    }
+
+    void HandleError(const PlatformError& error) {
+        switch (error.number()) {
+            case kErrFileNotFound:
+                host_.ShowMessage(run_texts::NotFoundMessage(current_path_), MessageIcon::kNone,
+                                  kAppTitle);
+                run_.result_.level_ended_early = true;
+                return;
+            case kErrPathFileAccess:
+                host_.ShowMessage(run_texts::ReadOnlyMediumMessage(current_path_),
+                                  MessageIcon::kError, kWalkerTitle);
+                run_.result_.level_ended_early = true;
+                return;
+            default:
+                EndProgram(error.description());
+        }
+    }
+
+    [[noreturn]] void EndProgram(const std::string& description) {
+        host_.ShowMessage(description, MessageIcon::kNone, kAppTitle);
+        host_.EndProgram();
+        throw ProgramEnded{};
+    }
+
+    RunController& run_;
+    RunHost& host_;
+    const std::string folder_;
+    Mode mode_ = Mode::kAllFiles;
+    std::string current_path_;  // P; empty before the level's first file
+    ConversionPlan plan_;
+    CodeTable from_;
+    CodeTable to_;
+    bool plan_checked_ = false;
+};
+
+void RunController::ProcessFolder(const std::string& folder) {
+    FolderLevel(*this, folder).Process();
+}
+
+}  // namespace velmora
