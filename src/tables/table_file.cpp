@@ -29,10 +29,11 @@ class FileHandle {
     int fd_;
 };
 
-// The whole file, read in binary. Opening failures (53 for a missing file) and read failures,
-// a directory of that name included, throw PlatformError.
+// The whole file, read in binary. Opening failures (53 for a missing file), a directory or
+// another thing that is no ordinary file of that name, and read failures throw PlatformError.
 std::string ReadWholeFile(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking open, so that a pipe or a device of that name is refused, never waited on.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         throw ErrorFromErrno(errno, path);
     FileHandle file(fd);
@@ -41,12 +42,14 @@ std::string ReadWholeFile(const std::string& path) {
         throw ErrorFromErrno(errno, path);
     if (S_ISDIR(info.st_mode))
         throw ErrorFromErrno(EISDIR, path);
+    if (!S_ISREG(info.st_mode))
+        throw PlatformError(kErrPathFileAccess, "Nije obicna datoteka: " + path);
+    if (int flags = ::fcntl(fd, F_GETFL); flags >= 0)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
 
     std::string bytes;
     std::size_t have = 0;
-    std::size_t capacity = S_ISREG(info.st_mode) && info.st_size > 0
-                               ? static_cast<std::size_t>(info.st_size) + 1
-                               : 4096;
+    std::size_t capacity = info.st_size > 0 ? static_cast<std::size_t>(info.st_size) + 1 : 4096;
     bytes.resize(capacity);
     for (;;) {
         if (have == bytes.size())
