@@ -23,7 +23,7 @@ struct RunResult {
 };
 
 class RunController {
-  public:
+public:
     RunController(RunHost& host, TableState& tables) : host_(host), tables_(tables) {}
 
     // cmdChange: a whole run, header to end state.
@@ -45,7 +45,7 @@ class RunController {
     long long byte_count() const { return byte_count_; }
     const ConversionPlan& plan() const { return plan_; }
 
-  private:
+private:
     friend class FolderLevel;  // one level of ProcessFolder (process_folder.cpp)
 
     RunHost& host_;
