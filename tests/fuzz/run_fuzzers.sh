@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Runs every libFuzzer target for a bounded time (VELMORA_FUZZ_SECONDS each, 15 by default).
+# Builds them first in build-fuzz with clang. New inputs go to a scratch folder, never into the
+# committed seed corpus; an input that makes a target fail is copied into
+# tests/fuzz/corpus/<target>/, so that the replay tests of every build keep failing on it until
+# it is fixed, and the script exits 1.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+build=${VELMORA_FUZZ_BUILD_DIR:-$root/build-fuzz}
+seconds=${VELMORA_FUZZ_SECONDS:-15}
+targets=(fuzz_table_file fuzz_convert_text fuzz_strip_tags fuzz_split_pieces)
+
+CXX=${VELMORA_FUZZ_CXX:-clang++} cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DVELMORA_BUILD_FUZZ=ON -DVELMORA_BUILD_UI=OFF >/dev/null
+cmake --build "$build" -j"$(nproc)" --target fuzz_targets
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+failed=0
+for target in "${targets[@]}"; do
+    corpus="$root/tests/fuzz/corpus/$target"
+    work="$scratch/$target"
+    mkdir -p "$work/new" "$work/artifacts"
+    echo "== $target: ${seconds}s =="
+    # -max_len: the split target reaches texts of 16000 characters and more through its runs.
+    if ! ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+        TMPDIR="$work" \
+        "$build/tests/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+        -max_len=4096 -print_final_stats=1 -artifact_prefix="$work/artifacts/" \
+        "$work/new" "$corpus" >"$work/log" 2>&1; then
+        failed=1
+        tail -n 40 "$work/log"
+    else
+        grep -E '^(Done|stat::number_of_executed_units)' "$work/log" || true
+    fi
+    for artifact in "$work/artifacts/"*; do
+        [ -f "$artifact" ] || continue
+        name="$(basename "$artifact")"
+        cp "$artifact" "$corpus/$name"
+        echo "$target: failing input kept as tests/fuzz/corpus/$target/$name"
+        failed=1
+    done
+done
+exit "$failed"
