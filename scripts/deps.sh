@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
           googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-          xvfb xauth)
+          xvfb xauth desktop-file-utils appstream dpkg-dev groff-base man-db file)
 
 missing=()
 for p in "${packages[@]}"; do
