@@ -1,0 +1,93 @@
+#include "cli/cli_host.h"
+
+#include <cstdlib>
+
+#include "cli/interrupt.h"
+#include "cli/output.h"
+#include "cli/terminal.h"
+#include "run/listing.h"
+
+namespace velmora::cli {
+
+CliHost::CliHost(HostSettings settings, LogList& log)
+    : options_(std::move(settings.options)),
+      names_(std::move(settings.names)),
+      read_only_(settings.read_only),
+      here_only_(settings.here_only),
+      log_(log),
+      open_folder_(options_.start_folder) {}
+
+void CliHost::PumpEvents() {
+    // The only event of the command line is Ctrl-C, which the handler has already turned into
+    // the stop request; it is set again here in case the walk's start cleared it.
+    if (stop_flag_ != nullptr && InterruptReceived())
+        stop_flag_->store(true);
+}
+
+Answer CliHost::AskYesNoCancel(const std::string& text, MessageIcon /*icon*/,
+                               const std::string& title) {
+    // The walker asks about read-only files under its own title; the controller's warning about
+    // several files with all subfolders carries the application title.
+    const AnswerPolicy policy = title == kWalkerTitle ? read_only_ : here_only_;
+    switch (policy) {
+        case AnswerPolicy::kYes:
+            return Answer::kYes;
+        case AnswerPolicy::kNo:
+            return Answer::kNo;
+        case AnswerPolicy::kCancel:
+            return Answer::kCancel;
+        case AnswerPolicy::kAsk:
+            break;
+    }
+    if (std::optional<Answer> answer = AskOnTerminal(text))
+        return *answer;
+    WriteErr("vlm: nema terminala za pitanje; odgovor je: odustani\n");
+    return Answer::kCancel;
+}
+
+void CliHost::ShowMessage(const std::string& text, MessageIcon /*icon*/,
+                          const std::string& /*title*/) {
+    message_shown_ = true;
+    std::string lines = LfLineEnds(text);
+    if (lines.empty() || lines.back() != '\n')
+        lines.push_back('\n');
+    WriteErr(lines);
+}
+
+void CliHost::AppendLog(const std::string& row) {
+    log_.Append(row);
+    WriteOut(row + "\n");
+}
+
+std::vector<std::string> CliHost::ListSubfolders() {
+    return ListFolderSubfolders(open_folder_);
+}
+
+std::vector<std::string> CliHost::ListFiles() {
+    return ListFolderFiles(open_folder_, options_.mask);
+}
+
+std::string CliHost::CurrentFileName() {
+    // One-file mode: the one name given is the file list's current file in every folder.
+    return names_.empty() ? std::string() : names_.front();
+}
+
+void CliHost::UncheckOption(OptionBox box) {
+    switch (box) {
+        case OptionBox::kSubfolder:
+            options_.include_subfolders = false;
+            break;
+        case OptionBox::kTag:
+            // The end of tag mode shows chkSRhide (and the search box) again.
+            options_.strip_tags = false;
+            options_.search_box_shown = true;
+            break;
+    }
+}
+
+void CliHost::EndProgram() {
+    // Every row and message has been written unbuffered; the log list is lost with the program.
+    std::exit(3);
+}
+
+}  // namespace velmora::cli

@@ -1,0 +1,64 @@
+// The command line as the window of a run: options as the controls' values, the log rows on
+// standard output, the message boxes on standard error, the questions answered in advance or
+// asked on the terminal.
+#pragma once
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "cli/cli_options.h"
+#include "log/log_list.h"
+#include "run/run_host.h"
+
+namespace velmora::cli {
+
+struct HostSettings {
+    RunOptions options;              // the controls' values when the run starts
+    std::vector<std::string> names;  // the selected rows of filList
+    AnswerPolicy read_only = AnswerPolicy::kNo;
+    AnswerPolicy here_only = AnswerPolicy::kYes;
+};
+
+class CliHost : public RunHost {
+  public:
+    CliHost(HostSettings settings, LogList& log);
+
+    // The controller's StopRequested, set again at every pause once Ctrl-C has arrived.
+    void AttachStopFlag(std::atomic<bool>* stop_flag) { stop_flag_ = stop_flag; }
+    // True once a message box has been shown (its level ended early).
+    bool message_shown() const { return message_shown_; }
+
+    RunOptions ReadRunOptions() override { return options_; }
+    void PumpEvents() override;
+    Answer AskYesNoCancel(const std::string& text, MessageIcon icon,
+                          const std::string& title) override;
+    void ShowMessage(const std::string& text, MessageIcon icon, const std::string& title) override;
+    void AppendLog(const std::string& row) override;
+    void ShowCurrentFile(const std::string&) override {}
+    void ShowFileCount(const std::string&) override {}
+    void ShowByteCount(const std::string&) override {}
+    void ShowFilesWord(const std::string&) override {}
+    void OpenFolder(const std::string& folder) override { open_folder_ = folder; }
+    std::vector<std::string> ListSubfolders() override;
+    std::vector<std::string> ListFiles() override;
+    std::string CurrentFileName() override;
+    void SetMaskText(const std::string& text) override { options_.mask = text; }
+    std::vector<std::string> SelectedFileNames() override { return names_; }
+    void SyncFileList() override {}
+    void ShowRunState(RunState) override {}
+    void UncheckOption(OptionBox box) override;
+    [[noreturn]] void EndProgram() override;
+
+  private:
+    RunOptions options_;
+    std::vector<std::string> names_;
+    AnswerPolicy read_only_;
+    AnswerPolicy here_only_;
+    LogList& log_;
+    std::string open_folder_;
+    std::atomic<bool>* stop_flag_ = nullptr;
+    bool message_shown_ = false;
+};
+
+}  // namespace velmora::cli

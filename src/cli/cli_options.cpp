@@ -1,0 +1,247 @@
+#include "cli/cli_options.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+namespace velmora::cli {
+namespace {
+
+enum class Opt {
+    kDir,
+    kFrom,
+    kTo,
+    kNoLetters,
+    kSearch,
+    kReplace,
+    kNoSearch,
+    kCase,
+    kStripTags,
+    kRecursive,
+    kMask,
+    kReadOnly,
+    kHereOnly,
+    kLog,
+    kListTables,
+    kHelp,
+    kVersion,
+};
+
+struct OptionSpec {
+    Opt id;
+    char short_name;  // 0: long form only
+    std::string_view long_name;
+    bool takes_value;
+};
+
+constexpr std::array<OptionSpec, 17> kOptions{{
+    {Opt::kDir, 'C', "dir", true},
+    {Opt::kFrom, 'f', "from", true},
+    {Opt::kTo, 't', "to", true},
+    {Opt::kNoLetters, 0, "no-letters", false},
+    {Opt::kSearch, 's', "search", true},
+    {Opt::kReplace, 'r', "replace", true},
+    {Opt::kNoSearch, 0, "no-search", false},
+    {Opt::kCase, 'c', "case-sensitive", false},
+    {Opt::kStripTags, 0, "strip-tags", false},
+    {Opt::kRecursive, 'R', "recursive", false},
+    {Opt::kMask, 'm', "mask", true},
+    {Opt::kReadOnly, 0, "read-only", true},
+    {Opt::kHereOnly, 0, "here-only", true},
+    {Opt::kLog, 0, "log", true},
+    {Opt::kListTables, 0, "list-tables", false},
+    {Opt::kHelp, 'h', "help", false},
+    {Opt::kVersion, 'V', "version", false},
+}};
+
+const OptionSpec* FindLong(std::string_view name) {
+    for (const OptionSpec& spec : kOptions) {
+        if (spec.long_name == name)
+            return &spec;
+    }
+    return nullptr;
+}
+
+const OptionSpec* FindShort(char name) {
+    for (const OptionSpec& spec : kOptions) {
+        if (spec.short_name != 0 && spec.short_name == name)
+            return &spec;
+    }
+    return nullptr;
+}
+
+std::string Lower(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower;
+}
+
+// Sets the option; an error text for a value the option does not take.
+std::string Apply(const OptionSpec& spec, const std::string& value, CliOptions& options) {
+    switch (spec.id) {
+        case Opt::kDir:
+            options.dir = value;
+            break;
+        case Opt::kFrom:
+            options.from = value;
+            break;
+        case Opt::kTo:
+            options.to = value;
+            break;
+        case Opt::kNoLetters:
+            options.no_letters = true;
+            break;
+        case Opt::kSearch:
+            options.search = value;
+            break;
+        case Opt::kReplace:
+            options.replace = value;
+            break;
+        case Opt::kNoSearch:
+            options.no_search = true;
+            break;
+        case Opt::kCase:
+            options.case_sensitive = true;
+            break;
+        case Opt::kStripTags:
+            options.strip_tags = true;
+            break;
+        case Opt::kRecursive:
+            options.recursive = true;
+            break;
+        case Opt::kMask:
+            options.mask = value;
+            break;
+        case Opt::kReadOnly:
+        case Opt::kHereOnly: {
+            std::optional<AnswerPolicy> policy = ParseAnswerPolicy(value);
+            if (!policy) {
+                return "neispravan odgovor '" + value + "' za --" + std::string(spec.long_name) +
+                       " (yes, no, cancel ili ask)";
+            }
+            (spec.id == Opt::kReadOnly ? options.read_only : options.here_only) = policy;
+            break;
+        }
+        case Opt::kLog:
+            options.log_file = value;
+            break;
+        case Opt::kListTables:
+            options.list_tables = true;
+            break;
+        case Opt::kHelp:
+            options.help = true;
+            break;
+        case Opt::kVersion:
+            options.version = true;
+            break;
+    }
+    return {};
+}
+
+std::string OptionLabel(const OptionSpec& spec) {
+    return "--" + std::string(spec.long_name);
+}
+
+// The names stand for rows of the file list: bare names of the start folder, each once.
+std::string CheckNames(const std::vector<std::string>& names) {
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string& name = names[i];
+        if (name.empty())
+            return "prazno ime datoteke";
+        if (name == "." || name == ".." || name.find('/') != std::string::npos)
+            return "'" + name + "' nije ime datoteke u pocetnoj mapi (ime bez mape)";
+        if (std::find(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(i), name) !=
+            names.begin() + static_cast<std::ptrdiff_t>(i)) {
+            return "datoteka '" + name + "' navedena je dvaput";
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+std::optional<AnswerPolicy> ParseAnswerPolicy(std::string_view word) {
+    const std::string lower = Lower(word);
+    if (lower == "yes" || lower == "da")
+        return AnswerPolicy::kYes;
+    if (lower == "no" || lower == "ne")
+        return AnswerPolicy::kNo;
+    if (lower == "cancel" || lower == "odustani")
+        return AnswerPolicy::kCancel;
+    if (lower == "ask" || lower == "pitaj")
+        return AnswerPolicy::kAsk;
+    return std::nullopt;
+}
+
+ParseResult ParseCliOptions(const std::vector<std::string>& args) {
+    ParseResult result;
+    CliOptions& options = result.options;
+    auto fail = [&result](std::string message) {
+        result.error = std::move(message);
+        return result;
+    };
+
+    bool options_ended = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (options_ended || arg.size() < 2 || arg[0] != '-') {
+            options.names.push_back(arg);  // "-" alone is a name too
+            continue;
+        }
+        if (arg == "--") {
+            options_ended = true;
+            continue;
+        }
+        if (arg.starts_with("--")) {
+            const std::size_t equals = arg.find('=');
+            const std::string name =
+                arg.substr(2, equals == std::string::npos ? equals : equals - 2);
+            const OptionSpec* spec = FindLong(name);
+            if (spec == nullptr)
+                return fail("nepoznata opcija '--" + name + "'");
+            std::string value;
+            if (equals != std::string::npos) {
+                if (!spec->takes_value)
+                    return fail("opcija " + OptionLabel(*spec) + " ne uzima vrijednost");
+                value = arg.substr(equals + 1);
+            } else if (spec->takes_value) {
+                if (i + 1 >= args.size())
+                    return fail("opcija " + OptionLabel(*spec) + " trazi vrijednost");
+                value = args[++i];
+            }
+            if (std::string error = Apply(*spec, value, options); !error.empty())
+                return fail(error);
+            continue;
+        }
+        // A bundle of short options: flags, and a last one that may take the rest as value.
+        for (std::size_t pos = 1; pos < arg.size(); ++pos) {
+            const OptionSpec* spec = FindShort(arg[pos]);
+            if (spec == nullptr)
+                return fail("nepoznata opcija '-" + std::string(1, arg[pos]) + "'");
+            std::string value;
+            if (spec->takes_value) {
+                if (pos + 1 < arg.size()) {
+                    value = arg.substr(pos + 1);
+                } else if (i + 1 < args.size()) {
+                    value = args[++i];
+                } else {
+                    return fail("opcija -" + std::string(1, spec->short_name) +
+                                " trazi vrijednost");
+                }
+                pos = arg.size();
+            }
+            if (std::string error = Apply(*spec, value, options); !error.empty())
+                return fail(error);
+        }
+    }
+
+    if (options.no_search && (options.search || options.replace))
+        return fail(
+            "--search i --replace ne idu uz --no-search (trazenje i zamjena su iskljuceni)");
+    if (std::string error = CheckNames(options.names); !error.empty())
+        return fail(error);
+    return result;
+}
+
+}  // namespace velmora::cli

@@ -1,0 +1,54 @@
+// The command line of vlm: which control of the window each option stands for.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velmora::cli {
+
+// The answer to one of the run's questions, given in advance or asked on the terminal.
+enum class AnswerPolicy { kAsk, kYes, kNo, kCancel };
+
+struct CliOptions {
+    std::optional<std::string> dir;      // -C: the folder open in dirList (file-system bytes)
+    std::optional<std::string> from;     // -f: cmbOldCP, as typed (UTF-8)
+    std::optional<std::string> to;       // -t: cmbNewCP, as typed (UTF-8)
+    bool no_letters = false;             // chkCPhide unchecked
+    std::optional<std::string> search;   // -s: txtSearch, as typed (UTF-8)
+    std::optional<std::string> replace;  // -r: txtReplace, as typed (UTF-8)
+    bool no_search = false;              // chkSRhide unchecked
+    bool case_sensitive = false;         // chkCase
+    bool strip_tags = false;             // chkTag
+    bool recursive = false;              // chkSubfolder
+    std::string mask = "*.htm";          // cmbMaska (file-system bytes)
+    std::vector<std::string> names;      // the selected rows of filList, in the order given
+    std::optional<AnswerPolicy> read_only;
+    std::optional<AnswerPolicy> here_only;
+    std::optional<std::string> log_file;
+    bool list_tables = false;
+    bool help = false;
+    bool version = false;
+};
+
+struct ParseResult {
+    CliOptions options;
+    std::string error;  // one line, empty when the command line is sound
+    bool ok() const { return error.empty(); }
+};
+
+// Parses the arguments after the program name. Long options take "--opt VALUE" and
+// "--opt=VALUE", short ones "-x VALUE" and "-xVALUE"; flags may be bundled ("-Rc"); options and
+// names may be mixed, and "--" ends the options.
+ParseResult ParseCliOptions(const std::vector<std::string>& args);
+
+// yes/no/cancel/ask, or da/ne/odustani/pitaj, in any letter case.
+std::optional<AnswerPolicy> ParseAnswerPolicy(std::string_view word);
+
+// The usage text of -h/--help (UTF-8).
+const std::string& HelpText();
+
+inline constexpr const char* kVersionText = "Orva. Velmora 2.8.2";
+
+}  // namespace velmora::cli

@@ -1,0 +1,94 @@
+#include "cli/terminal.h"
+
+#include <cctype>
+#include <cerrno>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "cli/interrupt.h"
+#include "cli/output.h"
+
+namespace velmora::cli {
+namespace {
+
+std::string_view Trim(std::string_view text) {
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
+        text.remove_prefix(1);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+        text.remove_suffix(1);
+    return text;
+}
+
+class TtyFile {
+  public:
+    TtyFile() : fd_(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC)) {}
+    ~TtyFile() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    TtyFile(const TtyFile&) = delete;
+    TtyFile& operator=(const TtyFile&) = delete;
+    int fd() const { return fd_; }
+
+  private:
+    int fd_;
+};
+
+// One line from the terminal, without its LF; nothing at the end of input, on an error or when
+// Ctrl-C interrupts the read.
+std::optional<std::string> ReadLine(int fd) {
+    std::string line;
+    for (;;) {
+        char c = 0;
+        const ssize_t got = ::read(fd, &c, 1);
+        if (got < 0 || (got == 0 && line.empty()))
+            return std::nullopt;  // EINTR included: Ctrl-C closes the question
+        if (got == 0 || c == '\n')
+            return line;
+        line.push_back(c);
+    }
+}
+
+}  // namespace
+
+bool TerminalAvailable() {
+    if (::isatty(0) != 1)
+        return false;
+    TtyFile tty;
+    return tty.fd() >= 0;
+}
+
+std::optional<Answer> ParseAnswerWord(std::string_view word) {
+    std::string lower(Trim(word));
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower == "d" || lower == "da" || lower == "y" || lower == "yes")
+        return Answer::kYes;
+    if (lower == "n" || lower == "ne" || lower == "no")
+        return Answer::kNo;
+    if (lower == "o" || lower == "odustani" || lower == "c" || lower == "cancel")
+        return Answer::kCancel;
+    return std::nullopt;
+}
+
+std::optional<Answer> AskOnTerminal(std::string_view question) {
+    TtyFile tty;
+    if (tty.fd() < 0)
+        return std::nullopt;
+    if (InterruptReceived())
+        return Answer::kCancel;
+    std::string text = "\n" + LfLineEnds(question) + "\n";
+    for (;;) {
+        if (!WriteAll(tty.fd(), text + kAnswerPrompt))
+            return Answer::kCancel;
+        const std::optional<std::string> line = ReadLine(tty.fd());
+        if (!line || InterruptReceived())
+            return Answer::kCancel;
+        if (std::optional<Answer> answer = ParseAnswerWord(*line))
+            return answer;
+        text.clear();
+    }
+}
+
+}  // namespace velmora::cli

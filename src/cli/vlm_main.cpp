@@ -1,0 +1,248 @@
+#include "cli/vlm_main.h"
+
+#include <clocale>
+#include <ctime>
+#include <exception>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+
+#include <sys/stat.h>
+
+#include "cli/cli_host.h"
+#include "cli/cli_options.h"
+#include "cli/interrupt.h"
+#include "cli/output.h"
+#include "cli/table_choice.h"
+#include "cli/terminal.h"
+#include "log/log_list.h"
+#include "run/run_controller.h"
+#include "tables/code_table.h"
+#include "tables/codepage.h"
+#include "tables/platform_error.h"
+#include "tables/selection.h"
+#include "tables/table_file.h"
+
+namespace velmora::cli {
+namespace {
+
+int UsageError(const std::string& message) {
+    WriteErr("vlm: " + message + " (upute: vlm --help)\n");
+    return kExitUsage;
+}
+
+// The date and time of the start-up line, in the locale's general date-time form.
+std::string NowText() {
+    std::setlocale(LC_TIME, "");
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[128];
+    const std::size_t length = std::strftime(text, sizeof text, "%x %X", &local);
+    return std::string(text, length);
+}
+
+// What start-up leaves: the tables, both selector lists and the texts of the two boxes.
+struct StartupState {
+    TableState tables;
+    std::vector<std::string> old_names;  // cmbOldCP
+    std::vector<std::string> new_names;  // cmbNewCP
+    std::string search_text;             // txtSearch (8-bit)
+    std::string replace_text;            // txtReplace (8-bit)
+    std::optional<std::string> startup_row;
+    bool table_file_missing = false;
+};
+
+// The window's start-up: default selection, then the table file with its start-up line.
+// Throws PlatformError for any error but a missing table file.
+void StartUp(StartupState& state) {
+    const DefaultSelection defaults = SelectDefaultTables(state.tables, true);
+    state.search_text = defaults.search_text;
+    state.replace_text = defaults.replace_text;
+    state.old_names = OldSelectorNames();
+    state.new_names = NewSelectorNames();
+    try {
+        const TableFileResult file = ReadTableFile(kTableFileName, state.tables.custom);
+        state.old_names.insert(state.old_names.end(), file.selector_names.begin(),
+                               file.selector_names.end());
+        state.new_names.insert(state.new_names.end(), file.selector_names.begin(),
+                               file.selector_names.end());
+        state.startup_row = StartupLogLine(NowText());
+    } catch (const PlatformError& error) {
+        if (error.number() != kErrFileNotFound)
+            throw;
+        state.table_file_missing = true;  // optional: no custom names, no start-up line
+    }
+}
+
+void ListTables(const StartupState& state) {
+    std::string text;
+    for (const std::string& name : state.old_names)
+        text += Cp1250ToUtf8(name) + "\n";
+    for (const std::string& name : state.new_names)
+        text += Cp1250ToUtf8(name) + "\n";
+    WriteOut(text);
+}
+
+// The start folder as dirList shows it: the real, absolute path of an existing folder.
+std::optional<std::string> StartFolder(const std::optional<std::string>& dir) {
+    std::error_code error;
+    const std::filesystem::path path =
+        dir ? std::filesystem::path(*dir) : std::filesystem::current_path(error);
+    if (error || path.empty())
+        return std::nullopt;
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return std::nullopt;
+    const std::filesystem::path real = std::filesystem::canonical(path, error);
+    if (error)
+        return std::nullopt;
+    return real.string();
+}
+
+std::optional<std::string> ChooseTable(const std::optional<std::string>& typed,
+                                       std::string_view fallback,
+                                       const std::vector<std::string>& side_names) {
+    if (!typed)
+        return std::string(fallback);
+    return ResolveTableName(Utf8ToCp1250(*typed), side_names);
+}
+
+std::string UnknownTable(const std::string& typed, const char* option, bool table_file_missing) {
+    std::string message = "nepoznata tablica '" + typed + "' za " + option;
+    if (table_file_missing)
+        message += " (datoteka 'vlm.cfg' ne postoji u trenutnoj mapi)";
+    return message;
+}
+
+AnswerPolicy DefaultPolicy(const std::optional<AnswerPolicy>& given, bool terminal,
+                           AnswerPolicy without_terminal) {
+    if (given)
+        return *given;
+    return terminal ? AnswerPolicy::kAsk : without_terminal;
+}
+
+}  // namespace
+
+int VlmMain(const std::vector<std::string>& args) {
+    EnsureStandardDescriptors();
+
+    const ParseResult parsed = ParseCliOptions(args);
+    if (!parsed.ok())
+        return UsageError(parsed.error);
+    const CliOptions& cli = parsed.options;
+    if (cli.help) {
+        WriteOut(HelpText());
+        return kExitOk;
+    }
+    if (cli.version) {
+        WriteOut(std::string(kVersionText) + "\n");
+        return kExitOk;
+    }
+
+    StartupState startup;
+    try {
+        StartUp(startup);
+    } catch (const PlatformError& error) {
+        WriteErr("vlm: " + LfLineEnds(error.description()) + "\n");
+        return kExitFatal;
+    } catch (const std::exception& error) {
+        WriteErr(std::string("vlm: ") + error.what() + "\n");
+        return kExitFatal;
+    }
+
+    if (cli.list_tables) {
+        ListTables(startup);
+        return kExitOk;
+    }
+
+    const std::optional<std::string> old_name =
+        ChooseTable(cli.from, table_names::kWindows1250, startup.old_names);
+    if (!old_name)
+        return UsageError(UnknownTable(*cli.from, "--from", startup.table_file_missing));
+    const std::optional<std::string> new_name =
+        ChooseTable(cli.to, table_names::kIso88592, startup.new_names);
+    if (!new_name)
+        return UsageError(UnknownTable(*cli.to, "--to", startup.table_file_missing));
+    const std::optional<std::string> start_folder = StartFolder(cli.dir);
+    if (!start_folder)
+        return UsageError("mapa '" + cli.dir.value_or(".") + "' ne postoji");
+
+    // The controls as the user would set them after start-up: chkSRhide first (unchecked, it
+    // empties both boxes), then the tables (each selection puts its header into its box), then
+    // the typed texts.
+    TableState& tables = startup.tables;
+    const bool search_on = !cli.no_search;
+    std::string search_text = search_on ? startup.search_text : std::string();
+    std::string replace_text = search_on ? startup.replace_text : std::string();
+    if (cli.from)
+        search_text = SelectOldTable(tables, *old_name, search_on).box_text;
+    if (cli.to)
+        replace_text = SelectNewTable(tables, *new_name, search_on).box_text;
+    if (cli.search)
+        search_text = Utf8ToCp1250(*cli.search);
+    if (cli.replace)
+        replace_text = Utf8ToCp1250(*cli.replace);
+
+    HostSettings settings;
+    RunOptions& options = settings.options;
+    options.convert_letters = !cli.no_letters;
+    options.search_replace = search_on;
+    options.search_box_shown = !cli.strip_tags;
+    options.case_sensitive = cli.case_sensitive;
+    options.strip_tags = cli.strip_tags;
+    options.include_subfolders = cli.recursive;
+    options.mask = cli.mask;
+    options.old_table_name = *old_name;
+    options.new_table_name = *new_name;
+    options.search_text = std::move(search_text);
+    options.replace_text = std::move(replace_text);
+    options.start_folder = *start_folder;
+    settings.names = cli.names;
+    const bool terminal = TerminalAvailable();
+    settings.read_only = DefaultPolicy(cli.read_only, terminal, AnswerPolicy::kNo);
+    settings.here_only = DefaultPolicy(cli.here_only, terminal, AnswerPolicy::kYes);
+
+    LogList log;
+    if (startup.startup_row)
+        log.Append(*startup.startup_row);  // in the log list, not on standard output
+
+    CliHost host(std::move(settings), log);
+    RunController controller(host, tables);
+    host.AttachStopFlag(&controller.stop_requested());
+    InstallInterruptHandler(controller.stop_requested());
+
+    RunResult result;
+    try {
+        result = controller.Run();
+    } catch (const ProgramEnded&) {
+        return kExitFatal;
+    } catch (const PlatformError& error) {
+        WriteErr("vlm: " + LfLineEnds(error.description()) + "\n");
+        return kExitFatal;
+    }
+    if (result.program_ended)
+        return kExitFatal;
+
+    bool log_failed = false;
+    if (cli.log_file) {
+        const std::string name = LogFileName(*cli.log_file);
+        try {
+            SaveLogFile(name, log.rows(), false, true);
+        } catch (const PlatformError& error) {
+            WriteErr("vlm: log nije spremljen u '" + name +
+                     "': " + LfLineEnds(error.description()) + "\n");
+            log_failed = true;
+        }
+    }
+
+    if (InterruptReceived())
+        return kExitInterrupted;
+    if (!result.completed || result.level_ended_early || result.stopped || host.message_shown() ||
+        log_failed) {
+        return kExitLevelEnded;
+    }
+    return kExitOk;
+}
+
+}  // namespace velmora::cli
