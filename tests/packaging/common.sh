@@ -57,4 +57,5 @@ installed_files() {
     echo share/man/man1/vlm.1.gz
     [[ $with_ui == 1 ]] && echo share/man/man1/velmora.1.gz
     echo share/doc/velmora/README.md
+    echo share/doc/velmora/copyright
 }
