@@ -4,8 +4,7 @@
 namespace velmora::cli {
 
 const std::string& HelpText() {
-    static const std::string text =
-        R"HELP(Upotreba: vlm [OPCIJE] [IME...]
+    static const std::string text = R"HELP(Upotreba: vlm [OPCIJE] [IME...]
 
 Mijenja kodnu stranicu hrvatskih slova s kvacicama (C c C c D d S s Z z) u
 datotekama jedne mape (i njezinih podmapa), u istom prolazu zamjenjuje jedan
@@ -13,8 +12,8 @@ tekst (zadano: oznaku charset= stranice) ili uklanja sve HTML tagove.
 Datoteke se mijenjaju na mjestu; svaka ostaje ili stara ili potpuno nova.
 
 IME...  datoteke u pocetnoj mapi (samo ime, bez mape). Jedno ime: samo ta
-        datoteka (uz -R ista datoteka u svakoj mapi); vise imena: te datoteke;
-        bez imena: sve datoteke koje odgovaraju maski.
+        datoteka (uz -R ista datoteka u svakoj mapi); vise imena: te datoteke,
+        redom kako su navedene; bez imena: sve datoteke koje odgovaraju maski.
 
 Opcije (vrijednost kao "--opcija VRIJEDNOST" ili "--opcija=VRIJEDNOST"):
   -C, --dir MAPA           pocetna mapa (zadano: trenutna mapa)
@@ -34,42 +33,45 @@ Opcije (vrijednost kao "--opcija VRIJEDNOST" ili "--opcija=VRIJEDNOST"):
                            bez obzira na velika i mala slova (zadano: "*.htm")
       --read-only ODGOVOR  datoteka zasticena od pisanja (read-only):
                              yes    skini zastitu i promijeni datoteku
-                             no     preskoci datoteku, u logu "(Read-only)" cancel prekini obradu te
-            mape ask pitaj na terminalu zadano : ask na terminalu,
-                             inace no-- here - only ODGOVOR vise imena uz -
-                                     R : obraditi samo pocetnu mapu
-                                 ? yes samo pocetna mapa no i sve podmape cancel odustani od rada
-                                       ask pitaj na terminalu zadano
-                                 : ask na terminalu,
-                             inace yes-- log DATOTEKA nakon rada spremi cijeli log(Windows - 1250,
-                                                                                   CR LF);
-    imenu bez tocke dodaje se ".txt" --list - tables ispisi imena starih, zatim novih tablica,
-        i izadji - h, --help ove upute - V,
-        --version verzija programa-- kraj opcija(za imena koja pocinju s "-")
+                             no     preskoci datoteku, u logu "(Read-only)"
+                             cancel prekini obradu te mape
+                             ask    pitaj na terminalu
+                           zadano: ask na terminalu, inace no
+      --here-only ODGOVOR  vise imena uz -R: obraditi samo pocetnu mapu?
+                             yes    samo pocetna mapa
+                             no     i sve podmape
+                             cancel odustani od rada
+                             ask    pitaj na terminalu
+                           zadano: ask na terminalu, inace yes
+      --log DATOTEKA       nakon rada spremi cijeli log (Windows-1250, CR LF);
+                           imenu bez tocke dodaje se ".txt"
+      --list-tables        ispisi imena starih, zatim novih tablica, i izadji
+  -h, --help               ove upute
+  -V, --version            verzija programa
+  --                       kraj opcija (za imena koja pocinju s "-")
 
-            Tablice(ime tocno kako ga ispisuje-- list - tables, ili kratko ime)
-        : cp1250,
-    windows - 1250 Windows CP - 1250 iso - 8859 - 2, latin2 ISO 8859 - 2 utf8,
-    unicode Unicode UTF - 8(HTML oznake & #268;...) cp852,
-    dos MS DOS CP - 852 croscii CROSCII CP - 999 html, symbolic Symbolic HTML tags ccdsz,
-    ascii CCDSZ(slova bez kvacica; samo kao nova tablica)
-        Vlastite tablice cita iz datoteke vlm.cfg u trenutnoj mapi.
+Tablice (ime tocno kako ga ispisuje --list-tables, ili kratko ime):
+  cp1250, windows-1250   Windows CP-1250
+  iso-8859-2, latin2     ISO 8859-2
+  utf8, unicode          Unicode UTF-8 (HTML oznake &#268; ...)
+  cp852, dos             MS DOS CP-852
+  croscii                CROSCII CP-999
+  html, symbolic         Symbolic HTML tags
+  ccdsz, ascii           CCDSZ (slova bez kvacica; samo kao nova tablica)
+Vlastite tablice cita iz datoteke vlm.cfg u trenutnoj mapi.
 
-        Pitanja se postavljaju na terminalu;
-odgovori:
-    d(da), n(ne), o(odustani), ili y, n,
-        c.
+Pitanja se postavljaju na terminalu; odgovori: d (da), n (ne), o (odustani),
+ili y, n, c.
 
-        Na standardni izlaz idu redovi loga,
-        na standardni izlaz za greske poruke.Ctrl -
-            C zaustavlja rad prije sljedece datoteke ili dok se velika datoteka dijeli na dijelove(
-                ta ostaje nepromijenjena),
-        nikad usred pisanja;
-    ukupni zbroj se ispisuje.
+Na standardni izlaz idu redovi loga, na standardni izlaz za greske poruke.
+Ctrl-C zaustavlja rad prije sljedece datoteke ili dok se velika datoteka dijeli
+na dijelove (ta ostaje nepromijenjena), nikad usred pisanja; ukupni zbroj se
+ispisuje.
 
-        Izlazni status : 0 rad je obavljen 1 neka mapa je
-        prekinuta(poruka, odgovor odustani) ili log nije spremljen 2 pogresna
-        upotreba(nepoznata opcija, tablica ili mapa); nista nije mijenjano
+Izlazni status:
+  0    rad je obavljen
+  1    neka mapa je prekinuta (poruka, odgovor odustani) ili log nije spremljen
+  2    pogresna upotreba (nepoznata opcija, tablica ili mapa); nista nije mijenjano
   3    greska koja prekida program
   130  rad je zaustavljen s Ctrl-C
 

@@ -1,0 +1,59 @@
+// The command line's forms: long and short options, values attached or apart, bundles, "--".
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cli/cli_options.h"
+
+namespace velmora::cli {
+namespace {
+
+TEST(ParseCliOptions, ValuesAttachedOrApartAndBundledFlags) {
+    const ParseResult parsed = ParseCliOptions(
+        {"-RcC", "site", "--from=DOS", "--to", "cp1250", "-mtxt*", "a.htm", "--search=a=b", "-r",
+         "", "--log=x", "--here-only", "Da", "--read-only=CANCEL", "--", "--strip-tags", "-"});
+    ASSERT_TRUE(parsed.ok()) << parsed.error;
+    const CliOptions& o = parsed.options;
+    EXPECT_TRUE(o.recursive);
+    EXPECT_TRUE(o.case_sensitive);
+    EXPECT_EQ(o.dir, "site");
+    EXPECT_EQ(o.from, "DOS");
+    EXPECT_EQ(o.to, "cp1250");
+    EXPECT_EQ(o.mask, "txt*");
+    EXPECT_EQ(o.search, "a=b");  // only the first "=" separates
+    EXPECT_EQ(o.replace, "");    // an empty value is a value
+    EXPECT_EQ(o.log_file, "x");
+    EXPECT_EQ(o.here_only, AnswerPolicy::kYes);
+    EXPECT_EQ(o.read_only, AnswerPolicy::kCancel);
+    EXPECT_FALSE(o.strip_tags);
+    EXPECT_EQ(o.names, (std::vector<std::string>{"a.htm", "--strip-tags", "-"}));
+}
+
+TEST(ParseCliOptions, DefaultsStandForTheWindowsDesignValues) {
+    const ParseResult parsed = ParseCliOptions({});
+    ASSERT_TRUE(parsed.ok());
+    const CliOptions& o = parsed.options;
+    EXPECT_EQ(o.mask, "*.htm");
+    EXPECT_FALSE(o.dir || o.from || o.to || o.search || o.replace || o.log_file);
+    EXPECT_FALSE(o.read_only || o.here_only);
+    EXPECT_FALSE(o.no_letters || o.no_search || o.case_sensitive || o.strip_tags || o.recursive);
+    EXPECT_TRUE(o.names.empty());
+}
+
+TEST(ParseCliOptions, RefusesWhatTheWindowCouldNotBeSetTo) {
+    const std::vector<std::vector<std::string>> bad{
+        {"--dir"},         {"-C"},          {"-Rf"},     {"--no-search=1"},
+        {"--he", "yes"},   {"--here-only"}, {"-Z"},      {"--no-search", "--replace", "x"},
+        {"a", "b", "a"},   {"."},           {"x/y.htm"}, {""},
+        {"--read-only=y"},
+    };
+    for (const std::vector<std::string>& args : bad) {
+        const ParseResult parsed = ParseCliOptions(args);
+        EXPECT_FALSE(parsed.ok()) << ::testing::PrintToString(args);
+        EXPECT_EQ(parsed.error.find('\n'), std::string::npos);
+    }
+}
+
+}  // namespace
+}  // namespace velmora::cli
