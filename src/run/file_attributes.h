@@ -5,9 +5,9 @@
 
 namespace velmora {
 
-// True when the ordinary file at path lacks the owner's write permission. Throws PlatformError:
-// 53 when the path does not exist or names no ordinary file (a symbolic link, a folder, a
-// device, a pipe: what the file list never shows), other errors by their number.
+// True when the ordinary file at path lacks the owner's write permission. Throws PlatformError: 53
+// when the path does not exist or is a symbolic link (the file list never shows one, and the walk
+// never follows one out of its tree), other errors by their number.
 bool IsReadOnly(const std::string& path);
 
 // Attributes set to normal: the owner's write permission is given back, other bits are kept.
