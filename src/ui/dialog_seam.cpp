@@ -1,0 +1,65 @@
+#include "ui/dialog_seam.h"
+
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QString>
+
+namespace velmora {
+
+namespace {
+
+QMessageBox::Icon BoxIcon(MessageIcon icon) {
+    switch (icon) {
+        case MessageIcon::kQuestion:
+            return QMessageBox::Question;
+        case MessageIcon::kWarning:
+            return QMessageBox::Warning;
+        case MessageIcon::kError:
+            return QMessageBox::Critical;
+        case MessageIcon::kInformation:
+            return QMessageBox::Information;
+        case MessageIcon::kNone:
+            break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QString BoxText(const std::string& text) {
+    QString shown = QString::fromStdString(text);
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return shown;
+}
+
+}  // namespace
+
+std::string BoxTitle(const std::string& title) {
+    return title.empty() ? std::string(kAppTitle) : title;
+}
+
+Answer QtDialogs::AskYesNoCancel(const std::string& text, MessageIcon icon,
+                                 const std::string& title) {
+    QMessageBox box(BoxIcon(icon), QString::fromStdString(BoxTitle(title)), BoxText(text),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, owner_);
+    box.setTextFormat(Qt::PlainText);
+    box.setEscapeButton(QMessageBox::Cancel);
+    box.exec();
+    if (box.clickedButton() == box.button(QMessageBox::Yes))
+        return Answer::kYes;
+    if (box.clickedButton() == box.button(QMessageBox::No))
+        return Answer::kNo;
+    return Answer::kCancel;
+}
+
+void QtDialogs::ShowMessage(const std::string& text, MessageIcon icon, const std::string& title) {
+    QMessageBox box(BoxIcon(icon), QString::fromStdString(BoxTitle(title)), BoxText(text),
+                    QMessageBox::Ok, owner_);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+void QtDialogs::QuitProgram(int exit_code) {
+    QCoreApplication::exit(exit_code);
+}
+
+}  // namespace velmora

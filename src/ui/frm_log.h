@@ -1,0 +1,64 @@
+// frmLog: the log list with its delete and save rules. A modeless window without owner; hiding
+// it (cmdCancel, Esc or the close control) keeps its rows, selection, boxes and name.
+#pragma once
+
+#include <QWidget>
+#include <filesystem>
+#include <vector>
+
+#include "log/log_list.h"
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+namespace velmora {
+
+class DialogSeam;
+
+class FrmLog : public QWidget {
+    Q_OBJECT
+  public:
+    // Relative log file names are resolved against start_dir.
+    FrmLog(DialogSeam& seam, std::filesystem::path start_dir);
+
+    struct Controls {
+        QListWidget* lstLog = nullptr;
+        QGroupBox* fraSaveLog = nullptr;
+        QCheckBox* chkByte = nullptr;
+        QCheckBox* chkLog = nullptr;
+        QLabel* lblLogName = nullptr;
+        QLineEdit* txtLog = nullptr;
+        QPushButton* cmdCancel = nullptr;
+        QPushButton* cmdObrisi = nullptr;
+        QPushButton* cmdSpremi = nullptr;
+    };
+    const Controls& ui() const { return ui_; }
+
+    // A new last row (UTF-8), whether the window is shown or not.
+    void Append(const QString& row);
+    // Shows the window, or brings it to the front.
+    void ShowLog();
+    // The rows with their selected state, as the save takes them.
+    std::vector<LogRow> Rows() const;
+
+    // The handlers.
+    void SelectionChanged();
+    void DeleteRows();
+    void SaveRows();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void BuildControls();
+
+    DialogSeam& seam_;
+    std::filesystem::path start_dir_;
+    Controls ui_;
+};
+
+}  // namespace velmora

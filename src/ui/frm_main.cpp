@@ -1,0 +1,527 @@
+#include "ui/frm_main.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateTime>
+#include <QFile>
+#include <QFrame>
+#include <QGroupBox>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
+#include <QSignalBlocker>
+
+#include "run/run_controller.h"
+#include "tables/codepage.h"
+#include "tables/platform_error.h"
+#include "tables/selection.h"
+#include "tables/table_file.h"
+#include "ui/about_box.h"
+#include "ui/dialog_seam.h"
+#include "ui/dir_list.h"
+#include "ui/drive_list.h"
+#include "ui/file_list.h"
+#include "ui/frm_log.h"
+#include "ui/logo.h"
+#include "ui/qt_run_host.h"
+#include "ui/ui_fonts.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr int kNameRole = Qt::UserRole;
+
+QString FromCp1250(const std::string& bytes) {
+    return QString::fromStdString(Cp1250ToUtf8(bytes));
+}
+
+void SetTextColour(QWidget* widget, const QColor& colour, QPalette::ColorRole role) {
+    QPalette palette = widget->palette();
+    palette.setColor(role, colour);
+    widget->setPalette(palette);
+}
+
+void SetBackground(QWidget* widget, QPalette::ColorRole system_colour) {
+    QPalette palette = widget->palette();
+    const QColor colour = palette.color(system_colour);
+    palette.setColor(QPalette::Base, colour);
+    palette.setColor(QPalette::Button, colour);
+    widget->setPalette(palette);
+}
+
+void SetFrameCaptionColour(QGroupBox* frame, const QColor& colour) {
+    frame->setStyleSheet(QStringLiteral("QGroupBox#%1::title { color: %2; }")
+                             .arg(frame->objectName(), colour.name()));
+}
+
+template <typename T, typename... Args>
+T* Make(QWidget* parent, const char* name, const QFont& font, Args&&... args) {
+    T* widget = new T(std::forward<Args>(args)..., parent);
+    widget->setObjectName(QString::fromLatin1(name));
+    widget->setFont(font);
+    return widget;
+}
+
+// The locale's general date-time format: its short date and its time with seconds.
+std::string GeneralDateTime(const QDateTime& now) {
+    const QLocale locale;
+    QString time_format = locale.timeFormat(QLocale::LongFormat);
+    time_format.remove(QStringLiteral(" t")).remove(QLatin1Char('t'));
+    return (locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+            locale.toString(now.time(), time_format.trimmed()))
+        .toStdString();
+}
+
+}  // namespace
+
+FrmMain::FrmMain(DialogSeam* seam) : QWidget(nullptr) {
+    if (seam == nullptr) {
+        own_seam_ = std::make_unique<QtDialogs>(this);
+        seam = own_seam_.get();
+    }
+    seam_ = seam;
+    std::error_code error;
+    start_dir_ = std::filesystem::current_path(error);
+    if (error)
+        start_dir_ = "/";
+
+    setObjectName("frmMain");
+    setWindowTitle(QString::fromLatin1(kAppTitle));
+    setWindowIcon(WindowIcon());
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(520, 455);
+    setFont(UiFont(FontFace::kArial, 9.75));
+
+    log_ = std::make_unique<FrmLog>(*seam_, start_dir_);
+    host_ = std::make_unique<QtRunHost>(*this);
+    controller_ = std::make_unique<RunController>(*host_, tables_);
+
+    BuildControls();
+    ConnectRules();
+    StartAtWorkingDirectory();
+
+    // Centred on the screen.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+FrmMain::~FrmMain() {
+    QApplication::instance()->removeEventFilter(this);
+}
+
+void FrmMain::BuildControls() {
+    BuildFileChoice();
+    BuildTableChoice();
+    BuildCounters();
+    BuildSearchReplace();
+
+    const QFont control_font = UiFont(FontFace::kMsSansSerif, 8.25);
+    ui_.lblIme = Make<QLabel>(this, "lblIme", control_font, QString::fromLatin1(kWebAddress));
+    ui_.lblIme->setTextFormat(Qt::PlainText);
+    ui_.lblIme->setAlignment(Qt::AlignCenter);
+    ui_.lblIme->setGeometry(6, 431, 508, 20);
+    SetTextColour(ui_.lblIme, palette().color(QPalette::Highlight), QPalette::WindowText);
+
+    // cmdExit is the cancel button: Esc presses it. No button reacts to Enter.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, ui_.cmdExit, &QPushButton::click);
+}
+
+void FrmMain::BuildFileChoice() {
+    const QFont font = UiFont(FontFace::kMsSansSerif, 8.25);
+    ui_.frmOpen = Make<QGroupBox>(this, "frmOpen", font, QString::fromUtf8("U datotekama "));
+    ui_.frmOpen->setGeometry(6, 4, 200, 422);
+    SetFrameCaptionColour(ui_.frmOpen, QColor(64, 64, 64));
+
+    ui_.drvList = Make<DriveList>(ui_.frmOpen, "drvList", font);
+    ui_.drvList->setGeometry(8, 20, 184, 22);
+    SetBackground(ui_.drvList, QPalette::Light);
+
+    ui_.dirList = Make<DirList>(ui_.frmOpen, "dirList", font);
+    ui_.dirList->setGeometry(8, 46, 184, 116);
+    SetBackground(ui_.dirList, QPalette::Midlight);
+
+    ui_.cmbMaska = Make<QComboBox>(ui_.frmOpen, "cmbMaska", font);
+    ui_.cmbMaska->setEditable(true);
+    ui_.cmbMaska->setInsertPolicy(QComboBox::NoInsert);
+    ui_.cmbMaska->addItems({"*.htm", "*.txt", "*.*"});
+    ui_.cmbMaska->setEditText(QStringLiteral("*.htm"));
+    ui_.cmbMaska->setGeometry(8, 166, 184, 22);
+    SetBackground(ui_.cmbMaska, QPalette::Light);
+
+    ui_.filList = Make<FileList>(ui_.frmOpen, "filList", font);
+    ui_.filList->setGeometry(8, 192, 184, 200);
+    SetBackground(ui_.filList, QPalette::Midlight);
+
+    ui_.chkSubfolder = Make<QCheckBox>(ui_.frmOpen, "chkSubfolder", font,
+                                       QString::fromUtf8("&Kroz sve poddirektorije"));
+    ui_.chkSubfolder->setGeometry(8, 396, 184, 20);
+    CaptionColourRule(ui_.chkSubfolder, false);
+}
+
+void FrmMain::BuildTableChoice() {
+    const QFont font = UiFont(FontFace::kMsSansSerif, 8.25);
+    ui_.frmOld =
+        Make<QGroupBox>(this, "frmOld", font, QString::fromUtf8("Promijeni kodni sustav "));
+    ui_.frmOld->setGeometry(212, 4, 302, 86);
+    SetFrameCaptionColour(ui_.frmOld, QColor(64, 64, 64));
+
+    const QFont preview_font = UiFont(FontFace::kArial, 9.75, true);
+    for (int i = 0; i < 2; ++i) {
+        QLabel* preview =
+            Make<QLabel>(ui_.frmOld, i == 0 ? "lblPreview0" : "lblPreview1", preview_font);
+        preview->setTextFormat(Qt::PlainText);
+        preview->setAlignment(Qt::AlignCenter);
+        preview->setGeometry(i == 0 ? 4 : 168, 22, 130, 22);
+        SetTextColour(preview, QColor(0, 0, 192), QPalette::WindowText);
+        ui_.lblPreview[i] = preview;
+    }
+    ui_.Label2 = Make<QLabel>(ui_.frmOld, "Label2", UiFont(FontFace::kMsSansSerif, 8.25, true),
+                              QStringLiteral("=>"));
+    ui_.Label2->setAlignment(Qt::AlignCenter);
+    ui_.Label2->setGeometry(134, 22, 34, 22);
+    SetTextColour(ui_.Label2, Qt::black, QPalette::WindowText);
+
+    ui_.cmbOldCP = Make<QComboBox>(ui_.frmOld, "cmbOldCP", font);
+    ui_.cmbOldCP->setGeometry(6, 52, 140, 24);
+    ui_.cmbNewCP = Make<QComboBox>(ui_.frmOld, "cmbNewCP", font);
+    ui_.cmbNewCP->setGeometry(156, 52, 140, 24);
+
+    // On the frame's top right corner, but not inside it: disabling the frame must leave the
+    // switch usable.
+    ui_.chkCPhide = Make<QCheckBox>(this, "chkCPhide", font);
+    ui_.chkCPhide->setGeometry(494, 15, 16, 18);
+    ui_.chkCPhide->setChecked(true);
+    ui_.chkCPhide->raise();
+}
+
+void FrmMain::BuildCounters() {
+    const QFont count_font = UiFont(FontFace::kMsSansSerif, 9.75, true);
+    const QFont word_font = UiFont(FontFace::kMsSansSerif, 8.25, true);
+    ui_.lblBrojFiles = Make<QLabel>(this, "lblBrojFiles", count_font, QStringLiteral("0"));
+    ui_.lblBrojFiles->setGeometry(220, 96, 70, 20);
+    ui_.Label1 = Make<QLabel>(this, "Label1", word_font, QStringLiteral("Datoteka"));
+    ui_.Label1->setGeometry(294, 96, 62, 20);
+    ui_.lblSize = Make<QLabel>(this, "lblSize", count_font, QStringLiteral("0"));
+    ui_.lblSize->setGeometry(360, 96, 90, 20);
+    ui_.Label5 = Make<QLabel>(this, "Label5", word_font, QStringLiteral("Byte"));
+    ui_.Label5->setGeometry(454, 96, 56, 20);
+    for (QLabel* count : {ui_.lblBrojFiles, ui_.lblSize}) {
+        count->setTextFormat(Qt::PlainText);
+        count->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        SetTextColour(count, QColor(0, 0, 255), QPalette::WindowText);
+    }
+    for (QLabel* word : {ui_.Label1, ui_.Label5}) {
+        word->setTextFormat(Qt::PlainText);
+        word->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        SetTextColour(word, QColor(0, 128, 0), QPalette::WindowText);
+    }
+
+    const QFont font = UiFont(FontFace::kMsSansSerif, 8.25);
+    ui_.cmdChange = Make<QPushButton>(this, "cmdChange", font, QString::fromUtf8("&Promijeni"));
+    ui_.cmdChange->setGeometry(220, 120, 110, 28);
+    SetTextColour(ui_.cmdChange, QColor(192, 255, 192), QPalette::Button);
+    ui_.cmdExit = Make<QPushButton>(this, "cmdExit", font, QString::fromUtf8("Izla&z"));
+    ui_.cmdExit->setGeometry(396, 120, 110, 28);
+    SetTextColour(ui_.cmdExit, QColor(255, 192, 192), QPalette::Button);
+    for (QPushButton* button : {ui_.cmdChange, ui_.cmdExit})
+        button->setAutoDefault(false);
+
+    ui_.imgOrva = Make<ClickablePicture>(this, "imgOrva", font);
+    ui_.imgOrva->setPixmap(LogoPixmap());
+    ui_.imgOrva->setGeometry(348, 152, 30, 14);
+    ui_.imgOrva->setCursor(Qt::PointingHandCursor);
+    ui_.imgOrva->setToolTip(QString::fromLatin1(kAboutTitle));
+
+    ui_.cmdLog = Make<QPushButton>(this, "cmdLog", font, QString::fromUtf8("&Log"));
+    ui_.cmdLog->setGeometry(338, 169, 50, 22);
+    ui_.cmdLog->setAutoDefault(false);
+}
+
+void FrmMain::BuildSearchReplace() {
+    const QFont font = UiFont(FontFace::kMsSansSerif, 8.25);
+    ui_.Frame1 = Make<QGroupBox>(this, "Frame1", font);
+    ui_.Frame1->setGeometry(212, 196, 302, 230);
+
+    ui_.lblFind = Make<QLabel>(ui_.Frame1, "lblFind", font, QString::fromUtf8("Uzorak teksta ..."));
+    ui_.lblFind->setGeometry(8, 8, 220, 16);
+    ui_.lblReplace =
+        Make<QLabel>(ui_.Frame1, "lblReplace", font, QString::fromUtf8("zamijeni s ..."));
+    ui_.lblReplace->setGeometry(8, 98, 220, 16);
+
+    const QFont box_font = UiFont(FontFace::kArial, 8.25);
+    ui_.txtSearch = Make<QPlainTextEdit>(ui_.Frame1, "txtSearch", box_font);
+    ui_.txtSearch->setGeometry(8, 25, 286, 68);
+    ui_.txtReplace = Make<QPlainTextEdit>(ui_.Frame1, "txtReplace", box_font);
+    ui_.txtReplace->setGeometry(8, 115, 286, 68);
+    for (QPlainTextEdit* box : {ui_.txtSearch, ui_.txtReplace}) {
+        box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        box->setTabChangesFocus(true);
+        SetTextColour(box, QColor(0, 0, 192), QPalette::Text);
+    }
+
+    ui_.chkCase =
+        Make<QCheckBox>(ui_.Frame1, "chkCase", font, QString::fromUtf8("&Razlikuj velika slova"));
+    ui_.chkCase->setGeometry(8, 200, 150, 20);
+    CaptionColourRule(ui_.chkCase, false);
+    ui_.chkTag =
+        Make<QCheckBox>(ui_.Frame1, "chkTag", font, QString::fromUtf8("Ukloni &HTML tagove"));
+    ui_.chkTag->setLayoutDirection(Qt::RightToLeft);  // the box to the right of its caption
+    ui_.chkTag->setGeometry(160, 200, 134, 20);
+    CaptionColourRule(ui_.chkTag, false);
+
+    ui_.frmTag = Make<QFrame>(ui_.Frame1, "frmTag", font);
+    ui_.frmTag->setFrameShape(QFrame::NoFrame);
+    ui_.frmTag->setAutoFillBackground(true);
+    ui_.frmTag->setGeometry(4, 6, 294, 184);
+    ui_.lblWarning =
+        Make<QLabel>(ui_.frmTag, "lblWarning", UiFont(FontFace::kMsSansSerif, 13.5, true),
+                     QString::fromUtf8("OPREZ !"));
+    ui_.lblWarning->setAlignment(Qt::AlignCenter);
+    ui_.lblWarning->setGeometry(0, 52, 294, 30);
+    SetTextColour(ui_.lblWarning, QColor(255, 0, 0), QPalette::WindowText);
+    ui_.lblTags = Make<QLabel>(ui_.frmTag, "lblTags", UiFont(FontFace::kMsSansSerif, 12),
+                               QString::fromUtf8("Uklanjaju se svi HTML tagovi !"));
+    ui_.lblTags->setAlignment(Qt::AlignCenter);
+    ui_.lblTags->setGeometry(0, 86, 294, 28);
+    ui_.frmTag->hide();
+
+    ui_.chkSRhide = Make<QCheckBox>(this, "chkSRhide", font);
+    ui_.chkSRhide->setGeometry(494, 191, 16, 18);
+    ui_.chkSRhide->setChecked(true);
+    ui_.chkSRhide->raise();
+}
+
+void FrmMain::StartAtWorkingDirectory() {
+    ui_.drvList->SetDrives(SystemDrives());
+    const std::string folder = start_dir_.string();
+    ui_.dirList->SetPath(folder, true);
+    ui_.drvList->ShowDriveOf(folder);
+    try {
+        ui_.filList->SetFolder(folder);
+    } catch (const PlatformError&) {
+        // An unreadable working directory shows no files; start-up goes on.
+    }
+}
+
+bool FrmMain::Load() {
+    // Key preview: the window sees every key press before its controls do.
+    QApplication::instance()->installEventFilter(this);
+    try {
+        {
+            const QSignalBlocker old_blocker(ui_.cmbOldCP);
+            const QSignalBlocker new_blocker(ui_.cmbNewCP);
+            for (const std::string& name : OldSelectorNames())
+                ui_.cmbOldCP->addItem(FromCp1250(name), QByteArray::fromStdString(name));
+            for (const std::string& name : NewSelectorNames())
+                ui_.cmbNewCP->addItem(FromCp1250(name), QByteArray::fromStdString(name));
+        }
+        const DefaultSelection defaults = SelectDefaultTables(tables_, ui_.chkSRhide->isChecked());
+        ui_.cmbOldCP->setCurrentIndex(ui_.cmbOldCP->findData(
+            QByteArray::fromStdString(std::string(table_names::kWindows1250)), kNameRole));
+        SetPreview(0, defaults.old_view.preview);
+        SetBoxText(ui_.txtSearch, defaults.search_text);
+        ui_.cmbNewCP->setCurrentIndex(ui_.cmbNewCP->findData(
+            QByteArray::fromStdString(std::string(table_names::kIso88592)), kNameRole));
+        SetPreview(1, defaults.new_view.preview);
+        SetBoxText(ui_.txtReplace, defaults.replace_text);
+
+        ApplyMask();
+
+        const TableFileResult table_file =
+            ReadTableFile((start_dir_ / kTableFileName).string(), tables_.custom);
+        AppendSelectorNames(table_file.selector_names);
+        host_->AppendLog(StartupLogLine(GeneralDateTime(QDateTime::currentDateTime())));
+    } catch (const PlatformError& error) {
+        if (error.number() == kErrFileNotFound) {
+            seam_->ShowMessage(kMissingTableFileMessage, MessageIcon::kNone, kAppTitle);
+        } else {
+            seam_->ShowMessage(error.description(), MessageIcon::kNone, kAppTitle);
+            program_ended_ = true;
+            return false;
+        }
+    } catch (const std::exception& error) {
+        seam_->ShowMessage(error.what(), MessageIcon::kNone, kAppTitle);
+        program_ended_ = true;
+        return false;
+    }
+    ui_.dirList->setFocus();
+    return true;
+}
+
+void FrmMain::AppendSelectorNames(const std::vector<std::string>& names) {
+    const QSignalBlocker old_blocker(ui_.cmbOldCP);
+    const QSignalBlocker new_blocker(ui_.cmbNewCP);
+    for (const std::string& name : names) {
+        ui_.cmbOldCP->addItem(FromCp1250(name), QByteArray::fromStdString(name));
+        ui_.cmbNewCP->addItem(FromCp1250(name), QByteArray::fromStdString(name));
+    }
+}
+
+std::string FrmMain::SelectedTableName(const QComboBox* selector) {
+    const QVariant name = selector->currentData(kNameRole);
+    if (name.isValid())
+        return name.toByteArray().toStdString();
+    return Utf8ToCp1250(selector->currentText().toStdString());
+}
+
+void FrmMain::SetPreview(int index, const std::string& bytes) {
+    QLabel* preview = ui_.lblPreview[index];
+    const QString text = FromCp1250(bytes);
+    preview->setText(text);
+    // A tooltip that looks like markup is shown as plain text all the same.
+    preview->setToolTip(Qt::mightBeRichText(text)
+                            ? QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() +
+                                  QStringLiteral("</p>")
+                            : text);
+}
+
+void FrmMain::OldTableClick() {
+    const SelectionView view =
+        SelectOldTable(tables_, SelectedTableName(ui_.cmbOldCP), ui_.chkSRhide->isChecked());
+    SetPreview(0, view.preview);
+    SetBoxText(ui_.txtSearch, view.box_text);
+}
+
+void FrmMain::NewTableClick() {
+    const SelectionView view =
+        SelectNewTable(tables_, SelectedTableName(ui_.cmbNewCP), ui_.chkSRhide->isChecked());
+    SetPreview(1, view.preview);
+    SetBoxText(ui_.txtReplace, view.box_text);
+}
+
+bool FrmMain::SelectOldTableByName(const std::string& name) {
+    const int index = ui_.cmbOldCP->findData(QByteArray::fromStdString(name), kNameRole);
+    if (index < 0)
+        return false;
+    ui_.cmbOldCP->setCurrentIndex(index);
+    OldTableClick();
+    return true;
+}
+
+bool FrmMain::SelectNewTableByName(const std::string& name) {
+    const int index = ui_.cmbNewCP->findData(QByteArray::fromStdString(name), kNameRole);
+    if (index < 0)
+        return false;
+    ui_.cmbNewCP->setCurrentIndex(index);
+    NewTableClick();
+    return true;
+}
+
+void FrmMain::SetBoxText(QPlainTextEdit* box, const std::string& bytes) {
+    QString text = FromCp1250(bytes);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    box->setPlainText(text);
+    // The exact bytes, for as long as the box shows them unchanged (a lone CR or LF in a header
+    // would not survive the way back through the box's line ends).
+    box->setProperty("velmoraBytes", QByteArray::fromStdString(bytes));
+    box->setProperty("velmoraShown", box->toPlainText());
+}
+
+std::string FrmMain::BoxText(const QPlainTextEdit* box) {
+    const QString shown = box->toPlainText();
+    if (shown == box->property("velmoraShown").toString())
+        return box->property("velmoraBytes").toByteArray().toStdString();
+    QString text = shown;
+    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));  // Enter starts a line: CR LF
+    return Utf8ToCp1250(text.toStdString());
+}
+
+std::string FrmMain::SearchText() const {
+    return BoxText(ui_.txtSearch);
+}
+
+std::string FrmMain::ReplaceText() const {
+    return BoxText(ui_.txtReplace);
+}
+
+void FrmMain::OpenDirectory(const std::string& folder) {
+    if (folder == ui_.dirList->path())
+        return;
+    ui_.dirList->SetPath(folder);
+    ui_.drvList->ShowDriveOf(folder);
+    ui_.filList->SetFolder(folder);
+}
+
+std::string FrmMain::MaskText() const {
+    return QFile::encodeName(ui_.cmbMaska->currentText()).toStdString();
+}
+
+void FrmMain::SetMaskText(const std::string& text) {
+    {
+        const QSignalBlocker blocker(ui_.cmbMaska);
+        ui_.cmbMaska->setEditText(QFile::decodeName(QByteArray::fromStdString(text)));
+    }
+    ApplyMask();
+}
+
+void FrmMain::ApplyMask() {
+    ui_.filList->SetPattern(MaskText());
+}
+
+void FrmMain::ChangeClicked() {
+    if (controller_->running() || program_ended_)
+        return;
+    try {
+        controller_->Run();
+    } catch (const ProgramEnded&) {
+        // EndProgram has ended the program; nothing of the run goes on.
+    } catch (const std::exception& error) {
+        if (!program_ended_) {
+            seam_->ShowMessage(error.what(), MessageIcon::kNone, kAppTitle);
+            EndProgramNow(1);
+        }
+        return;
+    }
+    if (end_requested_ && !program_ended_)
+        EndProgramNow(0);
+}
+
+void FrmMain::ExitClicked() {
+    if (controller_->running())
+        controller_->RequestStop();
+    else
+        EndProgramNow(0);
+}
+
+void FrmMain::LogClicked() {
+    log_->ShowLog();
+}
+
+void FrmMain::AboutClicked() {
+    seam_->ShowMessage(AboutText(), MessageIcon::kInformation, kAboutTitle);
+}
+
+void FrmMain::EndProgramNow(int exit_code) {
+    if (program_ended_)
+        return;
+    program_ended_ = true;
+    controller_->stop_requested() = true;
+    log_->hide();
+    hide();
+    seam_->QuitProgram(exit_code);
+}
+
+void FrmMain::closeEvent(QCloseEvent* event) {
+    event->accept();
+    if (controller_->running()) {
+        // Ends at the run's next pause, never inside the writing of a file.
+        end_requested_ = true;
+        controller_->stop_requested() = true;
+        log_->hide();
+        return;
+    }
+    EndProgramNow(0);
+}
+
+}  // namespace velmora

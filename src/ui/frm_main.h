@@ -1,0 +1,166 @@
+// frmMain: the main window. It chooses the files and the work, starts and stops runs through
+// the run controller, and provides the run's window operations (QtRunHost).
+#pragma once
+
+#include <QByteArray>
+#include <QWidget>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "tables/code_table.h"
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace velmora {
+
+class ClickablePicture;
+class DialogSeam;
+class DirList;
+class DriveList;
+class FileList;
+class FrmLog;
+class QtDialogs;
+class QtRunHost;
+class RunController;
+
+class FrmMain : public QWidget {
+    Q_OBJECT
+  public:
+    // The seam answers every modal box and the end of the program; null means real boxes.
+    // The lists start at the current working directory.
+    explicit FrmMain(DialogSeam* seam = nullptr);
+    ~FrmMain() override;
+
+    // The start-up sequence. False when a start-up error ends the program (its message has
+    // been shown); the window must then not be shown.
+    bool Load();
+
+    struct Controls {
+        QGroupBox* frmOpen = nullptr;
+        DriveList* drvList = nullptr;
+        DirList* dirList = nullptr;
+        QComboBox* cmbMaska = nullptr;
+        FileList* filList = nullptr;
+        QCheckBox* chkSubfolder = nullptr;
+        QGroupBox* frmOld = nullptr;
+        QLabel* lblPreview[2] = {nullptr, nullptr};
+        QLabel* Label2 = nullptr;
+        QComboBox* cmbOldCP = nullptr;
+        QComboBox* cmbNewCP = nullptr;
+        QCheckBox* chkCPhide = nullptr;
+        QLabel* lblBrojFiles = nullptr;
+        QLabel* Label1 = nullptr;
+        QLabel* lblSize = nullptr;
+        QLabel* Label5 = nullptr;
+        QPushButton* cmdChange = nullptr;
+        QPushButton* cmdExit = nullptr;
+        ClickablePicture* imgOrva = nullptr;
+        QPushButton* cmdLog = nullptr;
+        QGroupBox* Frame1 = nullptr;
+        QLabel* lblFind = nullptr;
+        QPlainTextEdit* txtSearch = nullptr;
+        QLabel* lblReplace = nullptr;
+        QPlainTextEdit* txtReplace = nullptr;
+        QCheckBox* chkCase = nullptr;
+        QCheckBox* chkTag = nullptr;
+        QCheckBox* chkSRhide = nullptr;
+        QFrame* frmTag = nullptr;
+        QLabel* lblWarning = nullptr;
+        QLabel* lblTags = nullptr;
+        QLabel* lblIme = nullptr;
+    };
+    const Controls& ui() const { return ui_; }
+
+    FrmLog& log_window() { return *log_; }
+    RunController& controller() { return *controller_; }
+    QtRunHost& host() { return *host_; }
+    const TableState& tables() const { return tables_; }
+    DialogSeam& seam() { return *seam_; }
+
+    // The Click handlers of the two selectors, and selection by an item's (8-bit) text, which
+    // runs the handler as a user's choice does. False when no item has that text.
+    void OldTableClick();
+    void NewTableClick();
+    bool SelectOldTableByName(const std::string& name);
+    bool SelectNewTableByName(const std::string& name);
+    // The 8-bit name of a selector's selected item.
+    static std::string SelectedTableName(const QComboBox* selector);
+
+    // The 8-bit texts of the search and the replacement box (CR LF line ends), and setting them.
+    std::string SearchText() const;
+    std::string ReplaceText() const;
+    static void SetBoxText(QPlainTextEdit* box, const std::string& bytes);
+    static std::string BoxText(const QPlainTextEdit* box);
+
+    // dirList opens the folder and filList follows it. Throws PlatformError when it cannot be
+    // listed; dirList then stays where it was.
+    void OpenDirectory(const std::string& folder);
+    // The text of cmbMaska (file-system text) and setting it; the mask rule follows either way.
+    std::string MaskText() const;
+    void SetMaskText(const std::string& text);
+    // The mask rule: the pattern of filList becomes the text of cmbMaska. Throws PlatformError.
+    void ApplyMask();
+
+    // cmdChange, cmdExit, cmdLog and imgOrva.
+    void ChangeClicked();
+    void ExitClicked();
+    void LogClicked();
+    void AboutClicked();
+
+    // Ends the program at once: both windows go, the event loop ends with the code.
+    void EndProgramNow(int exit_code);
+    bool program_ended() const { return program_ended_; }
+    // Set when the window was closed during a run; the run ends the program at its next pause.
+    bool end_requested() const { return end_requested_; }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void BuildControls();
+    void BuildFileChoice();
+    void BuildTableChoice();
+    void BuildCounters();
+    void BuildSearchReplace();
+    void ConnectRules();
+    void StartAtWorkingDirectory();
+
+    // The rules of frm_main_rules.cpp.
+    void LetterConversionRule(bool checked);
+    void SearchReplaceRule(bool checked);
+    void CaptionColourRule(QCheckBox* box, bool checked);
+    void TagModeRule(bool checked);
+    void MaskChanged();
+    void SelectWholeText(QObject* control);
+    bool IsFocusRuleControl(QObject* control) const;
+    void DirectoryOpenRequested(const QByteArray& folder);
+    void DrivePicked(const QByteArray& drive);
+    void FileDoubleClicked(const std::string& name);
+    // A rule's error: its description in a box; the program goes on.
+    void ReportRuleError(const std::string& description);
+
+    void SetPreview(int index, const std::string& bytes);
+    bool IsKeyPreviewTarget(QObject* watched) const;
+    void AppendSelectorNames(const std::vector<std::string>& names);
+
+    std::unique_ptr<QtDialogs> own_seam_;
+    DialogSeam* seam_;
+    std::filesystem::path start_dir_;
+    TableState tables_;
+    Controls ui_;
+    std::unique_ptr<FrmLog> log_;
+    std::unique_ptr<QtRunHost> host_;
+    std::unique_ptr<RunController> controller_;
+    bool end_requested_ = false;
+    bool program_ended_ = false;
+};
+
+}  // namespace velmora

@@ -1,0 +1,186 @@
+// The rules of the main window: the five check boxes, the mask rule, the focus rule, key preview
+// and the navigation over drives, directories and files.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFrame>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "run/run_controller.h"
+#include "tables/platform_error.h"
+#include "ui/dialog_seam.h"
+#include "ui/dir_list.h"
+#include "ui/drive_list.h"
+#include "ui/file_list.h"
+#include "ui/frm_main.h"
+#include "ui/logo.h"
+
+namespace velmora {
+
+void FrmMain::ConnectRules() {
+    connect(ui_.chkCPhide, &QCheckBox::toggled, this, &FrmMain::LetterConversionRule);
+    connect(ui_.chkSRhide, &QCheckBox::toggled, this, &FrmMain::SearchReplaceRule);
+    connect(ui_.chkCase, &QCheckBox::toggled, this,
+            [this](bool checked) { CaptionColourRule(ui_.chkCase, checked); });
+    connect(ui_.chkSubfolder, &QCheckBox::toggled, this,
+            [this](bool checked) { CaptionColourRule(ui_.chkSubfolder, checked); });
+    connect(ui_.chkTag, &QCheckBox::toggled, this, &FrmMain::TagModeRule);
+
+    // A user's choice, also of the item already selected; a choice from code calls the
+    // handlers itself (SelectOldTableByName, SelectNewTableByName).
+    connect(ui_.cmbOldCP, &QComboBox::activated, this, [this](int) { OldTableClick(); });
+    connect(ui_.cmbNewCP, &QComboBox::activated, this, [this](int) { NewTableClick(); });
+
+    connect(ui_.cmbMaska, &QComboBox::editTextChanged, this,
+            [this](const QString&) { MaskChanged(); });
+    connect(ui_.dirList, &DirList::openRequested, this, &FrmMain::DirectoryOpenRequested);
+    connect(ui_.drvList, &DriveList::drivePicked, this, &FrmMain::DrivePicked);
+    connect(ui_.filList, &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem* item) { FileDoubleClicked(FileList::NameOf(item)); });
+
+    connect(ui_.cmdChange, &QPushButton::clicked, this, &FrmMain::ChangeClicked);
+    connect(ui_.cmdExit, &QPushButton::clicked, this, &FrmMain::ExitClicked);
+    connect(ui_.cmdLog, &QPushButton::clicked, this, &FrmMain::LogClicked);
+    connect(ui_.imgOrva, &ClickablePicture::clicked, this, &FrmMain::AboutClicked);
+}
+
+void FrmMain::LetterConversionRule(bool checked) {
+    ui_.frmOld->setEnabled(checked);
+    ui_.cmbOldCP->setEnabled(checked);
+    ui_.cmbNewCP->setEnabled(checked);
+    ui_.Label2->setVisible(checked);
+    ui_.lblPreview[0]->setVisible(checked);
+    ui_.lblPreview[1]->setVisible(checked);
+}
+
+void FrmMain::SearchReplaceRule(bool checked) {
+    if (checked) {
+        ui_.lblFind->setEnabled(true);
+        ui_.lblReplace->setEnabled(true);
+        ui_.txtSearch->setEnabled(true);
+        ui_.txtReplace->setEnabled(true);
+        ui_.chkCase->setEnabled(true);
+        NewTableClick();
+        OldTableClick();
+        return;
+    }
+    ui_.lblFind->setEnabled(false);
+    ui_.lblReplace->setEnabled(false);
+    SetBoxText(ui_.txtSearch, "");
+    ui_.txtSearch->setEnabled(false);
+    SetBoxText(ui_.txtReplace, "");
+    ui_.txtReplace->setEnabled(false);
+    ui_.chkCase->setEnabled(false);
+}
+
+void FrmMain::CaptionColourRule(QCheckBox* box, bool checked) {
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::WindowText, checked ? QColor(0, 0, 255) : QColor(0, 0, 0));
+    box->setPalette(palette);
+}
+
+void FrmMain::TagModeRule(bool checked) {
+    CaptionColourRule(ui_.chkTag, checked);
+    ui_.frmTag->setVisible(checked);
+    if (checked)
+        ui_.frmTag->raise();
+    ui_.cmdChange->setText(checked ? QString::fromUtf8("&Ukloni")
+                                   : QString::fromUtf8("&Promijeni"));
+    ui_.chkCase->setVisible(!checked);
+    ui_.chkSRhide->setVisible(!checked);
+}
+
+void FrmMain::MaskChanged() {
+    try {
+        ApplyMask();
+    } catch (const PlatformError& error) {
+        ReportRuleError(error.description());
+    }
+}
+
+void FrmMain::DirectoryOpenRequested(const QByteArray& folder) {
+    try {
+        OpenDirectory(folder.toStdString());
+    } catch (const PlatformError& error) {
+        // The highlight goes back first, so that the box taking the focus opens nothing.
+        ui_.dirList->HighlightOpenFolder();
+        ReportRuleError(error.description());
+    }
+}
+
+void FrmMain::DrivePicked(const QByteArray& drive_bytes) {
+    const std::string drive = drive_bytes.toStdString();
+    for (const std::string& folder : {ui_.drvList->CurrentDirectoryOn(drive), drive}) {
+        try {
+            OpenDirectory(folder);
+            ui_.drvList->ShowDriveOf(ui_.dirList->path());
+            return;
+        } catch (const PlatformError&) {
+            // Tried next: the drive's root; then silently back.
+        }
+    }
+    ui_.drvList->ShowDriveOf(ui_.dirList->path());
+}
+
+void FrmMain::FileDoubleClicked(const std::string& name) {
+    if (!name.empty())
+        ui_.cmbMaska->setEditText(QFile::decodeName(QByteArray::fromStdString(name)));
+}
+
+void FrmMain::ReportRuleError(const std::string& description) {
+    seam_->ShowMessage(description, MessageIcon::kError, kAppTitle);
+}
+
+bool FrmMain::IsKeyPreviewTarget(QObject* watched) const {
+    const auto* widget = qobject_cast<const QWidget*>(watched);
+    if (widget == nullptr)
+        return false;
+    const QWidget* window = widget->window();
+    if (window == this)
+        return true;
+    // The drop-down lists of the window's combo boxes belong to it too; message boxes and the
+    // log window do not.
+    if (window->windowType() != Qt::Popup)
+        return false;
+    for (const QWidget* owner = window->parentWidget(); owner != nullptr;
+         owner = owner->parentWidget()) {
+        if (owner == this)
+            return true;
+    }
+    return false;
+}
+
+bool FrmMain::IsFocusRuleControl(QObject* control) const {
+    return control == ui_.cmbMaska || control == ui_.cmbMaska->lineEdit() ||
+           control == ui_.txtSearch || control == ui_.txtReplace;
+}
+
+void FrmMain::SelectWholeText(QObject* control) {
+    if (control == ui_.cmbMaska || control == ui_.cmbMaska->lineEdit()) {
+        ui_.cmbMaska->lineEdit()->selectAll();
+    } else if (auto* box = qobject_cast<QPlainTextEdit*>(control)) {
+        box->selectAll();
+    }
+}
+
+bool FrmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && IsKeyPreviewTarget(watched)) {
+        // Any key that produces a character asks for a stop, running or not.
+        if (!static_cast<QKeyEvent*>(event)->text().isEmpty())
+            controller_->stop_requested() = true;
+    } else if (event->type() == QEvent::FocusIn && IsFocusRuleControl(watched)) {
+        // Select now, and again once the click that gave the focus has placed the caret.
+        SelectWholeText(watched);
+        QMetaObject::invokeMethod(
+            this, [this, watched] { SelectWholeText(watched); }, Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace velmora

@@ -1,0 +1,235 @@
+// The log window: its controls, the selection rule, delete, save, hiding and showing.
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include "ui/frm_log.h"
+#include "ui/qt_run_host.h"
+#include "ui_fixture.h"
+
+using namespace velmora;
+using namespace velmora::testing;
+
+namespace {
+
+const QStringList kRows = {
+    "Velmora    22.12.2025. 10:00:00",
+    "/data/a.htm - 120 Byte",
+    QString::fromUtf8("/data/čaša - nova.htm - 7 Byte"),
+    " - starts with the separator",
+    "UKUPNO: 2 datoteke = 127 Byte",
+};
+
+QStringList Shown(const QListWidget* list) {
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i)
+        texts << list->item(i)->text();
+    return texts;
+}
+
+}  // namespace
+
+class LogWindowTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void init();
+    void cleanup();
+
+    void initialState();
+    void selectionRule();
+    void deleteSelectedRows();
+    void deleteAllRowsWhenChkLogIsOff();
+    void saveSelectedRowsWithoutSizes();
+    void saveNameRules_data();
+    void saveNameRules();
+    void failedSaveIsReportedAndTheListSurvives();
+    void hidingKeepsTheRowsAndAppendsGoOn();
+
+  private:
+    void Fill() {
+        for (const QString& row : kRows)
+            log_->Append(row);
+    }
+    void Select(std::initializer_list<int> rows) {
+        for (int row : rows)
+            log_->ui().lstLog->item(row)->setSelected(true);
+    }
+
+    std::unique_ptr<ScratchDir> dir_;
+    std::unique_ptr<RecordingSeam> seam_;
+    std::unique_ptr<FrmLog> log_;
+};
+
+void LogWindowTest::init() {
+    dir_ = std::make_unique<ScratchDir>();
+    QVERIFY(dir_->valid());
+    seam_ = std::make_unique<RecordingSeam>();
+    log_ = std::make_unique<FrmLog>(*seam_, dir_->path());
+}
+
+void LogWindowTest::cleanup() {
+    log_.reset();
+    seam_.reset();
+    dir_.reset();
+}
+
+void LogWindowTest::initialState() {
+    const FrmLog::Controls& ui = log_->ui();
+    QCOMPARE(log_->windowTitle(), QString("vlm - log datoteka"));
+    QVERIFY(log_->isHidden());
+    QCOMPARE(ui.lstLog->selectionMode(), QAbstractItemView::ExtendedSelection);
+    QCOMPARE(ui.lstLog->count(), 0);
+    QCOMPARE(ui.fraSaveLog->title(), QString("Opcije spremanja "));
+    QCOMPARE(ui.chkByte->text(), QString::fromUtf8("Veličina datoteke uz ime"));
+    QVERIFY(ui.chkByte->isChecked());
+    QCOMPARE(ui.chkLog->text(), QString::fromUtf8("Samo označene redove"));
+    QVERIFY(!ui.chkLog->isChecked());
+    QVERIFY(!ui.chkLog->isEnabled());
+    QCOMPARE(ui.lblLogName->text(), QString("Ime log datoteke:"));
+    QCOMPARE(ui.txtLog->text(), QString("vlm-log.txt"));
+    QCOMPARE(ui.cmdCancel->text(), QString("&Zatvori"));
+    QCOMPARE(ui.cmdObrisi->text(), QString::fromUtf8("&Obriši"));
+    QCOMPARE(ui.cmdSpremi->text(), QString("&Spremi"));
+}
+
+void LogWindowTest::selectionRule() {
+    Fill();
+    const FrmLog::Controls& ui = log_->ui();
+    Select({1});
+    QVERIFY(ui.chkLog->isEnabled());
+    QVERIFY(ui.chkLog->isChecked());
+
+    // Unchecked by hand, then any change of the selection checks it again.
+    ui.chkLog->setChecked(false);
+    Select({2});
+    QVERIFY(ui.chkLog->isChecked());
+
+    ui.lstLog->clearSelection();
+    QVERIFY(!ui.chkLog->isEnabled());
+    QVERIFY(!ui.chkLog->isChecked());
+
+    // Appending rows leaves it alone.
+    Select({0});
+    ui.chkLog->setChecked(false);
+    log_->Append("new row");
+    QVERIFY(!ui.chkLog->isChecked());
+    QVERIFY(ui.chkLog->isEnabled());
+}
+
+void LogWindowTest::deleteSelectedRows() {
+    Fill();
+    Select({1, 3});
+    QTest::mouseClick(log_->ui().cmdObrisi, Qt::LeftButton);
+    QCOMPARE(Shown(log_->ui().lstLog), QStringList({kRows[0], kRows[2], kRows[4]}));
+    QVERIFY(!log_->ui().chkLog->isEnabled());
+    QVERIFY(!log_->ui().chkLog->isChecked());
+}
+
+void LogWindowTest::deleteAllRowsWhenChkLogIsOff() {
+    Fill();
+    Select({2});
+    log_->ui().chkLog->setChecked(false);
+    QTest::mouseClick(log_->ui().cmdObrisi, Qt::LeftButton);
+    QCOMPARE(log_->ui().lstLog->count(), 0);
+    QVERIFY(!log_->ui().chkLog->isEnabled());
+}
+
+void LogWindowTest::saveSelectedRowsWithoutSizes() {
+    Fill();
+    Select({2, 3, 4});
+    log_->ui().chkByte->setChecked(false);
+    QTest::mouseClick(log_->ui().cmdSpremi, Qt::LeftButton);
+    QVERIFY(seam_->boxes.empty());
+    // Cut at the first " - "; a row beginning with it is an empty line; Windows-1250, CR LF.
+    QCOMPARE(ReadBytes(dir_->path() + "/vlm-log.txt"),
+             std::string("/data/\xE8"
+                         "a\x9A"
+                         "a\r\n\r\nUKUPNO: 2 datoteke = 127 Byte\r\n"));
+    // The list, its selection and the boxes stay as they were.
+    QCOMPARE(log_->ui().lstLog->selectedItems().size(), 3);
+    QVERIFY(log_->ui().chkLog->isChecked());
+    QCOMPARE(log_->ui().lstLog->count(), kRows.size());
+}
+
+void LogWindowTest::saveNameRules_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("no dot") << "mojlog"
+                            << "mojlog.txt"
+                            << "mojlog.txt";
+    QTest::newRow("empty") << ""
+                           << ".txt"
+                           << ".txt";
+    QTest::newRow("dot in a folder only") << "logs.d/run"
+                                          << "logs.d/run"
+                                          << "logs.d/run";
+    QTest::newRow("with extension") << "run.log"
+                                    << "run.log"
+                                    << "run.log";
+}
+
+void LogWindowTest::saveNameRules() {
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(QString, file);
+    dir_->MakeFolder("logs.d");
+    Fill();
+    log_->ui().txtLog->setText(typed);
+    QTest::mouseClick(log_->ui().cmdSpremi, Qt::LeftButton);
+    QVERIFY(seam_->boxes.empty());
+    QCOMPARE(log_->ui().txtLog->text(), shown);
+    const std::string bytes = ReadBytes(dir_->path() + "/" + file.toStdString());
+    QVERIFY(bytes.starts_with("Velmora    22.12.2025. 10:00:00\r\n/data/a.htm - 120 Byte\r\n"));
+    QVERIFY(bytes.ends_with("UKUPNO: 2 datoteke = 127 Byte\r\n"));
+}
+
+void LogWindowTest::failedSaveIsReportedAndTheListSurvives() {
+    Fill();
+    Select({1});
+    log_->ui().txtLog->setText("no-such-folder/log.txt");
+    QTest::mouseClick(log_->ui().cmdSpremi, Qt::LeftButton);
+    QCOMPARE(seam_->boxes.size(), std::size_t{1});
+    const RecordedBox& box = seam_->boxes[0];
+    QCOMPARE(box.icon, MessageIcon::kError);
+    QCOMPARE(box.title, std::string("Orva. Velmora"));
+    QVERIFY2(box.text.find("no-such-folder/log.txt") != std::string::npos, box.text.c_str());
+    QVERIFY(box.text.find("nije spremljena") != std::string::npos);
+    QCOMPARE(Shown(log_->ui().lstLog), kRows);
+    QVERIFY(log_->ui().chkLog->isChecked());
+    QVERIFY(!std::filesystem::exists(dir_->path() + "/no-such-folder"));
+}
+
+void LogWindowTest::hidingKeepsTheRowsAndAppendsGoOn() {
+    RecordingSeam seam;
+    auto window = OpenMainWindow(seam);
+    FrmLog& log = window->log_window();
+    window->host().AppendLog("while hidden");
+    QVERIFY(log.isHidden());
+
+    QTest::mouseClick(window->findChild<QPushButton*>("cmdLog"), Qt::LeftButton);
+    QVERIFY(log.isVisible());
+    QCOMPARE(Shown(log.ui().lstLog), QStringList({"while hidden"}));
+    log.ui().lstLog->item(0)->setSelected(true);
+
+    // The close control hides the window like cmdCancel; nothing of it is lost.
+    log.close();
+    QVERIFY(log.isHidden());
+    QVERIFY(!window->program_ended());
+    window->host().AppendLog("appended later");
+    log.ShowLog();
+    QTest::mouseClick(log.ui().cmdCancel, Qt::LeftButton);
+    QVERIFY(log.isHidden());
+    log.ShowLog();
+    QCOMPARE(Shown(log.ui().lstLog), QStringList({"while hidden", "appended later"}));
+    QVERIFY(log.ui().lstLog->item(0)->isSelected());
+    QVERIFY(log.ui().chkLog->isChecked());
+}
+
+QTEST_MAIN(LogWindowTest)
+#include "log_window_test.moc"

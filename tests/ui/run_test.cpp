@@ -1,0 +1,323 @@
+// Whole runs from cmdChange on a scratch folder: the files, the counters, the log rows and the
+// end state; stopping by cmdExit, by a key and by closing the window; ending when idle.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include "run/run_controller.h"
+#include "ui/dir_list.h"
+#include "ui/file_list.h"
+#include "ui/frm_log.h"
+#include "ui/qt_run_host.h"
+#include "ui_fixture.h"
+
+using namespace velmora;
+using namespace velmora::testing;
+
+namespace {
+
+const std::string kRule(36, '-');
+
+// A page in Windows-1250 with its charset declaration and the letters Č š Š ž.
+std::string Page(const std::string& body) {
+    return "<html><head><meta content=\"text/html; charset=windows-1250\"></head><body>" + body +
+           "</body></html>";
+}
+const std::string kBodyA =
+    "\xC8"
+    "a\x9A"
+    "a \x8A\x9E";
+const std::string kBodyB = "b\xE8";
+
+// The same page after the run with the defaults: ISO 8859-2, declared as such, then CR LF.
+std::string ConvertedPage(const std::string& iso_body) {
+    return "<html><head><meta content=\"text/html; charset=ISO-8859-2\"></head><body>" + iso_body +
+           "</body></html>\r\n";
+}
+const std::string kIsoBodyA =
+    "\xC8"
+    "a\xB9"
+    "a \xA9\xBE";
+const std::string kIsoBodyB = "b\xE8";
+
+// Runs a function at the run's first pause: queued events run only inside PumpEvents.
+template <typename F>
+void AtFirstPause(QObject* context, F function) {
+    QMetaObject::invokeMethod(context, function, Qt::QueuedConnection);
+}
+
+}  // namespace
+
+class RunTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void init();
+    void cleanup();
+
+    void wholeRunConvertsTheFolder();
+    void tagModeRunWithSubfoldersEndsInNormalMode();
+    void stopByCmdExitAtTheFirstPause();
+    void keyPressDuringARunStopsIt();
+    void keyPressThatStartsARunDoesNotStopIt();
+    void closingTheWindowDuringARunEndsAtThePause();
+    void exitWhileIdleEndsTheProgram();
+    void escapeWhileIdleEndsTheProgram();
+    void severalSelectedFilesWithSubfolders_data();
+    void severalSelectedFilesWithSubfolders();
+    void oneSelectedFileNarrowsTheMask();
+
+  private:
+    void StartRun() { QTest::mouseClick(window_->ui().cmdChange, Qt::LeftButton); }
+    void VerifyIdle() {
+        const FrmMain::Controls& ui = window_->ui();
+        QCOMPARE(ui.cmdExit->text(), QString("Izla&z"));
+        QVERIFY(ui.cmdChange->isEnabled());
+        QVERIFY(!window_->controller().running());
+        QVERIFY(!ui.chkSubfolder->isChecked());
+        QVERIFY(!ui.chkTag->isChecked());
+        QCOMPARE(ui.chkSubfolder->palette().color(QPalette::WindowText), QColor(0, 0, 0));
+    }
+    bool Untouched() const {
+        return ReadBytes(a_) == Page(kBodyA) && ReadBytes(b_) == Page(kBodyB);
+    }
+
+    std::unique_ptr<ScratchDir> dir_;
+    std::unique_ptr<RecordingSeam> seam_;
+    std::unique_ptr<FrmMain> window_;
+    std::string a_, b_, note_, inner_;
+};
+
+void RunTest::init() {
+    dir_ = std::make_unique<ScratchDir>();
+    QVERIFY(dir_->valid());
+    a_ = dir_->Write("a.htm", Page(kBodyA));
+    b_ = dir_->Write("b.htm", Page(kBodyB));
+    note_ = dir_->Write("note.txt", "\xC8 charset=windows-1250");
+    inner_ = dir_->Write("sub/c.htm", "<p>in <b>sub</b></p>");
+    seam_ = std::make_unique<RecordingSeam>();
+    window_ = OpenMainWindow(*seam_);
+    QCOMPARE(seam_->boxes.size(), std::size_t{1});  // no vlm.cfg here
+    seam_->boxes.clear();
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+}
+
+void RunTest::cleanup() {
+    window_.reset();
+    seam_.reset();
+    dir_.reset();
+}
+
+void RunTest::wholeRunConvertsTheFolder() {
+    StartRun();
+    const FrmMain::Controls& ui = window_->ui();
+    QCOMPARE(ReadBytes(a_), ConvertedPage(kIsoBodyA));
+    QCOMPARE(ReadBytes(b_), ConvertedPage(kIsoBodyB));
+    QCOMPARE(ReadBytes(note_), std::string("\xC8 charset=windows-1250"));  // not in the mask
+    QCOMPARE(ReadBytes(inner_), std::string("<p>in <b>sub</b></p>"));      // no subfolders
+
+    const long long size_a = static_cast<long long>(ConvertedPage(kIsoBodyA).size());
+    const long long size_b = static_cast<long long>(ConvertedPage(kIsoBodyB).size());
+    const std::string bytes = FormatByteCount(size_a + size_b);
+    QCOMPARE(ui.lblBrojFiles->text(), QString("2"));
+    QCOMPARE(ui.Label1->text(), QString("Datoteke"));
+    QCOMPARE(ui.lblSize->text(), QString::fromStdString(bytes));
+    QCOMPARE(ui.lblIme->text(), QString::fromStdString(b_));
+
+    const std::vector<std::string> expected = {
+        "",
+        "Windows CP-1250 => ISO 8859-2",
+        "Pronadji: charset=windows-1250",
+        "Zamijeni: charset=ISO-8859-2",
+        kRule,
+        a_ + " - " + std::to_string(size_a) + " Byte",
+        b_ + " - " + std::to_string(size_b) + " Byte",
+        kRule,
+        "UKUPNO: 2 datoteke = " + bytes + " Byte",
+        kRule,
+        "",
+    };
+    QCOMPARE(LogRows(*window_), expected);
+    QVERIFY(seam_->boxes.empty());
+    QVERIFY(seam_->quits.empty());
+    VerifyIdle();
+    QCOMPARE(ui.filList->Names(), (std::vector<std::string>{"a.htm", "b.htm"}));
+}
+
+void RunTest::tagModeRunWithSubfoldersEndsInNormalMode() {
+    const FrmMain::Controls& ui = window_->ui();
+    ui.chkTag->setChecked(true);
+    ui.chkSubfolder->setChecked(true);
+    QCOMPARE(ui.chkSubfolder->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+    StartRun();
+
+    QCOMPARE(ReadBytes(inner_), std::string("in sub\r\n"));
+    const std::string text_a = ReadBytes(a_);
+    QVERIFY(text_a.find('<') == std::string::npos);
+    QVERIFY(text_a.find("charset") == std::string::npos);  // it was inside a tag
+    QCOMPARE(ui.lblBrojFiles->text(), QString("3"));
+
+    const std::vector<std::string> rows = LogRows(*window_);
+    QVERIFY(rows.size() >= 3);
+    QCOMPARE(rows[2], std::string("Uklanjanje svih HTML tagova !"));
+    for (const std::string& row : rows)
+        QVERIFY2(!row.starts_with("Pronadji"), row.c_str());
+    // The subfolder's files come before the folder's own.
+    const auto at = [&rows](const std::string& path) {
+        return std::find_if(rows.begin(), rows.end(),
+                            [&path](const std::string& row) { return row.starts_with(path); }) -
+               rows.begin();
+    };
+    QVERIFY(at(inner_) < at(a_));
+    QVERIFY(at(a_) < at(b_));
+
+    VerifyIdle();
+    QVERIFY(ui.frmTag->isHidden());
+    QCOMPARE(ui.cmdChange->text(), QString("&Promijeni"));
+    QVERIFY(!ui.chkCase->isHidden() && !ui.chkSRhide->isHidden());
+    QCOMPARE(ui.chkTag->palette().color(QPalette::WindowText), QColor(0, 0, 0));
+    QCOMPARE(ui.dirList->path(), dir_->path());
+}
+
+void RunTest::stopByCmdExitAtTheFirstPause() {
+    const FrmMain::Controls& ui = window_->ui();
+    QString exit_caption;
+    bool change_enabled = true;
+    AtFirstPause(window_.get(), [&] {
+        exit_caption = ui.cmdExit->text();
+        change_enabled = ui.cmdChange->isEnabled();
+        QTest::mouseClick(ui.cmdExit, Qt::LeftButton);
+    });
+    StartRun();
+
+    QCOMPARE(exit_caption, QString("&Stop"));
+    QVERIFY(!change_enabled);
+    QVERIFY(Untouched());
+    QCOMPARE(ui.lblBrojFiles->text(), QString("0"));
+    const std::vector<std::string> rows = LogRows(*window_);
+    QVERIFY(rows.size() >= 4);
+    QCOMPARE(rows[rows.size() - 3], std::string("UKUPNO: 0 datoteka = 0 Byte"));
+    QVERIFY(seam_->quits.empty());
+    QVERIFY(!window_->program_ended());
+    VerifyIdle();
+}
+
+void RunTest::keyPressDuringARunStopsIt() {
+    AtFirstPause(window_.get(), [&] { QTest::keyClick(window_->ui().dirList, Qt::Key_X); });
+    StartRun();
+    QVERIFY(Untouched());
+    QCOMPARE(window_->ui().lblBrojFiles->text(), QString("0"));
+    VerifyIdle();
+}
+
+void RunTest::keyPressThatStartsARunDoesNotStopIt() {
+    const FrmMain::Controls& ui = window_->ui();
+    // Any key sets the stop request, also while idle.
+    QTest::keyClick(ui.dirList, Qt::Key_Q);
+    QVERIFY(window_->controller().stop_requested());
+
+    ui.cmdChange->setFocus();
+    QTest::keyClick(ui.cmdChange, Qt::Key_Space);
+    QCOMPARE(ReadBytes(a_), ConvertedPage(kIsoBodyA));
+    QCOMPARE(ReadBytes(b_), ConvertedPage(kIsoBodyB));
+    QCOMPARE(ui.lblBrojFiles->text(), QString("2"));
+    VerifyIdle();
+}
+
+void RunTest::closingTheWindowDuringARunEndsAtThePause() {
+    AtFirstPause(window_.get(), [&] { window_->close(); });
+    StartRun();
+    QCOMPARE(seam_->quits, std::vector<int>{0});
+    QVERIFY(window_->program_ended());
+    QVERIFY(window_->isHidden());
+    QVERIFY(Untouched());
+    for (const std::string& row : LogRows(*window_))
+        QVERIFY2(!row.starts_with("UKUPNO"), row.c_str());  // nothing of the run went on
+}
+
+void RunTest::exitWhileIdleEndsTheProgram() {
+    window_->log_window().ShowLog();
+    QTest::mouseClick(window_->ui().cmdExit, Qt::LeftButton);
+    QCOMPARE(seam_->quits, std::vector<int>{0});
+    QVERIFY(window_->program_ended());
+    QVERIFY(window_->isHidden());
+    QVERIFY(window_->log_window().isHidden());
+    QVERIFY(Untouched());
+}
+
+void RunTest::escapeWhileIdleEndsTheProgram() {
+    QApplication::setActiveWindow(window_.get());
+    window_->ui().dirList->setFocus();
+    QTest::keyClick(window_->ui().dirList, Qt::Key_Escape);
+    QCOMPARE(seam_->quits, std::vector<int>{0});
+    QVERIFY(window_->program_ended());
+}
+
+void RunTest::severalSelectedFilesWithSubfolders_data() {
+    QTest::addColumn<int>("answer");
+    QTest::newRow("Yes: the start folder only") << static_cast<int>(Answer::kYes);
+    QTest::newRow("No: with the subfolders") << static_cast<int>(Answer::kNo);
+    QTest::newRow("Cancel: nothing") << static_cast<int>(Answer::kCancel);
+}
+
+void RunTest::severalSelectedFilesWithSubfolders() {
+    QFETCH(int, answer);
+    const FrmMain::Controls& ui = window_->ui();
+    ui.filList->item(0)->setSelected(true);
+    ui.filList->item(1)->setSelected(true);
+    ui.chkSubfolder->setChecked(true);
+    seam_->answers.push_back(static_cast<Answer>(answer));
+    StartRun();
+
+    QVERIFY(!seam_->boxes.empty());
+    const RecordedBox& question = seam_->boxes[0];
+    QVERIFY(question.question);
+    QCOMPARE(question.icon, MessageIcon::kQuestion);
+    QCOMPARE(question.title, std::string("Orva. Velmora"));
+    QVERIFY(question.text.starts_with("Oznacili ste grupu datoteka (2)"));
+
+    const std::vector<std::string> rows = LogRows(*window_);
+    switch (static_cast<Answer>(answer)) {
+        case Answer::kYes:
+            QCOMPARE(ReadBytes(a_), ConvertedPage(kIsoBodyA));
+            QCOMPARE(ReadBytes(b_), ConvertedPage(kIsoBodyB));
+            QCOMPARE(seam_->boxes.size(), std::size_t{1});  // the subfolder was not tried
+            QCOMPARE(ui.lblBrojFiles->text(), QString("2"));
+            break;
+        case Answer::kNo:
+            // sub lacks a.htm: its not-found message ends that level; the start folder's own
+            // files are processed all the same.
+            QCOMPARE(seam_->boxes.size(), std::size_t{2});
+            QCOMPARE(seam_->boxes[1].text, "Datoteka " + dir_->path() + "/sub/a.htm ne postoji");
+            QCOMPARE(ReadBytes(a_), ConvertedPage(kIsoBodyA));
+            QCOMPARE(ReadBytes(inner_), std::string("<p>in <b>sub</b></p>"));
+            break;
+        case Answer::kCancel:
+            QVERIFY(Untouched());
+            QCOMPARE(ui.lblBrojFiles->text(), QString("0"));
+            QCOMPARE(rows.back(), kRule);  // the header without totals
+            break;
+    }
+    VerifyIdle();
+}
+
+void RunTest::oneSelectedFileNarrowsTheMask() {
+    const FrmMain::Controls& ui = window_->ui();
+    ui.filList->item(1)->setSelected(true);  // b.htm
+    StartRun();
+    QCOMPARE(ReadBytes(a_), Page(kBodyA));
+    QCOMPARE(ReadBytes(b_), ConvertedPage(kIsoBodyB));
+    QCOMPARE(ui.cmbMaska->currentText(), QString("b.htm"));
+    QCOMPARE(ui.filList->Names(), std::vector<std::string>{"b.htm"});
+    QCOMPARE(ui.lblBrojFiles->text(), QString("1"));
+    QCOMPARE(ui.Label1->text(), QString("Datoteka"));
+    VerifyIdle();
+}
+
+QTEST_MAIN(RunTest)
+#include "run_test.moc"

@@ -1,0 +1,90 @@
+#include "ui_fixture.h"
+
+#include <QComboBox>
+#include <QListWidget>
+#include <fstream>
+#include <iterator>
+
+#include "ui/frm_log.h"
+
+namespace velmora::testing {
+
+Answer RecordingSeam::AskYesNoCancel(const std::string& text, MessageIcon icon,
+                                     const std::string& title) {
+    boxes.push_back({true, text, icon, title});
+    if (answers.empty())
+        return Answer::kCancel;
+    const Answer answer = answers.front();
+    answers.pop_front();
+    return answer;
+}
+
+void RecordingSeam::ShowMessage(const std::string& text, MessageIcon icon,
+                                const std::string& title) {
+    boxes.push_back({false, text, icon, title});
+}
+
+ScratchDir::ScratchDir() {
+    std::error_code error;
+    previous_ = std::filesystem::current_path(error);
+    if (!dir_.isValid())
+        return;
+    std::filesystem::current_path(dir_.path().toStdString(), error);
+    if (error)
+        return;
+    path_ = std::filesystem::current_path().string();
+    valid_ = true;
+}
+
+ScratchDir::~ScratchDir() {
+    std::error_code error;
+    std::filesystem::current_path(previous_, error);
+}
+
+std::string ScratchDir::Write(const std::string& relative, const std::string& bytes) const {
+    const std::filesystem::path full = std::filesystem::path(path_) / relative;
+    std::filesystem::create_directories(full.parent_path());
+    std::ofstream out(full, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    return full.string();
+}
+
+std::string ScratchDir::MakeFolder(const std::string& relative) const {
+    const std::filesystem::path full = std::filesystem::path(path_) / relative;
+    std::filesystem::create_directories(full);
+    return full.string();
+}
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::unique_ptr<FrmMain> OpenMainWindow(RecordingSeam& seam, bool* loaded) {
+    auto window = std::make_unique<FrmMain>(&seam);
+    const bool ok = window->Load();
+    if (loaded != nullptr)
+        *loaded = ok;
+    return window;
+}
+
+std::vector<std::string> LogRows(FrmMain& window) {
+    std::vector<std::string> rows;
+    for (const LogRow& row : window.log_window().Rows())
+        rows.push_back(row.text);
+    return rows;
+}
+
+void PickItem(QComboBox* selector, const QString& text) {
+    const int index = selector->findText(text);
+    if (index < 0)
+        return;
+    selector->setCurrentIndex(index);
+    emit selector->activated(index);
+}
+
+std::string Utf8(const QString& text) {
+    return text.toStdString();
+}
+
+}  // namespace velmora::testing
