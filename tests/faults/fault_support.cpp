@@ -1,0 +1,681 @@
+#include "fault_support.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/ptrace.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/user.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+
+namespace faults {
+namespace {
+
+[[noreturn]] void Fail(const std::string& what) {
+    throw std::runtime_error(what + ": " + std::strerror(errno));
+}
+
+double Now() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+std::string TempBase() {
+    const char* tmp = std::getenv("TMPDIR");
+    return tmp && *tmp ? tmp : "/tmp";
+}
+
+std::string MakeTemp(const std::string& parent, const char* stem) {
+    std::string pattern = parent + "/" + stem + "XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr)
+        Fail("mkdtemp " + pattern);
+    return pattern;
+}
+
+// Snapshot of the tree below the open folder dir_fd; prefix names it.
+void SnapshotAt(int dir_fd, const std::string& prefix, Snapshot& out) {
+    DIR* dir = ::fdopendir(dir_fd);
+    if (dir == nullptr) {
+        ::close(dir_fd);
+        Fail("fdopendir " + prefix);
+    }
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+    for (const std::string& name : names) {
+        struct stat st {};
+        if (::fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        const std::string rel = prefix.empty() ? name : prefix + "/" + name;
+        if (S_ISDIR(st.st_mode)) {
+            const int sub = ::openat(dir_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+            if (sub >= 0)
+                SnapshotAt(sub, rel, out);
+        } else if (S_ISREG(st.st_mode)) {
+            const int fd = ::openat(dir_fd, name.c_str(), O_RDONLY | O_NOFOLLOW);
+            if (fd < 0)
+                continue;
+            std::string bytes;
+            char buf[1 << 16];
+            for (;;) {
+                const ssize_t n = ::read(fd, buf, sizeof buf);
+                if (n <= 0)
+                    break;
+                bytes.append(buf, static_cast<std::size_t>(n));
+            }
+            ::close(fd);
+            out[rel] = std::move(bytes);
+        }
+    }
+    ::closedir(dir);
+}
+
+void ChildSetup(const RunSpec& spec, const std::string& out_path, const std::string& err_path) {
+    const int in = ::open("/dev/null", O_RDONLY);
+    const int out = ::open(out_path.c_str(), O_WRONLY | O_TRUNC);
+    const int err = ::open(err_path.c_str(), O_WRONLY | O_TRUNC);
+    if (in < 0 || out < 0 || err < 0)
+        _exit(120);
+    ::dup2(in, 0);
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    ::setsid();  // no controlling terminal: vlm asks no questions
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (int sig : {SIGINT, SIGTERM, SIGPIPE, SIGXFSZ, SIGHUP})
+        ::signal(sig, SIG_DFL);
+    if (spec.ignore_sigxfsz)
+        ::signal(SIGXFSZ, SIG_IGN);
+    if (spec.file_size_limit) {
+        rlimit limit{*spec.file_size_limit, *spec.file_size_limit};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            _exit(121);
+    }
+    if (!spec.cwd.empty() && ::chdir(spec.cwd.c_str()) != 0)
+        _exit(122);
+    if (spec.uid) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(*spec.uid) != 0 || ::setuid(*spec.uid) != 0)
+            _exit(123);
+    }
+}
+
+[[noreturn]] void ExecVlm(const RunSpec& spec) {
+    const std::string vlm = VlmPath();
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(vlm.c_str()));
+    for (const std::string& arg : spec.args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    ::execv(vlm.c_str(), argv.data());
+    _exit(124);
+}
+
+std::pair<std::string, std::string> OutputFiles() {
+    static int counter = 0;
+    const std::string stem =
+        TempBase() + "/vlm-fault-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+    const std::string out = stem + ".out";
+    const std::string err = stem + ".err";
+    WriteFile(out, "");
+    WriteFile(err, "");
+    return {out, err};
+}
+
+void FillResult(RunResult& result, int status, const std::string& out, const std::string& err) {
+    if (WIFEXITED(status))
+        result.exit_code = WEXITSTATUS(status);
+    if (WIFSIGNALED(status))
+        result.term_signal = WTERMSIG(status);
+    result.out = ReadFile(out);
+    result.err = ReadFile(err);
+    ::unlink(out.c_str());
+    ::unlink(err.c_str());
+}
+
+}  // namespace
+
+std::string VlmPath() {
+    return VLM_BINARY;
+}
+
+TempDir::TempDir() : TempDir(TempBase()) {}
+TempDir::TempDir(const std::string& parent) : path_(MakeTemp(parent, "vlm-faults-")) {}
+TempDir::~TempDir() {
+    RemoveTree(path_);
+}
+
+void RemoveTree(const std::string& path) {
+    if (path.empty() || path == "/")
+        return;
+    // Undo what a test may have set: immutable folders and missing permissions.
+    const std::string quoted = "'" + path + "'";
+    const std::string command = "chattr -R -i " + quoted + " >/dev/null 2>&1; chmod -R u+rwx " +
+                                quoted + " >/dev/null 2>&1; rm -rf " + quoted;
+    if (std::system(command.c_str()) != 0) {
+        // Leave it; a later run of the suite makes a new folder.
+    }
+}
+
+void MakeDirs(const std::string& path) {
+    std::size_t at = 0;
+    while (at != std::string::npos) {
+        at = path.find('/', at + 1);
+        const std::string part = path.substr(0, at);
+        if (::mkdir(part.c_str(), 0755) != 0 && errno != EEXIST)
+            Fail("mkdir " + part);
+    }
+}
+
+void WriteFile(const std::string& path, const std::string& bytes, mode_t mode) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0)
+        Fail("create " + path);
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0)
+            Fail("write " + path);
+        done += static_cast<std::size_t>(n);
+    }
+    ::fchmod(fd, mode);
+    ::close(fd);
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot read " + path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+bool Exists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+void CopyTree(const std::string& from, const std::string& to) {
+    const std::string command = "cp -a '" + from + "/.' '" + to + "/'";
+    MakeDirs(to);
+    if (std::system(command.c_str()) != 0)
+        throw std::runtime_error("copy failed: " + command);
+}
+
+Snapshot TakeSnapshot(const std::string& root) {
+    Snapshot out;
+    const int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        Fail("open " + root);
+    SnapshotAt(fd, "", out);
+    return out;
+}
+
+std::vector<std::string> TemporaryFiles(const std::string& root) {
+    std::vector<std::string> found;
+    for (const auto& [path, bytes] : TakeSnapshot(root)) {
+        const std::size_t slash = path.rfind('/');
+        const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+        if (IsTemporaryName(name))
+            found.push_back(path);
+    }
+    return found;
+}
+
+std::vector<std::string> Rows(const std::string& out) {
+    std::vector<std::string> rows;
+    std::size_t start = 0;
+    while (start < out.size()) {
+        std::size_t end = out.find('\n', start);
+        if (end == std::string::npos)
+            end = out.size();
+        rows.push_back(out.substr(start, end - start));
+        start = end + 1;
+    }
+    return rows;
+}
+
+std::vector<std::string> FileRows(const std::string& out) {
+    std::vector<std::string> rows;
+    for (const std::string& row : Rows(out)) {
+        if (row.size() > 5 && row.compare(row.size() - 5, 5, " Byte") == 0 &&
+            row.find(" - ") != std::string::npos && row.rfind("UKUPNO: ", 0) != 0) {
+            rows.push_back(row);
+        } else if (row.size() > 14 && row.compare(row.size() - 14, 14, " - (Read-only)") == 0) {
+            rows.push_back(row);
+        }
+    }
+    return rows;
+}
+
+std::string RowPath(const std::string& row) {
+    const std::size_t sep = row.rfind(" - ");
+    return sep == std::string::npos ? row : row.substr(0, sep);
+}
+
+long long BytesLost(const std::string& got, const std::vector<std::string>& allowed) {
+    long long best = static_cast<long long>(got.size());
+    for (const std::string& want : allowed) {
+        if (got == want)
+            return 0;
+        long long lost = 0;
+        for (std::size_t i = 0; i < want.size(); ++i) {
+            if (i >= got.size() || got[i] != want[i])
+                ++lost;
+        }
+        best = std::min(best, lost);
+    }
+    return best;
+}
+
+RunSpec In(const std::string& cwd, std::vector<std::string> args) {
+    RunSpec spec;
+    spec.cwd = cwd;
+    spec.args = std::move(args);
+    return spec;
+}
+
+std::string RunResult::Describe() const {
+    std::ostringstream text;
+    text << "exit " << exit_code << ", signal " << term_signal << (timed_out ? ", TIMED OUT" : "")
+         << ", " << seconds << " s\n--- stdout (" << out.size() << " bytes)\n"
+         << out.substr(0, 3000) << "\n--- stderr\n"
+         << err.substr(0, 3000);
+    return text.str();
+}
+
+RunResult RunVlm(const RunSpec& spec) {
+    const auto [out_path, err_path] = OutputFiles();
+    RunResult result;
+    const double start = Now();
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        Fail("fork");
+    if (pid == 0) {
+        ChildSetup(spec, out_path, err_path);
+        ExecVlm(spec);
+    }
+    int status = 0;
+    bool signalled = false;
+    for (;;) {
+        const pid_t done = ::waitpid(pid, &status, WNOHANG);
+        if (done == pid)
+            break;
+        const double elapsed = Now() - start;
+        if (spec.signal_after_us && !signalled &&
+            elapsed * 1e6 >= static_cast<double>(*spec.signal_after_us)) {
+            ::kill(pid, spec.signal_number);
+            signalled = true;
+            result.signal_sent = true;
+            continue;
+        }
+        if (elapsed > spec.timeout_seconds) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            result.timed_out = true;
+            break;
+        }
+        // Short sleeps while a signal is still to come, so that it lands close to its moment.
+        const bool waiting_to_signal = spec.signal_after_us && !signalled;
+        ::usleep(waiting_to_signal ? 50 : 1000);
+    }
+    result.seconds = Now() - start;
+    FillResult(result, status, out_path, err_path);
+    return result;
+}
+
+// ---------------------------------------------------------------- Tracee
+
+bool Tracee::Supported() {
+#if defined(__x86_64__) && defined(__linux__)
+    return true;
+#else
+    return false;
+#endif
+}
+
+Tracee::Tracee(const RunSpec& spec) {
+    std::tie(out_path_, err_path_) = OutputFiles();
+    start_ = Now();
+    pid_ = ::fork();
+    if (pid_ < 0)
+        Fail("fork");
+    if (pid_ == 0) {
+        ChildSetup(spec, out_path_, err_path_);
+        if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0)
+            _exit(125);
+        ::raise(SIGSTOP);
+        ExecVlm(spec);
+    }
+    int status = 0;
+    if (::waitpid(pid_, &status, 0) != pid_ || !WIFSTOPPED(status))
+        Fail("tracee did not stop");
+    ::ptrace(PTRACE_SETOPTIONS, pid_, nullptr,
+             reinterpret_cast<void*>(PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL));
+    // Run up to the exec, so that the first stops are vlm's own.
+    while (Next()) {
+        if (!at_entry_ && number_ == SYS_execve)
+            break;
+    }
+}
+
+Tracee::~Tracee() {
+    if (!ended_) {
+        ::kill(pid_, SIGKILL);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+    }
+    ::unlink(out_path_.c_str());
+    ::unlink(err_path_.c_str());
+}
+
+bool Tracee::Next() {
+    if (ended_)
+        return false;
+    int deliver = 0;
+    for (;;) {
+        if (::ptrace(PTRACE_SYSCALL, pid_, nullptr,
+                     reinterpret_cast<void*>(static_cast<long>(deliver))) != 0) {
+            Fail("PTRACE_SYSCALL");
+        }
+        int status = 0;
+        if (::waitpid(pid_, &status, 0) != pid_)
+            Fail("waitpid");
+        if (WIFEXITED(status) || WIFSIGNALED(status)) {
+            ended_ = true;
+            final_status_ = status;
+            return false;
+        }
+        if (WIFSTOPPED(status) && WSTOPSIG(status) == (SIGTRAP | 0x80))
+            break;
+        deliver = WIFSTOPPED(status) ? WSTOPSIG(status) : 0;
+        if (deliver == SIGTRAP || deliver == SIGSTOP)
+            deliver = 0;
+    }
+    user_regs_struct regs{};
+    ::ptrace(PTRACE_GETREGS, pid_, nullptr, &regs);
+    at_entry_ = !at_entry_;
+    if (at_entry_) {
+        number_ = static_cast<long>(regs.orig_rax);
+        args_ = {static_cast<long>(regs.rdi), static_cast<long>(regs.rsi),
+                 static_cast<long>(regs.rdx), static_cast<long>(regs.r10),
+                 static_cast<long>(regs.r8),  static_cast<long>(regs.r9)};
+    } else {
+        result_ = static_cast<long>(regs.rax);
+        if (fail_err_ != 0) {
+            SetResult(-fail_err_);
+            result_ = -fail_err_;
+            fail_err_ = 0;
+        }
+    }
+    return true;
+}
+
+long Tracee::arg(int i) const {
+    return args_.at(static_cast<std::size_t>(i));
+}
+
+long Tracee::result() const {
+    return result_;
+}
+
+std::string Tracee::ReadString(long address) const {
+    std::string text;
+    for (long at = address;; at += static_cast<long>(sizeof(long))) {
+        errno = 0;
+        const long word = ::ptrace(PTRACE_PEEKDATA, pid_, reinterpret_cast<void*>(at), nullptr);
+        if (errno != 0)
+            return text;
+        const char* bytes = reinterpret_cast<const char*>(&word);
+        for (std::size_t i = 0; i < sizeof(long); ++i) {
+            if (bytes[i] == '\0')
+                return text;
+            text += bytes[i];
+        }
+        if (text.size() > 65536)
+            return text;
+    }
+}
+
+std::string Tracee::PathArg() const {
+    switch (number_) {
+        case SYS_open:
+        case SYS_stat:
+        case SYS_lstat:
+        case SYS_rename:
+        case SYS_unlink:
+        case SYS_chmod:
+        case SYS_access:
+            return ReadString(arg(0));
+        case SYS_openat:
+        case SYS_newfstatat:
+        case SYS_statx:
+        case SYS_unlinkat:
+        case SYS_renameat:
+        case SYS_renameat2:
+        case SYS_fchmodat:
+        case SYS_faccessat:
+            return ReadString(arg(1));
+        default:
+            return {};
+    }
+}
+
+std::string Tracee::SecondPathArg() const {
+    switch (number_) {
+        case SYS_rename:
+            return ReadString(arg(1));
+        case SYS_renameat:
+        case SYS_renameat2:
+            return ReadString(arg(3));
+        default:
+            return {};
+    }
+}
+
+std::string Tracee::FdPath(long fd) const {
+    const std::string link = "/proc/" + std::to_string(pid_) + "/fd/" + std::to_string(fd);
+    char target[4096];
+    const ssize_t n = ::readlink(link.c_str(), target, sizeof target);
+    return n > 0 ? std::string(target, static_cast<std::size_t>(n)) : std::string();
+}
+
+void Tracee::SetResult(long value) {
+    user_regs_struct regs{};
+    ::ptrace(PTRACE_GETREGS, pid_, nullptr, &regs);
+    regs.rax = static_cast<unsigned long long>(value);
+    ::ptrace(PTRACE_SETREGS, pid_, nullptr, &regs);
+}
+
+void Tracee::FailCall(int err) {
+    if (!at_entry_)
+        throw std::logic_error("FailCall at an exit stop");
+    user_regs_struct regs{};
+    ::ptrace(PTRACE_GETREGS, pid_, nullptr, &regs);
+    regs.orig_rax = static_cast<unsigned long long>(-1);  // no such call: nothing happens
+    ::ptrace(PTRACE_SETREGS, pid_, nullptr, &regs);
+    fail_err_ = err;
+    Next();  // to the exit stop, where the result is set
+}
+
+void Tracee::Kill() {
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    ended_ = true;
+    final_status_ = status;
+}
+
+RunResult Tracee::Finish() {
+    if (!ended_) {
+        ::ptrace(PTRACE_DETACH, pid_, nullptr, nullptr);
+        int status = 0;
+        // Detached, it runs on; a hang still ends the test.
+        const double start = Now();
+        for (;;) {
+            if (::waitpid(pid_, &status, WNOHANG) == pid_)
+                break;
+            if (Now() - start > 120) {
+                ::kill(pid_, SIGKILL);
+                ::waitpid(pid_, &status, 0);
+                break;
+            }
+            ::usleep(1000);
+        }
+        ended_ = true;
+        final_status_ = status;
+    }
+    return Collect(final_status_);
+}
+
+RunResult Tracee::Collect(int status) {
+    RunResult result;
+    result.seconds = Now() - start_;
+    FillResult(result, status, out_path_, err_path_);
+    return result;
+}
+
+// ---------------------------------------------------------------- file systems
+
+bool CanMount() {
+    TempDir probe;
+    SmallFileSystem fs(probe.path(), 64 * 1024);
+    return fs.ok();
+}
+
+SmallFileSystem::SmallFileSystem(const std::string& path, long long bytes) : path_(path) {
+    const std::string options = "size=" + std::to_string(bytes) + ",mode=0755";
+    ok_ = ::mount("tmpfs", path.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
+}
+
+SmallFileSystem::~SmallFileSystem() {
+    if (ok_)
+        ::umount2(path_.c_str(), MNT_DETACH);
+}
+
+// ---------------------------------------------------------------- conversions
+
+const std::string kLettersCp1250 = "\xC8\xE8\xC6\xE6\xD0\xF0\x8A\x9A\x8E\x9E";
+const std::string kLettersIso = "\xC8\xE8\xC6\xE6\xD0\xF0\xA9\xB9\xAE\xBE";
+
+std::string DefaultConversion(const std::string& text) {
+    // Entry 0 first: every "charset=windows-1250", without regard to ASCII letter case (the
+    // texts of the tests hold no other letters in it), then the letters.
+    static const std::string kFrom = "charset=windows-1250";
+    static const std::string kTo = "charset=ISO-8859-2";
+    std::string out;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        bool match = i + kFrom.size() <= text.size();
+        for (std::size_t k = 0; match && k < kFrom.size(); ++k) {
+            const char a = text[i + k];
+            const char lower = (a >= 'A' && a <= 'Z') ? static_cast<char>(a - 'A' + 'a') : a;
+            match = lower == kFrom[k];
+        }
+        if (match) {
+            out += kTo;
+            i += kFrom.size();
+        } else {
+            out += text[i++];
+        }
+    }
+    for (char& c : out) {
+        const std::size_t at = kLettersCp1250.find(c);
+        if (at != std::string::npos)
+            c = kLettersIso[at];
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------- sample trees
+
+std::string SampleText(std::size_t length, unsigned seed) {
+    std::uint64_t state = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    auto next = [&state] {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<unsigned>(state >> 33);
+    };
+    static const std::string kPlain = "abcdefghijklmnopqrstuvwxyz ABCDEFGHIJ,.;:<>/=\"0123456789";
+    std::string text;
+    text.reserve(length + 256);
+    while (text.size() < length) {
+        const unsigned kind = next() % 16;
+        if (kind == 0) {
+            text += (next() % 2) ? "<meta charset=windows-1250>" : "CHARSET=Windows-1250";
+        }
+        const std::size_t line = 10 + next() % 150;
+        for (std::size_t i = 0; i < line; ++i) {
+            const unsigned pick = next() % 10;
+            if (pick == 0)
+                text += kLettersCp1250[next() % kLettersCp1250.size()];
+            else
+                text += kPlain[next() % kPlain.size()];
+        }
+        text += "\r\n";
+    }
+    return text;
+}
+
+Snapshot MakeSampleTree(const std::string& root, int folders, int files_per_folder, unsigned seed,
+                        bool some_large) {
+    Snapshot files;
+    unsigned n = seed;
+    for (int f = -1; f < folders; ++f) {
+        const std::string folder = f < 0 ? std::string() : "f" + std::to_string(f);
+        if (!folder.empty())
+            MakeDirs(root + "/" + folder);
+        for (int i = 0; i < files_per_folder; ++i) {
+            ++n;
+            std::size_t size = 200 + (n * 7919u) % 60000;
+            if (some_large && n % 97 == 0)
+                size = 2 * 1024 * 1024;
+            const std::string name = "p" + std::to_string(i) + ".htm";
+            const std::string rel = folder.empty() ? name : folder + "/" + name;
+            const std::string text = SampleText(size, n);
+            WriteFile(root + "/" + rel, text);
+            files[rel] = text;
+        }
+    }
+    return files;
+}
+
+bool RunUntil(Tracee& tracee, const std::function<bool(const Tracee&)>& pred) {
+    while (tracee.Next()) {
+        if (pred(tracee))
+            return true;
+    }
+    return false;
+}
+
+bool IsTemporaryName(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    return name.size() > 1 && name[0] == '.' && name.find(".vlm-") != std::string::npos;
+}
+
+void ReportRow(const std::string& what, long long tries, long long bytes_lost) {
+    std::printf("FAULT-ROW | %s | %lld | %lld\n", what.c_str(), tries, bytes_lost);
+    std::fflush(stdout);
+}
+
+}  // namespace faults

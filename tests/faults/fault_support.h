@@ -1,0 +1,175 @@
+// Helpers of the end-to-end fault tests: temporary trees, running the built vlm with limits,
+// signals and another user, and a tracer that stops vlm at its system calls, so that a fault
+// (a failed call, a changed file, a kill) lands at an exact, repeatable point of a run.
+#pragma once
+
+#include <sys/resource.h>
+#include <sys/types.h>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace faults {
+
+// The built vlm.
+std::string VlmPath();
+
+// A fresh folder under TMPDIR (or /tmp), removed with everything in it at the end.
+class TempDir {
+  public:
+    TempDir();
+    explicit TempDir(const std::string& parent);
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+  private:
+    std::string path_;
+};
+
+void RemoveTree(const std::string& path);
+void MakeDirs(const std::string& path);
+void WriteFile(const std::string& path, const std::string& bytes, mode_t mode = 0644);
+std::string ReadFile(const std::string& path);
+bool Exists(const std::string& path);  // without following a symbolic link
+// Copies a tree of folders and ordinary files, keeping modes.
+void CopyTree(const std::string& from, const std::string& to);
+
+// Every ordinary file under root, hidden ones too, by path relative to root, with its bytes.
+using Snapshot = std::map<std::string, std::string>;
+Snapshot TakeSnapshot(const std::string& root);
+
+// Relative paths of the temporary files a rewrite leaves if it is cut off: ".<name>.vlm-*".
+std::vector<std::string> TemporaryFiles(const std::string& root);
+
+// The rows vlm printed, one per LF.
+std::vector<std::string> Rows(const std::string& out);
+// The rows that report a file: "<path> - <n> Byte" and "<path> - (Read-only)".
+std::vector<std::string> FileRows(const std::string& out);
+// The path of a file row.
+std::string RowPath(const std::string& row);
+
+// The bytes lost when a file should hold one of the allowed texts but holds got: 0 when it
+// equals one of them, otherwise the fewest bytes of an allowed text that got does not hold at
+// the same place (bytes missing at the end count too). A file that holds an allowed text and
+// more is not reported here; the tests compare the bytes as well.
+long long BytesLost(const std::string& got, const std::vector<std::string>& allowed);
+
+struct RunSpec {
+    std::vector<std::string> args;
+    std::string cwd;
+    std::optional<rlim_t> file_size_limit;  // RLIMIT_FSIZE in bytes
+    bool ignore_sigxfsz = false;            // as a shell started with SIGXFSZ ignored
+    std::optional<uid_t> uid;               // run as this user (and its group), without groups
+    int timeout_seconds = 120;              // then killed and reported as a hang
+    std::optional<long> signal_after_us;    // send signal_number this long after the start
+    int signal_number = 9;
+};
+
+// A run of vlm in the folder cwd with these arguments.
+RunSpec In(const std::string& cwd, std::vector<std::string> args = {});
+
+struct RunResult {
+    int exit_code = -1;   // -1 when a signal ended it
+    int term_signal = 0;  // the signal that ended it
+    bool timed_out = false;
+    bool signal_sent = false;  // signal_after_us came while it still ran
+    double seconds = 0;
+    std::string out;
+    std::string err;
+    std::string Describe() const;
+};
+
+RunResult RunVlm(const RunSpec& spec);
+
+// vlm under ptrace, stopped at every system call entry and exit (x86-64 Linux).
+class Tracee {
+  public:
+    explicit Tracee(const RunSpec& spec);
+    ~Tracee();
+    Tracee(const Tracee&) = delete;
+    Tracee& operator=(const Tracee&) = delete;
+
+    static bool Supported();
+
+    // Runs to the next system call stop. False once the process has ended.
+    bool Next();
+    bool at_entry() const { return at_entry_; }
+    long number() const { return number_; }
+    long arg(int i) const;
+    long result() const;  // at an exit stop
+    // The path a call names (open, stat, rename source, unlink, ...), or empty.
+    std::string PathArg() const;
+    std::string SecondPathArg() const;  // rename's target
+    std::string FdPath(long fd) const;  // what an open descriptor of vlm names
+    std::string ReadString(long address) const;
+
+    // At an entry stop: the call is not made and returns -err; stops at its exit.
+    void FailCall(int err);
+    void Kill();
+    // Lets it run to its end without further stops.
+    RunResult Finish();
+    pid_t pid() const { return pid_; }
+
+  private:
+    RunResult Collect(int status);
+    void SetResult(long value);
+
+    pid_t pid_ = -1;
+    std::string out_path_;
+    std::string err_path_;
+    bool at_entry_ = false;
+    bool ended_ = false;
+    long number_ = -1;
+    int fail_err_ = 0;
+    int final_status_ = 0;
+    std::vector<long> args_;
+    long result_ = 0;
+    double start_ = 0;
+};
+
+// Whether this process may mount a tmpfs (root in a namespace that allows it).
+bool CanMount();
+// A tmpfs of the given size at path, unmounted at the end.
+class SmallFileSystem {
+  public:
+    SmallFileSystem(const std::string& path, long long bytes);
+    ~SmallFileSystem();
+    bool ok() const { return ok_; }
+
+  private:
+    std::string path_;
+    bool ok_ = false;
+};
+
+// The ten letters Č č Ć ć Đ đ Š š Ž ž in Windows-1250 and in ISO 8859-2.
+extern const std::string kLettersCp1250;
+extern const std::string kLettersIso;
+// What vlm's default run (Windows CP-1250 to ISO 8859-2, charset= replaced) makes of a text of
+// lines that all end with CR LF and that is cut into pieces only at its line ends.
+std::string DefaultConversion(const std::string& text);
+
+// A tree of sample pages under root: folders "f0".."f<folders-1>" (and the files of root
+// itself), files_per_folder files in each, of lines in Windows-1250 with the ten letters and
+// charset declarations, every line ending with CR LF; some files are large (about 2 MB).
+// Returns the bytes of every file by relative path.
+Snapshot MakeSampleTree(const std::string& root, int folders, int files_per_folder, unsigned seed,
+                        bool some_large = true);
+// Lines of sample text of about the given length, ending with CR LF.
+std::string SampleText(std::size_t length, unsigned seed);
+
+// Runs the tracee until pred holds at a stop (true), or to its end (false).
+bool RunUntil(Tracee& tracee, const std::function<bool(const Tracee&)>& pred);
+
+// True when path names a temporary file of a rewrite.
+bool IsTemporaryName(const std::string& path);
+
+// One row of the closing table: what was tried, how often, and the bytes lost.
+void ReportRow(const std::string& what, long long tries, long long bytes_lost);
+
+}  // namespace faults
