@@ -133,5 +133,24 @@ INSTANTIATE_TEST_SUITE_P(
                                "Zamijeni: charset=utf-8"},
                               "UKUPNO: 1 datoteka =   28 Byte"}));
 
+TEST(VlmFatal, AnErrorThatEndsTheProgramExitsThreeWithoutTotalsLeavingTheFile) {
+    TempTree tree;
+    tree.Write("a.htm", kPage);
+    tree.Write("b.htm", kPage);
+    // A search text longer than a table entry may be: the replacement pass refuses it.
+    const std::string search(32768, 'x');
+
+    const VlmOutput result = RunVlm({"-s", search}, tree.root());
+
+    EXPECT_EQ(result.exit_code, 3);
+    EXPECT_FALSE(result.err.empty());
+    EXPECT_EQ(tree.Read("a.htm"), kPage);
+    EXPECT_EQ(tree.Read("b.htm"), kPage);
+    const std::vector<std::string> rows = result.Rows();
+    ASSERT_EQ(rows.size(), 5u);  // the header rows only
+    EXPECT_EQ(rows[2], "Pronadji: " + search);
+    EXPECT_EQ(rows[4], kRule);
+}
+
 }  // namespace
 }  // namespace velmora::cli_test
