@@ -122,6 +122,81 @@ AnswerPolicy DefaultPolicy(const std::optional<AnswerPolicy>& given, bool termin
     return terminal ? AnswerPolicy::kAsk : without_terminal;
 }
 
+// The controls as the user would set them after start-up: chkSRhide first (unchecked, it
+// empties both boxes), then the tables (each selection puts its header into its box), then the
+// typed texts. A usage error (one line) when a table or the folder does not exist.
+struct Controls {
+    HostSettings settings;
+    std::string usage_error;
+};
+
+Controls SetControls(const CliOptions& cli, StartupState& startup) {
+    Controls controls;
+    const std::optional<std::string> old_name =
+        ChooseTable(cli.from, table_names::kWindows1250, startup.old_names);
+    if (!old_name) {
+        controls.usage_error = UnknownTable(*cli.from, "--from", startup.table_file_missing);
+        return controls;
+    }
+    const std::optional<std::string> new_name =
+        ChooseTable(cli.to, table_names::kIso88592, startup.new_names);
+    if (!new_name) {
+        controls.usage_error = UnknownTable(*cli.to, "--to", startup.table_file_missing);
+        return controls;
+    }
+    const std::optional<std::string> start_folder = StartFolder(cli.dir);
+    if (!start_folder) {
+        controls.usage_error = "mapa '" + cli.dir.value_or(".") + "' ne postoji";
+        return controls;
+    }
+
+    const bool search_on = !cli.no_search;
+    std::string search_text = search_on ? startup.search_text : std::string();
+    std::string replace_text = search_on ? startup.replace_text : std::string();
+    if (cli.from)
+        search_text = SelectOldTable(startup.tables, *old_name, search_on).box_text;
+    if (cli.to)
+        replace_text = SelectNewTable(startup.tables, *new_name, search_on).box_text;
+    if (cli.search)
+        search_text = Utf8ToCp1250(*cli.search);
+    if (cli.replace)
+        replace_text = Utf8ToCp1250(*cli.replace);
+
+    RunOptions& options = controls.settings.options;
+    options.convert_letters = !cli.no_letters;
+    options.search_replace = search_on;
+    options.search_box_shown = !cli.strip_tags;
+    options.case_sensitive = cli.case_sensitive;
+    options.strip_tags = cli.strip_tags;
+    options.include_subfolders = cli.recursive;
+    options.mask = cli.mask;
+    options.old_table_name = *old_name;
+    options.new_table_name = *new_name;
+    options.search_text = std::move(search_text);
+    options.replace_text = std::move(replace_text);
+    options.start_folder = *start_folder;
+    controls.settings.names = cli.names;
+    const bool terminal = TerminalAvailable();
+    controls.settings.read_only = DefaultPolicy(cli.read_only, terminal, AnswerPolicy::kNo);
+    controls.settings.here_only = DefaultPolicy(cli.here_only, terminal, AnswerPolicy::kYes);
+    return controls;
+}
+
+// After the run: --log as the log window's save with all rows and sizes. False when it failed.
+bool SaveLog(const std::optional<std::string>& log_file, const LogList& log) {
+    if (!log_file)
+        return true;
+    const std::string name = LogFileName(*log_file);
+    try {
+        SaveLogFile(name, log.rows(), false, true);
+        return true;
+    } catch (const PlatformError& error) {
+        WriteErr("vlm: log nije spremljen u '" + name + "': " + LfLineEnds(error.description()) +
+                 "\n");
+        return false;
+    }
+}
+
 }  // namespace
 
 int VlmMain(const std::vector<std::string>& args) {
@@ -150,65 +225,20 @@ int VlmMain(const std::vector<std::string>& args) {
         WriteErr(std::string("vlm: ") + error.what() + "\n");
         return kExitFatal;
     }
-
     if (cli.list_tables) {
         ListTables(startup);
         return kExitOk;
     }
 
-    const std::optional<std::string> old_name =
-        ChooseTable(cli.from, table_names::kWindows1250, startup.old_names);
-    if (!old_name)
-        return UsageError(UnknownTable(*cli.from, "--from", startup.table_file_missing));
-    const std::optional<std::string> new_name =
-        ChooseTable(cli.to, table_names::kIso88592, startup.new_names);
-    if (!new_name)
-        return UsageError(UnknownTable(*cli.to, "--to", startup.table_file_missing));
-    const std::optional<std::string> start_folder = StartFolder(cli.dir);
-    if (!start_folder)
-        return UsageError("mapa '" + cli.dir.value_or(".") + "' ne postoji");
-
-    // The controls as the user would set them after start-up: chkSRhide first (unchecked, it
-    // empties both boxes), then the tables (each selection puts its header into its box), then
-    // the typed texts.
-    TableState& tables = startup.tables;
-    const bool search_on = !cli.no_search;
-    std::string search_text = search_on ? startup.search_text : std::string();
-    std::string replace_text = search_on ? startup.replace_text : std::string();
-    if (cli.from)
-        search_text = SelectOldTable(tables, *old_name, search_on).box_text;
-    if (cli.to)
-        replace_text = SelectNewTable(tables, *new_name, search_on).box_text;
-    if (cli.search)
-        search_text = Utf8ToCp1250(*cli.search);
-    if (cli.replace)
-        replace_text = Utf8ToCp1250(*cli.replace);
-
-    HostSettings settings;
-    RunOptions& options = settings.options;
-    options.convert_letters = !cli.no_letters;
-    options.search_replace = search_on;
-    options.search_box_shown = !cli.strip_tags;
-    options.case_sensitive = cli.case_sensitive;
-    options.strip_tags = cli.strip_tags;
-    options.include_subfolders = cli.recursive;
-    options.mask = cli.mask;
-    options.old_table_name = *old_name;
-    options.new_table_name = *new_name;
-    options.search_text = std::move(search_text);
-    options.replace_text = std::move(replace_text);
-    options.start_folder = *start_folder;
-    settings.names = cli.names;
-    const bool terminal = TerminalAvailable();
-    settings.read_only = DefaultPolicy(cli.read_only, terminal, AnswerPolicy::kNo);
-    settings.here_only = DefaultPolicy(cli.here_only, terminal, AnswerPolicy::kYes);
+    Controls controls = SetControls(cli, startup);
+    if (!controls.usage_error.empty())
+        return UsageError(controls.usage_error);
 
     LogList log;
     if (startup.startup_row)
         log.Append(*startup.startup_row);  // in the log list, not on standard output
-
-    CliHost host(std::move(settings), log);
-    RunController controller(host, tables);
+    CliHost host(std::move(controls.settings), log);
+    RunController controller(host, startup.tables);
     host.AttachStopFlag(&controller.stop_requested());
     InstallInterruptHandler(controller.stop_requested());
 
@@ -223,23 +253,12 @@ int VlmMain(const std::vector<std::string>& args) {
     }
     if (result.program_ended)
         return kExitFatal;
-
-    bool log_failed = false;
-    if (cli.log_file) {
-        const std::string name = LogFileName(*cli.log_file);
-        try {
-            SaveLogFile(name, log.rows(), false, true);
-        } catch (const PlatformError& error) {
-            WriteErr("vlm: log nije spremljen u '" + name +
-                     "': " + LfLineEnds(error.description()) + "\n");
-            log_failed = true;
-        }
-    }
+    const bool log_saved = SaveLog(cli.log_file, log);
 
     if (InterruptReceived())
         return kExitInterrupted;
     if (!result.completed || result.level_ended_early || result.stopped || host.message_shown() ||
-        log_failed) {
+        !log_saved) {
         return kExitLevelEnded;
     }
     return kExitOk;
