@@ -168,6 +168,8 @@ TEST(CheckConversionPlan, RefusesTablesTooShortForThePlan) {
         // The pass itself never reads past a table either: it stops with an error.
         EXPECT_THROW(ConvertText("L1 L9 L10 L11 L12 h", c.from, c.to, plan), PlatformError)
             << c.label;
+        EXPECT_THROW(ConvertTextPlain("L1 L9 L10 L11 L12 h", c.from, c.to, plan), PlatformError)
+            << c.label;
     }
 }
 
@@ -199,6 +201,7 @@ TEST(CheckConversionPlan, AcceptsTablesThatHoldEveryVisitedIndex) {
         const auto refusal = CheckConversionPlan(plan, c.from, c.to);
         EXPECT_FALSE(refusal.has_value()) << c.label << ": " << refusal.value_or("");
         EXPECT_NO_THROW(ConvertText("L1 L5 h", c.from, c.to, plan)) << c.label;
+        EXPECT_NO_THROW(ConvertTextPlain("L1 L5 h", c.from, c.to, plan)) << c.label;
     }
 }
 

@@ -106,8 +106,17 @@ Working Prepare(const std::string& old_name, const std::string& new_name, bool l
     return w;
 }
 
+// The pass in both of its forms; they must agree, and the result is checked by the caller.
+std::string Convert(const CodeTable& from, const CodeTable& to, const ConversionPlan& plan,
+                    const std::string& text) {
+    const std::string plain = ConvertTextPlain(text, from, to, plan);
+    const std::string fast = ConvertText(text, from, to, plan);
+    EXPECT_EQ(Hex(fast), Hex(plain)) << "ConvertText and ConvertTextPlain differ on " << Hex(text);
+    return plain;
+}
+
 std::string Convert(const Working& w, const std::string& text) {
-    return ConvertText(text, w.from, w.to, w.plan);
+    return Convert(w.from, w.to, w.plan, text);
 }
 
 // Every letter once in order and once backwards, between separators that no table holds.
@@ -347,9 +356,24 @@ TEST(ConvertText, EmptyPlanAndEmptyPieceChangeNothing) {
     const Working w = Prepare("Windows CP-1250", "ISO 8859-2", true, true, false, "a", "b");
     EXPECT_EQ(Convert(w, ""), "");
     const ConversionPlan nothing{1, 0, 1, 1};
-    EXPECT_EQ(ConvertText("a\x8A", w.from, w.to, nothing), "a\x8A");
+    EXPECT_EQ(Convert(w.from, w.to, nothing, "a\x8A"), "a\x8A");
     const ConversionPlan nothing_down{1, 10, -1, 1};
-    EXPECT_EQ(ConvertText("a\x8A", w.from, w.to, nothing_down), "a\x8A");
+    EXPECT_EQ(Convert(w.from, w.to, nothing_down, "a\x8A"), "a\x8A");
+}
+
+using PassForm = std::string (*)(std::string, const CodeTable&, const CodeTable&,
+                                 const ConversionPlan&);
+
+// The error number the pass raises, or -1 when it returns.
+int PassError(PassForm pass, const CodeTable& from, const CodeTable& to, const ConversionPlan& plan,
+              const std::string& text) {
+    try {
+        pass(text, from, to, plan);
+    } catch (const PlatformError& e) {
+        EXPECT_FALSE(e.description().empty());
+        return e.number();
+    }
+    return -1;
 }
 
 TEST(ConvertText, EntryLongerThan32767IsAnOverflow) {
@@ -360,27 +384,18 @@ TEST(ConvertText, EntryLongerThan32767IsAnOverflow) {
         std::string search;
         std::string replacement;
     };
-    for (const Case& c :
-         {Case{"long search", too_long, "x"}, Case{"long replacement", "x", too_long},
-          Case{"long search not in the piece", too_long + "b", ""}}) {
-        const Working w =
-            Prepare("Windows CP-1250", "ISO 8859-2", true, true, false, c.search, c.replacement);
-        try {
-            Convert(w, "x" + too_long);
-            ADD_FAILURE() << c.label << ": no error";
-        } catch (const PlatformError& e) {
-            EXPECT_EQ(e.number(), kErrOverflow) << c.label;
-            EXPECT_FALSE(e.description().empty());
+    for (PassForm pass : {&ConvertText, &ConvertTextPlain}) {
+        for (const Case& c :
+             {Case{"long search", too_long, "x"}, Case{"long replacement", "x", too_long},
+              Case{"long search not in the piece", too_long + "b", ""}}) {
+            const Working w = Prepare("Windows CP-1250", "ISO 8859-2", true, true, false, c.search,
+                                      c.replacement);
+            EXPECT_EQ(PassError(pass, w.from, w.to, w.plan, "x" + too_long), kErrOverflow)
+                << c.label;
         }
-    }
-    // A letter entry of a custom table is held to the same limit.
-    CodeTable from{"", too_long};
-    CodeTable to{"", "y"};
-    try {
-        ConvertText("abc", from, to, ConversionPlan{1, 1, 1, 1});
-        ADD_FAILURE() << "long letter entry: no error";
-    } catch (const PlatformError& e) {
-        EXPECT_EQ(e.number(), kErrOverflow);
+        // A letter entry of a custom table is held to the same limit.
+        EXPECT_EQ(PassError(pass, {"", too_long}, {"", "y"}, ConversionPlan{1, 1, 1, 1}, "abc"),
+                  kErrOverflow);
     }
     // 32767 characters still fit.
     const Working fits = Prepare("Windows CP-1250", "ISO 8859-2", false, true, false, longest, "y");

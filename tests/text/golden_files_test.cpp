@@ -135,10 +135,16 @@ TEST(GoldenFiles, EveryCaseOfTheManifest) {
         auto pieces = SplitPieces(ReadFileText(path, 0), [] { return false; });
         ASSERT_TRUE(pieces.has_value());
         for (std::string& piece : *pieces) {
-            if (c.letters || c.search)
+            if (c.letters || c.search) {
+                const std::string plain = ConvertTextPlain(piece, from, to, plan);
                 piece = ConvertText(piece, from, to, plan);
-            if (c.tags)
+                EXPECT_EQ(Hex(piece), Hex(plain)) << "the two forms of the pass differ";
+            }
+            if (c.tags) {
+                const std::string plain = StripTagsPlain(piece);
                 piece = StripTags(piece);
+                EXPECT_EQ(Hex(piece), Hex(plain)) << "the two forms of the stripper differ";
+            }
         }
         RewriteFile(path, *pieces);
         EXPECT_EQ(Hex(test::ReadRaw(path)), Hex(test::ReadRaw(data + c.expected)));

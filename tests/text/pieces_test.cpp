@@ -81,6 +81,11 @@ std::vector<CutCase> CutCases() {
          {16500, 1},
          false},
         {"cut exactly at 16000", Filler(15999) + "\r\n" + Filler(10), {15999, 10}, false},
+        {"a later cut is searched for from 16000 after the piece's start",
+         Filler(15999) + "\r\n" + std::string(15999, 'b') + "\r\n" + std::string(16000, 'c') +
+             "\r\nx",
+         {15999, 32001, 1},
+         false},
         {"remainder without CR is the last piece",
          Filler(15999) + "\r\n" + Filler(40000),
          {15999, 40000},

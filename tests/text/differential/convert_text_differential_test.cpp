@@ -189,6 +189,53 @@ TEST_P(Differential, RandomCustomTablesInBothDirections) {
     }
 }
 
+// Tables whose texts look like character references ("&#12;", "#1", "&2;"): many of them can share
+// one scan and some cannot (a prefix of another, an overlap, an output that another entry looks
+// for, an empty output between the halves of another's text). Pieces are made of whole texts,
+// their beginnings and their ends, so every such case meets the text it changes.
+TEST_P(Differential, TablesOfReferenceLikeTexts) {
+    RandomText random(90210);
+    const std::vector<std::string> heads{"&#", "&", "#", "&#1"};
+    const std::vector<std::string> tails{";", ";", ";", "", "#"};
+    auto reference = [&] {
+        std::string text = heads[static_cast<std::size_t>(random.Uniform(0, 3))];
+        text += random.ShortText(2, "12");
+        text += tails[static_cast<std::size_t>(random.Uniform(0, 4))];
+        return text;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        const int count = random.Uniform(2, 10);
+        CodeTable from(static_cast<std::size_t>(count) + 1);
+        CodeTable to(static_cast<std::size_t>(count) + 1);
+        for (int e = 0; e <= count; ++e) {
+            from[e] = reference();
+            const int kind = random.Uniform(0, 9);
+            to[e] = kind < 4 ? reference() : kind < 7 ? std::string(1, "xyz"[kind - 4]) : "";
+        }
+        ConversionPlan plan;
+        plan.Step = random.Chance(50) ? 1 : -1;
+        plan.FirstEntry = static_cast<std::int16_t>(plan.Step > 0 ? 0 : count);
+        plan.LastEntry = static_cast<std::int16_t>(plan.Step > 0 ? count : 0);
+        plan.CaseMode = static_cast<std::int16_t>(random.Uniform(0, 1));
+        std::vector<std::string> parts;
+        for (int e = 0; e <= count; ++e) {
+            for (const std::string& text : {from[e], to[e]}) {
+                for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+                    parts.push_back(text.substr(0, cut));
+                    parts.push_back(text.substr(cut));
+                }
+            }
+        }
+        for (int n = 0; n < 3; ++n) {
+            std::string piece;
+            const int length = random.Uniform(0, 60);
+            while (static_cast<int>(piece.size()) < length)
+                piece += parts[static_cast<std::size_t>(random.Uniform(0, static_cast<int>(parts.size()) - 1))];
+            ASSERT_TRUE(SameAsPlain(piece, from, to, plan)) << "round " << round;
+        }
+    }
+}
+
 // Custom tables read as the plan of a custom old table gives them: entry 0 first, then 1 to N.
 TEST_P(Differential, CustomTablesThroughTheirPlan) {
     RandomText random(5150);
