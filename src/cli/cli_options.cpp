@@ -27,14 +27,14 @@ enum class Opt {
     kVersion,
 };
 
-struct OptionSpec {
+struct OptionDef {
     Opt id;
     char short_name;  // 0: long form only
     std::string_view long_name;
     bool takes_value;
 };
 
-constexpr std::array<OptionSpec, 17> kOptions{{
+constexpr std::array<OptionDef, 17> kOptions{{
     {Opt::kDir, 'C', "dir", true},
     {Opt::kFrom, 'f', "from", true},
     {Opt::kTo, 't', "to", true},
@@ -54,18 +54,18 @@ constexpr std::array<OptionSpec, 17> kOptions{{
     {Opt::kVersion, 'V', "version", false},
 }};
 
-const OptionSpec* FindLong(std::string_view name) {
-    for (const OptionSpec& spec : kOptions) {
-        if (spec.long_name == name)
-            return &spec;
+const OptionDef* FindLong(std::string_view name) {
+    for (const OptionDef& def : kOptions) {
+        if (def.long_name == name)
+            return &def;
     }
     return nullptr;
 }
 
-const OptionSpec* FindShort(char name) {
-    for (const OptionSpec& spec : kOptions) {
-        if (spec.short_name != 0 && spec.short_name == name)
-            return &spec;
+const OptionDef* FindShort(char name) {
+    for (const OptionDef& def : kOptions) {
+        if (def.short_name != 0 && def.short_name == name)
+            return &def;
     }
     return nullptr;
 }
@@ -78,8 +78,8 @@ std::string Lower(std::string_view text) {
 }
 
 // Sets the option; an error text for a value the option does not take.
-std::string Apply(const OptionSpec& spec, const std::string& value, CliOptions& options) {
-    switch (spec.id) {
+std::string Apply(const OptionDef& def, const std::string& value, CliOptions& options) {
+    switch (def.id) {
         case Opt::kDir:
             options.dir = value;
             break;
@@ -117,10 +117,10 @@ std::string Apply(const OptionSpec& spec, const std::string& value, CliOptions& 
         case Opt::kHereOnly: {
             std::optional<AnswerPolicy> policy = ParseAnswerPolicy(value);
             if (!policy) {
-                return "neispravan odgovor '" + value + "' za --" + std::string(spec.long_name) +
+                return "neispravan odgovor '" + value + "' za --" + std::string(def.long_name) +
                        " (yes, no, cancel ili ask)";
             }
-            (spec.id == Opt::kReadOnly ? options.read_only : options.here_only) = policy;
+            (def.id == Opt::kReadOnly ? options.read_only : options.here_only) = policy;
             break;
         }
         case Opt::kLog:
@@ -139,8 +139,8 @@ std::string Apply(const OptionSpec& spec, const std::string& value, CliOptions& 
     return {};
 }
 
-std::string OptionLabel(const OptionSpec& spec) {
-    return "--" + std::string(spec.long_name);
+std::string OptionLabel(const OptionDef& def) {
+    return "--" + std::string(def.long_name);
 }
 
 // The names stand for rows of the file list: bare names of the start folder, each once.
@@ -197,41 +197,40 @@ ParseResult ParseCliOptions(const std::vector<std::string>& args) {
             const std::size_t equals = arg.find('=');
             const std::string name =
                 arg.substr(2, equals == std::string::npos ? equals : equals - 2);
-            const OptionSpec* spec = FindLong(name);
-            if (spec == nullptr)
+            const OptionDef* def = FindLong(name);
+            if (def == nullptr)
                 return fail("nepoznata opcija '--" + name + "'");
             std::string value;
             if (equals != std::string::npos) {
-                if (!spec->takes_value)
-                    return fail("opcija " + OptionLabel(*spec) + " ne uzima vrijednost");
+                if (!def->takes_value)
+                    return fail("opcija " + OptionLabel(*def) + " ne uzima vrijednost");
                 value = arg.substr(equals + 1);
-            } else if (spec->takes_value) {
+            } else if (def->takes_value) {
                 if (i + 1 >= args.size())
-                    return fail("opcija " + OptionLabel(*spec) + " trazi vrijednost");
+                    return fail("opcija " + OptionLabel(*def) + " trazi vrijednost");
                 value = args[++i];
             }
-            if (std::string error = Apply(*spec, value, options); !error.empty())
+            if (std::string error = Apply(*def, value, options); !error.empty())
                 return fail(error);
             continue;
         }
         // A bundle of short options: flags, and a last one that may take the rest as value.
         for (std::size_t pos = 1; pos < arg.size(); ++pos) {
-            const OptionSpec* spec = FindShort(arg[pos]);
-            if (spec == nullptr)
+            const OptionDef* def = FindShort(arg[pos]);
+            if (def == nullptr)
                 return fail("nepoznata opcija '-" + std::string(1, arg[pos]) + "'");
             std::string value;
-            if (spec->takes_value) {
+            if (def->takes_value) {
                 if (pos + 1 < arg.size()) {
                     value = arg.substr(pos + 1);
                 } else if (i + 1 < args.size()) {
                     value = args[++i];
                 } else {
-                    return fail("opcija -" + std::string(1, spec->short_name) +
-                                " trazi vrijednost");
+                    return fail("opcija -" + std::string(1, def->short_name) + " trazi vrijednost");
                 }
                 pos = arg.size();
             }
-            if (std::string error = Apply(*spec, value, options); !error.empty())
+            if (std::string error = Apply(*def, value, options); !error.empty())
                 return fail(error);
         }
     }
