@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <random>
 #include <string_view>
 
@@ -131,15 +132,22 @@ int WriteAll(int fd, const std::vector<std::string_view>& parts) {
 }
 
 void ReplaceAtomically(const std::string& path, const std::vector<std::string_view>& parts) {
+    // A symbolic link is followed, as writing in place would: the file it names takes the new
+    // bytes (its temporary file goes beside it), and the link stays a link.
+    std::string target = path;
+    if (char* resolved = ::realpath(path.c_str(), nullptr)) {
+        target = resolved;
+        std::free(resolved);
+    }
     struct stat old_stat {};
-    bool exists = ::stat(path.c_str(), &old_stat) == 0;
+    bool exists = ::stat(target.c_str(), &old_stat) == 0;
     if (!exists && errno != ENOENT)
         throw ErrorFromErrno(errno, path);
     if (exists && !S_ISREG(old_stat.st_mode))
         throw ErrorFromErrno(EISDIR, path);
 
     std::string tmp_path;
-    int raw = CreateTemporary(path, tmp_path);
+    int raw = CreateTemporary(target, tmp_path);
     if (raw < 0) {
         int err = -raw;
         // A folder that takes no temporary file is an access error; the file is never
@@ -173,7 +181,7 @@ void ReplaceAtomically(const std::string& path, const std::vector<std::string_vi
         fail(errno);
     if (int err = fd.Close())
         fail(err);
-    if (::rename(tmp_path.c_str(), path.c_str()) != 0)
+    if (::rename(tmp_path.c_str(), target.c_str()) != 0)
         fail(errno);
 }
 

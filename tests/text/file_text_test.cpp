@@ -234,6 +234,21 @@ TEST_F(FileTextTest, TemporaryFileIsHiddenBesideTheFileAndGoneAfterwards) {
     }
 }
 
+TEST_F(FileTextTest, RewriteThroughASymbolicLinkRewritesTheFileItNames) {
+    ASSERT_EQ(::mkdir(File("real").c_str(), 0755), 0);
+    const std::string target = File("real/page.htm");
+    WriteRaw(target, "old\r\n");
+    ASSERT_EQ(::symlink("real/page.htm", File("link.htm").c_str()), 0);
+    EXPECT_EQ(ReadFileText(File("link.htm"), 0), "old\r\n");
+    RewriteFile(File("link.htm"), {"new"});
+    EXPECT_EQ(ReadRaw(target), "new\r\n");
+    struct stat st {};
+    ASSERT_EQ(::lstat(File("link.htm").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link became a file of its own";
+    EXPECT_EQ(ListFolder(Folder()), (std::vector<std::string>{"link.htm", "real"}));
+    EXPECT_EQ(ListFolder(File("real")), std::vector<std::string>{"page.htm"});
+}
+
 TEST_F(FileTextTest, RewriteThatFailsHalfWayLeavesTheOldBytes) {
     const std::string path = File("big.txt");
     const std::string old_bytes = "old text\r\n";
