@@ -2,6 +2,7 @@
 // with subdirectories, the stop flag and the end state.
 #include <cstdio>
 #include <functional>
+#include <ostream>
 
 #include "run_fixture.h"
 #include "tables/platform_error.h"
@@ -24,6 +25,7 @@ struct HeaderCase {
     const char* name;
     std::function<void(RunOptions&)> setup;
     Rows header;
+    friend void PrintTo(const HeaderCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class HeaderTest : public RunFixture, public ::testing::WithParamInterface<HeaderCase> {};
@@ -257,6 +259,7 @@ struct FatalCase {
     const char* name;
     std::function<void(RunFixture&, ScriptedHost&)> setup;
     const char* description_start;
+    friend void PrintTo(const FatalCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class FatalErrorTest : public RunFixture, public ::testing::WithParamInterface<FatalCase> {};

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <ostream>
 
 #include "run/listing.h"
 #include "run_fixture.h"
@@ -166,6 +167,18 @@ TEST_F(RunFixture, SeveralFilesMissingInASubfolderEndOnlyThatLevel) {
 const std::string kReadOnlyQuestionEnd =
     " je zasticena (read-only)!\r\n\r\nZelite li  SKINUTI ZASTITU  s datoteke?";
 
+}  // namespace
+}  // namespace velmora::testing
+
+namespace velmora {
+void PrintTo(Answer answer, std::ostream* os) {
+    *os << (answer == Answer::kYes ? "Yes" : answer == Answer::kNo ? "No" : "Cancel");
+}
+}  // namespace velmora
+
+namespace velmora::testing {
+namespace {
+
 class ReadOnlyTest : public RunFixture, public ::testing::WithParamInterface<Answer> {
   protected:
     ReadOnlyTest() {
@@ -227,6 +240,7 @@ struct SabotageCase {
     std::function<void(const std::string&)> act;  // done to B/x2.htm at the pause before it
     bool needs_non_root;
     bool not_found;  // error 53, else 75
+    friend void PrintTo(const SabotageCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class SabotageTest : public RunFixture, public ::testing::WithParamInterface<SabotageCase> {};
