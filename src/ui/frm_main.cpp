@@ -70,13 +70,24 @@ T* Make(QWidget* parent, const char* name, const QFont& font, Args&&... args) {
     return widget;
 }
 
+// A time format without its time-zone fields ("t" outside quoted text).
+QString WithoutTimeZone(const QString& format) {
+    QString kept;
+    bool quoted = false;
+    for (const QChar c : format) {
+        if (c == QLatin1Char('\''))
+            quoted = !quoted;
+        if (quoted || c != QLatin1Char('t'))
+            kept += c;
+    }
+    return kept.simplified();
+}
+
 // The locale's general date-time format: its short date and its time with seconds.
 std::string GeneralDateTime(const QDateTime& now) {
     const QLocale locale;
-    QString time_format = locale.timeFormat(QLocale::LongFormat);
-    time_format.remove(QStringLiteral(" t")).remove(QLatin1Char('t'));
     return (locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
-            locale.toString(now.time(), time_format.trimmed()))
+            locale.toString(now.time(), WithoutTimeZone(locale.timeFormat(QLocale::LongFormat))))
         .toStdString();
 }
 

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextCursor>
 
 #include "run/run_controller.h"
 #include "tables/platform_error.h"
@@ -161,11 +162,17 @@ bool FrmMain::IsFocusRuleControl(QObject* control) const {
            control == ui_.txtSearch || control == ui_.txtReplace;
 }
 
+// The caret at the start of the text, the whole text selected: typing replaces it.
 void FrmMain::SelectWholeText(QObject* control) {
     if (control == ui_.cmbMaska || control == ui_.cmbMaska->lineEdit()) {
-        ui_.cmbMaska->lineEdit()->selectAll();
+        QLineEdit* edit = ui_.cmbMaska->lineEdit();
+        const int length = static_cast<int>(edit->text().size());
+        edit->setSelection(length, -length);
     } else if (auto* box = qobject_cast<QPlainTextEdit*>(control)) {
-        box->selectAll();
+        QTextCursor cursor = box->textCursor();
+        cursor.movePosition(QTextCursor::End);
+        cursor.movePosition(QTextCursor::Start, QTextCursor::KeepAnchor);
+        box->setTextCursor(cursor);
     }
 }
 

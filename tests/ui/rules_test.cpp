@@ -231,6 +231,7 @@ void RulesTest::focusSelectsTheWholeText() {
     ui.txtReplace->setFocus(Qt::TabFocusReason);
     QApplication::processEvents();
     QCOMPARE(ui.txtReplace->textCursor().selectedText(), QString("charset=ISO-8859-2"));
+    QCOMPARE(ui.txtReplace->textCursor().position(), 0);  // the caret at the start
 
     // A click into the box selects the whole text too, once the click has been handled.
     ui.cmbMaska->setFocus();
@@ -244,6 +245,7 @@ void RulesTest::focusSelectsTheWholeText() {
     ui.cmbMaska->setFocus(Qt::MouseFocusReason);
     QApplication::processEvents();
     QCOMPARE(ui.cmbMaska->lineEdit()->selectedText(), QString("*.htm"));
+    QCOMPARE(ui.cmbMaska->lineEdit()->cursorPosition(), 0);
 }
 
 QTEST_MAIN(RulesTest)
