@@ -79,9 +79,4 @@ std::string ConvertTextPlain(std::string piece, const CodeTable& from, const Cod
     return piece;
 }
 
-std::string ConvertText(std::string piece, const CodeTable& from, const CodeTable& to,
-                        const ConversionPlan& plan) {
-    return ConvertTextPlain(std::move(piece), from, to, plan);
-}
-
 }  // namespace velmora

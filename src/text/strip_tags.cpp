@@ -24,8 +24,4 @@ std::string StripTagsPlain(std::string_view piece) {
     }
 }
 
-std::string StripTags(std::string_view piece) {
-    return StripTagsPlain(piece);
-}
-
 }  // namespace velmora

@@ -52,7 +52,8 @@ std::string Hex(const std::string& s, std::size_t from, std::size_t n) {
     if (fast.threw != plain.threw || fast.number != plain.number) {
         return ::testing::AssertionFailure()
                << "fast " << (fast.threw ? "threw " + std::to_string(fast.number) : "returned")
-               << ", plain " << (plain.threw ? "threw " + std::to_string(plain.number) : "returned");
+               << ", plain "
+               << (plain.threw ? "threw " + std::to_string(plain.number) : "returned");
     }
     if (fast.text == plain.text)
         return ::testing::AssertionSuccess();
@@ -61,8 +62,8 @@ std::string Hex(const std::string& s, std::size_t from, std::size_t n) {
         ++at;
     const std::size_t from_at = at > 8 ? at - 8 : 0;
     return ::testing::AssertionFailure()
-           << "differ at " << at << " (lengths " << fast.text.size() << " and "
-           << plain.text.size() << ")\n  piece: " << Hex(piece, from_at, 24)
+           << "differ at " << at << " (lengths " << fast.text.size() << " and " << plain.text.size()
+           << ")\n  piece: " << Hex(piece, from_at, 24)
            << "\n  fast:  " << Hex(fast.text, from_at, 24)
            << "\n  plain: " << Hex(plain.text, from_at, 24);
 }
@@ -146,8 +147,8 @@ TEST_P(Differential, RandomCustomTablesInBothDirections) {
     RandomText random(77031);
     const std::vector<std::string> alphabets{"ab", "ab&#;", "\x8a\x9a\xe8\xc8", "a\x8a&#;1"};
     for (int round = 0; round < 1500; ++round) {
-        const std::string& letters =
-            alphabets[static_cast<std::size_t>(random.Uniform(0, static_cast<int>(alphabets.size()) - 1))];
+        const std::string& letters = alphabets[static_cast<std::size_t>(
+            random.Uniform(0, static_cast<int>(alphabets.size()) - 1))];
         const int count = random.Uniform(1, 12);
         CodeTable from(static_cast<std::size_t>(count) + 1);
         CodeTable to(static_cast<std::size_t>(count) + 1);
@@ -170,7 +171,8 @@ TEST_P(Differential, RandomCustomTablesInBothDirections) {
         plan.Step = random.Chance(50) ? 1 : -1;
         const int a = random.Uniform(0, count);
         const int b = random.Uniform(0, count);
-        plan.FirstEntry = static_cast<std::int16_t>(plan.Step > 0 ? std::min(a, b) : std::max(a, b));
+        plan.FirstEntry =
+            static_cast<std::int16_t>(plan.Step > 0 ? std::min(a, b) : std::max(a, b));
         plan.LastEntry = static_cast<std::int16_t>(plan.Step > 0 ? std::max(a, b) : std::min(a, b));
         plan.CaseMode = static_cast<std::int16_t>(random.Uniform(0, 1));
         std::vector<std::string> extra;
@@ -217,12 +219,17 @@ TEST_P(Differential, TablesOfReferenceLikeTexts) {
         plan.FirstEntry = static_cast<std::int16_t>(plan.Step > 0 ? 0 : count);
         plan.LastEntry = static_cast<std::int16_t>(plan.Step > 0 ? count : 0);
         plan.CaseMode = static_cast<std::int16_t>(random.Uniform(0, 1));
+        // Pieces of whole texts, their beginnings and ends, and texts cut in two with another
+        // text in between.
         std::vector<std::string> parts;
         for (int e = 0; e <= count; ++e) {
             for (const std::string& text : {from[e], to[e]}) {
                 for (std::size_t cut = 0; cut <= text.size(); ++cut) {
                     parts.push_back(text.substr(0, cut));
                     parts.push_back(text.substr(cut));
+                    parts.push_back(text.substr(0, cut) +
+                                    from[static_cast<std::size_t>(random.Uniform(0, count))] +
+                                    text.substr(cut));
                 }
             }
         }
@@ -230,7 +237,8 @@ TEST_P(Differential, TablesOfReferenceLikeTexts) {
             std::string piece;
             const int length = random.Uniform(0, 60);
             while (static_cast<int>(piece.size()) < length)
-                piece += parts[static_cast<std::size_t>(random.Uniform(0, static_cast<int>(parts.size()) - 1))];
+                piece += parts[static_cast<std::size_t>(
+                    random.Uniform(0, static_cast<int>(parts.size()) - 1))];
             ASSERT_TRUE(SameAsPlain(piece, from, to, plan)) << "round " << round;
         }
     }
@@ -245,8 +253,10 @@ TEST_P(Differential, CustomTablesThroughTheirPlan) {
         CodeTable to(static_cast<std::size_t>(count) + 1);
         for (int e = 0; e <= count; ++e) {
             const auto& tokens = random.tokens();
-            from[e] = tokens[static_cast<std::size_t>(random.Uniform(0, static_cast<int>(tokens.size()) - 1))];
-            to[e] = tokens[static_cast<std::size_t>(random.Uniform(0, static_cast<int>(tokens.size()) - 1))];
+            from[e] = tokens[static_cast<std::size_t>(
+                random.Uniform(0, static_cast<int>(tokens.size()) - 1))];
+            to[e] = tokens[static_cast<std::size_t>(
+                random.Uniform(0, static_cast<int>(tokens.size()) - 1))];
         }
         PlanInputs inputs;
         inputs.old_table_name = "Moja tablica";
@@ -350,8 +360,7 @@ TEST(DifferentialPasses, BuiltinPairsGetTheirFastForms) {
         CodeTable to = Builtin(c.new_name);
         if (from[0].empty())
             from[0] = "charset=x";
-        const auto program =
-            ConversionProgram::Prepare(from, to, ComputeConversionPlan(inputs));
+        const auto program = ConversionProgram::Prepare(from, to, ComputeConversionPlan(inputs));
         EXPECT_EQ(program.PassKinds(), c.kinds) << c.old_name << " => " << c.new_name;
     }
 }

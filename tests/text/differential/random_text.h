@@ -41,7 +41,8 @@ class RandomText {
     bool Chance(int percent) { return Uniform(0, 99) < percent; }
 
     unsigned char AlphabetByte() {
-        return alphabet_[static_cast<std::size_t>(Uniform(0, static_cast<int>(alphabet_.size()) - 1))];
+        return alphabet_[static_cast<std::size_t>(
+            Uniform(0, static_cast<int>(alphabet_.size()) - 1))];
     }
 
     // A text in which each byte's case is flipped at random (Windows-1250 case pairs).
@@ -66,10 +67,11 @@ class RandomText {
             } else {
                 const bool from_extra = !extra.empty() && Chance(50);
                 const auto& pool = from_extra ? extra : tokens_;
-                std::string token = pool[static_cast<std::size_t>(
-                    Uniform(0, static_cast<int>(pool.size()) - 1))];
+                std::string token =
+                    pool[static_cast<std::size_t>(Uniform(0, static_cast<int>(pool.size()) - 1))];
                 if (Chance(15) && token.size() > 1)
-                    token.resize(static_cast<std::size_t>(Uniform(1, static_cast<int>(token.size()) - 1)));
+                    token.resize(
+                        static_cast<std::size_t>(Uniform(1, static_cast<int>(token.size()) - 1)));
                 if (Chance(25))
                     token = MixCase(token);
                 piece += token;
@@ -84,7 +86,8 @@ class RandomText {
         std::string text;
         const int n = Uniform(0, max_length);
         for (int i = 0; i < n; ++i)
-            text += letters[static_cast<std::size_t>(Uniform(0, static_cast<int>(letters.size()) - 1))];
+            text +=
+                letters[static_cast<std::size_t>(Uniform(0, static_cast<int>(letters.size()) - 1))];
         return text;
     }
 

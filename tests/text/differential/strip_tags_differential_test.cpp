@@ -11,13 +11,14 @@ namespace {
 
 TEST(StripTagsDifferential, RandomPiecesRichInMarkers) {
     testing::RandomText random(3141);
-    const std::vector<std::string> extra{"<", ">", "<<", ">>", "<b>", "</p>", "<!-- > -->",
-                                         "<a href=\"x>y\">", "&lt;", "\r\n"};
+    const std::vector<std::string> extra{
+        "<", ">", "<<", ">>", "<b>", "</p>", "<!-- > -->", "<a href=\"x>y\">", "&lt;", "\r\n"};
     for (int round = 0; round < 4000; ++round) {
         const int kind = random.Uniform(0, 99);
-        const std::size_t length = kind < 5    ? 0
-                                   : kind < 90 ? static_cast<std::size_t>(random.Uniform(1, 120))
-                                               : static_cast<std::size_t>(random.Uniform(120, 17000));
+        const std::size_t length = kind < 5 ? 0
+                                   : kind < 90
+                                       ? static_cast<std::size_t>(random.Uniform(1, 120))
+                                       : static_cast<std::size_t>(random.Uniform(120, 17000));
         const std::string piece = random.Piece(length, extra);
         ASSERT_EQ(StripTags(piece), StripTagsPlain(piece)) << "round " << round;
     }

@@ -1,0 +1,40 @@
+// The replacement pass prepared once for a plan and a pair of tables, then applied to pieces.
+//
+// The entries the plan applies are grouped into passes that each give exactly what the same
+// entries give one after another:
+// - a run of entries whose search text is one byte composes into one map from each byte to the
+//   text it finally becomes (a 256-byte map when every result is one byte), applied in one scan;
+// - entries of longer texts share one scan when no entry can see what another wrote and no two
+//   of their texts can overlap; otherwise each entry has its own scan, as in the plain form.
+// ConvertText keeps the last prepared program and reuses it while the plan and the entries it
+// visits stay the same, so a folder prepares it once.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tables/code_table.h"
+#include "text/conversion_plan.h"
+
+namespace velmora {
+
+class ConversionProgram {
+  public:
+    // Throws what ConvertTextPlain throws for this plan and these tables, whatever the piece.
+    static ConversionProgram Prepare(const CodeTable& from, const CodeTable& to,
+                                     const ConversionPlan& plan);
+
+    std::string Apply(std::string piece) const;
+
+    // For tests and benchmarks: how the entries were grouped ("map", "expand", "fused",
+    // "search"), in order.
+    std::vector<std::string> PassKinds() const;
+
+    class Pass;
+
+  private:
+    std::vector<std::shared_ptr<const Pass>> passes_;
+};
+
+}  // namespace velmora

@@ -1,0 +1,61 @@
+// Building blocks of the fast text passes: a 256-byte map applied in place, and a searcher for
+// one text, exact or without regard to letter case. Both use AVX2 where the processor has it
+// and a plain loop elsewhere; the results are the same either way.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velmora::fast {
+
+using ByteMap = std::array<unsigned char, 256>;
+
+ByteMap IdentityByteMap();
+
+// Replaces every byte b of a text by map[b], in one pass.
+class BytePass {
+  public:
+    explicit BytePass(const ByteMap& map);
+    bool IsIdentity() const { return groups_.empty(); }
+    void Apply(char* data, std::size_t size) const;
+
+  private:
+    ByteMap map_;
+    // The high nibbles whose 16 bytes the map changes, each with its 16 new bytes.
+    std::vector<unsigned char> groups_;
+    std::vector<std::array<unsigned char, 16>> group_bytes_;
+};
+
+// Finds the leftmost occurrence of a text at or after a start position. Without regard to case,
+// a byte matches every byte that has the same lower-case form (Windows-1250 case pairs); a match
+// always covers exactly the needle's length.
+class Searcher {
+  public:
+    Searcher(std::string needle, bool ignore_case);
+    std::size_t Find(std::string_view hay, std::size_t start) const;
+    const std::string& needle() const { return needle_; }
+
+  private:
+    bool MatchesAt(const char* at) const;
+    std::size_t FindScalar(std::string_view hay, std::size_t start) const;
+
+    std::string needle_;
+    bool ignore_case_;
+    std::string lowered_;  // the needle's lower-case form, when ignoring case
+    // The bytes that match the needle's first and last byte; empty when a class is too large
+    // for the vector filter.
+    std::vector<unsigned char> first_class_;
+    std::vector<unsigned char> last_class_;
+};
+
+// True when this build and processor run the vector forms, and they are not turned off.
+bool HasVectorPath();
+
+// Turns the vector forms off or back on, so that tests can check the plain loops on a processor
+// that has them.
+void UseVectorPath(bool on);
+
+}  // namespace velmora::fast
