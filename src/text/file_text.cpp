@@ -167,7 +167,9 @@ void ReplaceAtomically(const std::string& path, const std::vector<std::string_vi
         fail(err);
     mode_t mode;
     if (exists) {
-        mode = old_stat.st_mode & 07777;
+        // The permission bits, without set-user-ID and set-group-ID: new bytes never inherit
+        // a privilege (the system clears those bits on any write by an ordinary user, too).
+        mode = old_stat.st_mode & 01777;
         // Keep the owner where the program may set it; a plain user cannot, and that is fine.
         if (::fchown(fd.get(), old_stat.st_uid, old_stat.st_gid) != 0 && errno != EPERM) {
             fail(errno);
