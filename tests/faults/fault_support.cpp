@@ -673,6 +673,11 @@ bool IsTemporaryName(const std::string& path) {
     return name.size() > 1 && name[0] == '.' && name.find(".vlm-") != std::string::npos;
 }
 
+bool StrictFaults() {
+    const char* value = std::getenv("VELMORA_STRICT_FAULTS");
+    return value && std::string(value) == "1";
+}
+
 void ReportRow(const std::string& what, long long tries, long long bytes_lost) {
     std::printf("FAULT-ROW | %s | %lld | %lld\n", what.c_str(), tries, bytes_lost);
     std::fflush(stdout);

@@ -169,6 +169,19 @@ bool RunUntil(Tracee& tracee, const std::function<bool(const Tracee&)>& pred);
 // True when path names a temporary file of a rewrite.
 bool IsTemporaryName(const std::string& path);
 
+// A fault of the program that a test has found and that is not mended yet: the test is skipped
+// with the description, so that the suite stays usable for everyone, unless
+// VELMORA_STRICT_FAULTS=1 asks for known faults to fail.
+bool StrictFaults();
+#define KNOWN_FAULT_IF(condition, description)               \
+    if (condition) {                                         \
+        if (::faults::StrictFaults()) {                      \
+            ADD_FAILURE() << "known fault: " << description; \
+            return;                                          \
+        }                                                    \
+        GTEST_SKIP() << "known fault: " << description;      \
+    }
+
 // One row of the closing table: what was tried, how often, and the bytes lost.
 void ReportRow(const std::string& what, long long tries, long long bytes_lost);
 

@@ -52,11 +52,11 @@ TEST(WriteFaultTest, FileSizeLimitEndsTheProgramWithItsMessageAndKeepsTheFile) {
               BytesLost(ReadFile(pages.dir / "b.htm"), {pages.b}));
     if (run.term_signal == SIGXFSZ) {
         EXPECT_EQ(TemporaryFiles(pages.dir.path()).size(), 1u);
-        GTEST_SKIP() << "known fault: vlm keeps SIGXFSZ at its default action, so a file size "
-                        "limit kills it in the middle of writing the temporary file (no "
-                        "message, the hidden temporary file stays); the file itself keeps its "
-                        "old bytes";
     }
+    KNOWN_FAULT_IF(run.term_signal == SIGXFSZ,
+                   "vlm keeps SIGXFSZ at its default action, so a file size limit kills it in "
+                   "the middle of writing the temporary file (no message, the hidden temporary "
+                   "file stays); the file itself keeps its old bytes");
     EXPECT_EQ(run.exit_code, 3) << run.Describe();
     EXPECT_NE(run.err.find("Datoteka je prevelika"), std::string::npos) << run.Describe();
     EXPECT_TRUE(TemporaryFiles(pages.dir.path()).empty());

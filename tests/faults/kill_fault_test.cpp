@@ -1,0 +1,292 @@
+// vlm ended from outside during a run over a tree of a few hundred files: SIGKILL at random
+// moments and at chosen system calls, and Ctrl-C (SIGINT). Afterwards every file holds byte for
+// byte its old or its new text, never a mixture, never less; a temporary file that a kill leaves
+// is hidden, and a later run neither lists nor touches it.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/syscall.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "fault_support.h"
+
+namespace faults {
+namespace {
+
+int Iterations(int fallback) {
+    const char* value = std::getenv("VELMORA_FAULT_ITERATIONS");
+    return value && *value ? std::max(1, std::atoi(value)) : fallback;
+}
+
+// A pristine tree and the new text of each of its files.
+struct SampleRun {
+    TempDir pristine;
+    Snapshot old_files;
+    Snapshot new_files;
+    SampleRun(int folders, int files_per_folder, unsigned seed) {
+        old_files = MakeSampleTree(pristine.path(), folders, files_per_folder, seed);
+        for (const auto& [path, text] : old_files)
+            new_files[path] = DefaultConversion(text);
+    }
+    // A fresh copy of the pristine tree in dir.
+    void CopyTo(const std::string& dir) const { CopyTree(pristine.path(), dir); }
+};
+
+struct TreeCheck {
+    long long bytes_lost = 0;
+    int mixed = 0;      // files that hold neither their old nor their new text
+    int converted = 0;  // files that hold their new text
+    std::vector<std::string> temporaries;
+    std::vector<std::string> strangers;  // files that are neither sample files nor temporaries
+};
+
+TreeCheck CheckTree(const std::string& root, const SampleRun& sample) {
+    TreeCheck check;
+    const Snapshot now = TakeSnapshot(root);
+    for (const auto& [path, old_text] : sample.old_files) {
+        const auto it = now.find(path);
+        const std::string got = it == now.end() ? std::string() : it->second;
+        const std::string& new_text = sample.new_files.at(path);
+        if (got == new_text) {
+            ++check.converted;
+        } else if (got != old_text) {
+            ++check.mixed;
+            check.bytes_lost += BytesLost(got, {old_text, new_text});
+            ADD_FAILURE() << path << " holds neither its old nor its new bytes (" << got.size()
+                          << " bytes; old " << old_text.size() << ", new " << new_text.size()
+                          << ")";
+        }
+    }
+    for (const auto& [path, bytes] : now) {
+        if (sample.old_files.count(path))
+            continue;
+        if (IsTemporaryName(path))
+            check.temporaries.push_back(path);
+        else
+            check.strangers.push_back(path);
+    }
+    return check;
+}
+
+// A later run over the tree converts every file that still holds its old text, lists exactly
+// the sample files, and leaves every temporary file as it was.
+void ExpectLaterRunRecovers(const std::string& root, const SampleRun& sample,
+                            const TreeCheck& before) {
+    const Snapshot leftovers = TakeSnapshot(root);
+    const RunResult run = RunVlm(In(root, {"-R"}));
+    ASSERT_EQ(run.exit_code, 0) << run.Describe();
+    std::set<std::string> listed;
+    for (const std::string& row : FileRows(run.out))
+        listed.insert(RowPath(row));
+    std::set<std::string> expected;
+    for (const auto& [path, text] : sample.old_files)
+        expected.insert(root + "/" + path);
+    EXPECT_EQ(listed, expected) << "a later run processes the files and nothing else";
+    const TreeCheck after = CheckTree(root, sample);
+    EXPECT_EQ(after.converted, static_cast<int>(sample.old_files.size()));
+    EXPECT_EQ(after.temporaries, before.temporaries);
+    for (const std::string& tmp : after.temporaries)
+        EXPECT_EQ(ReadFile(root + "/" + tmp), leftovers.at(tmp)) << tmp << " was touched";
+}
+
+TEST(KillFaultTest, SigkillAtRandomMomentsOfARun) {
+    SampleRun sample(4, 60, 7);  // 300 files, a few of them about 2 MB
+    // One run to its end: the new texts are what vlm writes, and the time a run takes.
+    TempDir reference;
+    sample.CopyTo(reference.path());
+    const RunResult full = RunVlm(In(reference.path(), {"-R"}));
+    ASSERT_EQ(full.exit_code, 0) << full.Describe();
+    const TreeCheck full_check = CheckTree(reference.path(), sample);
+    ASSERT_EQ(full_check.converted, static_cast<int>(sample.old_files.size()));
+
+    std::mt19937 random(20240611);
+    const int iterations = Iterations(40);
+    long long lost = 0;
+    int inside_rewrite = 0;
+    int mid_run = 0;
+    for (int i = 0; i < iterations; ++i) {
+        TempDir dir;
+        sample.CopyTo(dir.path());
+        RunSpec spec = In(dir.path(), {"-R"});
+        std::uniform_real_distribution<double> moment(0.0, full.seconds * 1.1);
+        spec.signal_after_us = static_cast<long>(moment(random) * 1e6);
+        spec.signal_number = SIGKILL;
+        const RunResult run = RunVlm(spec);
+        ASSERT_FALSE(run.timed_out);
+        SCOPED_TRACE("kill after " + std::to_string(*spec.signal_after_us) + " us");
+        const TreeCheck check = CheckTree(dir.path(), sample);
+        lost += check.bytes_lost;
+        EXPECT_EQ(check.mixed, 0);
+        EXPECT_TRUE(check.strangers.empty()) << check.strangers.front();
+        if (run.term_signal == SIGKILL)
+            ++mid_run;
+        if (!check.temporaries.empty())
+            ++inside_rewrite;
+        EXPECT_LE(check.temporaries.size(), 1u) << "at most the file being written";
+        ExpectLaterRunRecovers(dir.path(), sample, check);
+    }
+    std::printf("%d kills, %d during the run, %d inside a rewrite\n", iterations, mid_run,
+                inside_rewrite);
+    EXPECT_GT(mid_run, iterations / 2) << "the kills should mostly land during the run";
+    ReportRow("SIGKILL at a random moment of a run over 300 files (-R)", iterations, lost);
+}
+
+// The number of system calls a run makes, and the span of calls that rewrite one file.
+struct CallMap {
+    long total = 0;
+    long rewrite_first = -1;  // the creation of the file's temporary file
+    long rewrite_last = -1;   // the rename that puts it in place
+};
+
+CallMap MapCalls(const std::string& root, const std::string& watched) {
+    CallMap map;
+    Tracee tracee(In(root, {"-R"}));
+    while (tracee.Next()) {
+        if (!tracee.at_entry())
+            continue;
+        ++map.total;
+        if (map.rewrite_first < 0 && tracee.number() == SYS_openat &&
+            IsTemporaryName(tracee.PathArg()) &&
+            tracee.PathArg().find("/" + watched + ".vlm-") != std::string::npos) {
+            map.rewrite_first = map.total;
+        }
+        if (tracee.number() == SYS_rename && map.rewrite_first >= 0 && map.rewrite_last < 0)
+            map.rewrite_last = map.total;
+    }
+    EXPECT_EQ(tracee.Finish().exit_code, 0);
+    return map;
+}
+
+TEST(KillFaultTest, SigkillAtChosenSystemCalls) {
+    if (!Tracee::Supported())
+        GTEST_SKIP() << "the tracer needs x86-64 Linux";
+    SampleRun sample(2, 10, 31);  // 30 files; f1/p5.htm is cut into many pieces
+    TempDir large_source;
+    const std::string large = SampleText(900000, 99);
+    WriteFile(sample.pristine / "f1/p5.htm", large);
+    sample.old_files["f1/p5.htm"] = large;
+    sample.new_files["f1/p5.htm"] = DefaultConversion(large);
+
+    TempDir probe;
+    sample.CopyTo(probe.path());
+    const CallMap map = MapCalls(probe.path(), "f1/.p5.htm");
+    ASSERT_GT(map.rewrite_first, 0);
+    ASSERT_GT(map.rewrite_last, map.rewrite_first);
+
+    // Every call of the large file's rewrite, and calls spread over the whole run.
+    std::vector<long> points;
+    for (long n = map.rewrite_first - 1; n <= map.rewrite_last + 1; ++n)
+        points.push_back(n);
+    const long spread = Iterations(40);
+    for (long k = 1; k <= spread; ++k)
+        points.push_back(std::max(1L, k * map.total / (spread + 1)));
+
+    long long lost = 0;
+    for (long point : points) {
+        TempDir dir;
+        sample.CopyTo(dir.path());
+        Tracee tracee(In(dir.path(), {"-R"}));
+        long seen = 0;
+        const bool reached =
+            RunUntil(tracee, [&](const Tracee& t) { return t.at_entry() && ++seen == point; });
+        ASSERT_TRUE(reached) << "call " << point << " of " << map.total;
+        tracee.Kill();
+        SCOPED_TRACE("killed at system call " + std::to_string(point));
+        const TreeCheck check = CheckTree(dir.path(), sample);
+        lost += check.bytes_lost;
+        EXPECT_EQ(check.mixed, 0);
+        EXPECT_TRUE(check.strangers.empty());
+        EXPECT_LE(check.temporaries.size(), 1u);
+        ExpectLaterRunRecovers(dir.path(), sample, check);
+    }
+    ReportRow("SIGKILL at chosen system calls (every call of one 900 KB rewrite, " +
+                  std::to_string(spread) + " spread over the run)",
+              static_cast<long long>(points.size()), lost);
+}
+
+// The byte count of the totals row: the digits of "UKUPNO: ... = <count> Byte".
+long long TotalBytes(const std::string& out) {
+    for (const std::string& row : Rows(out)) {
+        if (row.rfind("UKUPNO: ", 0) != 0)
+            continue;
+        const std::size_t eq = row.find("= ");
+        std::string digits;
+        for (std::size_t i = eq + 2; i < row.size() && row.compare(i, 5, " Byte") != 0; ++i) {
+            if (row[i] >= '0' && row[i] <= '9')
+                digits += row[i];
+        }
+        return std::atoll(digits.c_str());
+    }
+    return -1;
+}
+
+TEST(KillFaultTest, CtrlCStopsAtTheNextPauseWithTotals) {
+    SampleRun sample(4, 60, 8);
+    TempDir reference;
+    sample.CopyTo(reference.path());
+    const RunResult full = RunVlm(In(reference.path(), {"-R"}));
+    ASSERT_EQ(full.exit_code, 0) << full.Describe();
+
+    std::mt19937 random(77);
+    const int iterations = Iterations(30);
+    long long lost = 0;
+    int stopped = 0;
+    for (int i = 0; i < iterations; ++i) {
+        TempDir dir;
+        sample.CopyTo(dir.path());
+        RunSpec spec = In(dir.path(), {"-R"});
+        std::uniform_real_distribution<double> moment(0.0, full.seconds * 0.9);
+        spec.signal_after_us = static_cast<long>(moment(random) * 1e6);
+        spec.signal_number = SIGINT;
+        const RunResult run = RunVlm(spec);
+        ASSERT_FALSE(run.timed_out) << "Ctrl-C must not hang the run";
+        SCOPED_TRACE("SIGINT after " + std::to_string(*spec.signal_after_us) + " us");
+        if (run.term_signal == SIGINT) {
+            // Before the run has started (vlm still starting up), Ctrl-C ends it at once; then
+            // no file may have been touched.
+            EXPECT_TRUE(FileRows(run.out).empty()) << run.Describe();
+            EXPECT_EQ(TakeSnapshot(dir.path()), sample.old_files);
+            continue;
+        }
+        ASSERT_EQ(run.term_signal, 0) << run.Describe();
+        if (run.exit_code == 0)
+            continue;  // the run was over before the signal came
+        ++stopped;
+        EXPECT_EQ(run.exit_code, 130) << run.Describe();
+        const std::vector<std::string> rows = Rows(run.out);
+        ASSERT_GE(rows.size(), 4u) << run.Describe();
+        EXPECT_EQ(rows[rows.size() - 3].rfind("UKUPNO: ", 0), 0u) << "the totals close the run";
+
+        // Exactly the files with a row are converted; the others keep their old bytes.
+        std::set<std::string> written;
+        long long row_bytes = 0;
+        for (const std::string& row : FileRows(run.out)) {
+            written.insert(RowPath(row));
+            const std::size_t dash = row.rfind(" - ");
+            row_bytes += std::atoll(row.c_str() + dash + 3);
+        }
+        EXPECT_EQ(TotalBytes(run.out), row_bytes) << "the byte counter sums the files written";
+        const TreeCheck check = CheckTree(dir.path(), sample);
+        lost += check.bytes_lost;
+        EXPECT_TRUE(check.temporaries.empty()) << "a stop never falls inside a rewrite";
+        EXPECT_EQ(check.converted, static_cast<int>(written.size()));
+        for (const auto& [path, old_text] : sample.old_files) {
+            const std::string got = ReadFile(dir / path);
+            if (written.count(dir / path))
+                EXPECT_EQ(got, sample.new_files.at(path)) << path;
+            else
+                EXPECT_EQ(got, old_text) << path << " has no row and must be untouched";
+        }
+    }
+    std::printf("%d of %d interrupts came during the run\n", stopped, iterations);
+    EXPECT_GT(stopped, iterations / 2);
+    ReportRow("SIGINT at a random moment of a run over 300 files (-R)", iterations, lost);
+}
+
+}  // namespace
+}  // namespace faults
