@@ -128,6 +128,10 @@ FrmMain::FrmMain(DialogSeam* seam) : QWidget(nullptr) {
 
 FrmMain::~FrmMain() {
     QApplication::instance()->removeEventFilter(this);
+    // The controls outlive this object's members by a moment (QWidget deletes its children
+    // last); a focus change while they go must not reach the window's handlers.
+    for (QObject* child : findChildren<QObject*>())
+        child->disconnect(this);
 }
 
 void FrmMain::BuildControls() {
