@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <QString>
 
+#include <utility>
+
 namespace velmora {
 
 namespace {
@@ -31,6 +33,20 @@ QString BoxText(const std::string& text) {
     return shown;
 }
 
+// The standard buttons carry Croatian captions, like every other text of the program.
+void CaptionButtons(QMessageBox& box) {
+    const std::pair<QMessageBox::StandardButton, const char*> captions[] = {
+        {QMessageBox::Yes, "&Da"},
+        {QMessageBox::No, "&Ne"},
+        {QMessageBox::Cancel, "&Odustani"},
+        {QMessageBox::Ok, "U redu"},
+    };
+    for (const auto& [which, caption] : captions) {
+        if (QAbstractButton* button = box.button(which))
+            button->setText(QString::fromUtf8(caption));
+    }
+}
+
 }  // namespace
 
 std::string BoxTitle(const std::string& title) {
@@ -43,6 +59,7 @@ Answer QtDialogs::AskYesNoCancel(const std::string& text, MessageIcon icon,
                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, owner_);
     box.setTextFormat(Qt::PlainText);
     box.setEscapeButton(QMessageBox::Cancel);
+    CaptionButtons(box);
     box.exec();
     if (box.clickedButton() == box.button(QMessageBox::Yes))
         return Answer::kYes;
@@ -55,6 +72,7 @@ void QtDialogs::ShowMessage(const std::string& text, MessageIcon icon, const std
     QMessageBox box(BoxIcon(icon), QString::fromStdString(BoxTitle(title)), BoxText(text),
                     QMessageBox::Ok, owner_);
     box.setTextFormat(Qt::PlainText);
+    CaptionButtons(box);
     box.exec();
 }
 
