@@ -88,8 +88,9 @@ grep -qE -- '--strip-tags' <<<"$examples" || fail "vlm --help has no example for
 # --- desktop entry --------------------------------------------------------------------------
 desktop=$prefix/share/applications/$app_id.desktop
 if [[ -f $desktop ]]; then
-    out=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate: $out"
-    [[ -z $out ]] || fail "desktop-file-validate complains: $out"
+    status=0
+    out=$(desktop-file-validate "$desktop" 2>&1) || status=$?
+    [[ $status == 0 && -z $out ]] || fail "desktop-file-validate ($status): $out"
     entry() { sed -n "s/^$1=//p" "$desktop"; }
     [[ $(entry Exec) == velmora ]] || fail "Exec is '$(entry Exec)'"
     [[ $(entry Icon) == "$app_id" ]] || fail "Icon is '$(entry Icon)'"
