@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <ftw.h>
 #include <grp.h>
 #include <signal.h>
 #include <sys/mount.h>
@@ -50,6 +51,19 @@ std::string MakeTemp(const std::string& parent, const char* stem) {
     return pattern;
 }
 
+// The bytes of an open file (the buffer lives on the heap: SnapshotAt recurses once per level).
+std::string ReadAll(int fd) {
+    std::string bytes;
+    std::vector<char> buf(1 << 16);
+    for (;;) {
+        const ssize_t n = ::read(fd, buf.data(), buf.size());
+        if (n <= 0)
+            break;
+        bytes.append(buf.data(), static_cast<std::size_t>(n));
+    }
+    return bytes;
+}
+
 // Snapshot of the tree below the open folder dir_fd; prefix names it.
 void SnapshotAt(int dir_fd, const std::string& prefix, Snapshot& out) {
     DIR* dir = ::fdopendir(dir_fd);
@@ -76,16 +90,8 @@ void SnapshotAt(int dir_fd, const std::string& prefix, Snapshot& out) {
             const int fd = ::openat(dir_fd, name.c_str(), O_RDONLY | O_NOFOLLOW);
             if (fd < 0)
                 continue;
-            std::string bytes;
-            char buf[1 << 16];
-            for (;;) {
-                const ssize_t n = ::read(fd, buf, sizeof buf);
-                if (n <= 0)
-                    break;
-                bytes.append(buf, static_cast<std::size_t>(n));
-            }
+            out[rel] = ReadAll(fd);
             ::close(fd);
-            out[rel] = std::move(bytes);
         }
     }
     ::closedir(dir);
@@ -166,8 +172,14 @@ TempDir::~TempDir() {
     RemoveTree(path_);
 }
 
+int RemoveEntry(const char* path, const struct stat*, int type, FTW*) {
+    return type == FTW_DP ? ::rmdir(path) : ::unlink(path);
+}
+
 void RemoveTree(const std::string& path) {
     if (path.empty() || path == "/")
+        return;
+    if (::nftw(path.c_str(), RemoveEntry, 64, FTW_DEPTH | FTW_PHYS) == 0)
         return;
     // Undo what a test may have set: immutable folders and missing permissions.
     const std::string quoted = "'" + path + "'";
@@ -657,6 +669,28 @@ Snapshot MakeSampleTree(const std::string& root, int folders, int files_per_fold
         }
     }
     return files;
+}
+
+void MakeDeepTree(const std::string& root, const std::string& name, int levels,
+                  const std::string& text) {
+    int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        Fail("open " + root);
+    for (int level = 0; level < levels; ++level) {
+        if (::mkdirat(fd, name.c_str(), 0755) != 0)
+            Fail("mkdirat");
+        const int next = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY);
+        if (next < 0)
+            Fail("openat");
+        ::close(fd);
+        fd = next;
+        const int file = ::openat(fd, "x.htm", O_WRONLY | O_CREAT, 0644);
+        if (file < 0 ||
+            ::write(file, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+            Fail("write x.htm");
+        ::close(file);
+    }
+    ::close(fd);
 }
 
 bool RunUntil(Tracee& tracee, const std::function<bool(const Tracee&)>& pred) {

@@ -160,6 +160,11 @@ std::string DefaultConversion(const std::string& text);
 // Returns the bytes of every file by relative path.
 Snapshot MakeSampleTree(const std::string& root, int folders, int files_per_folder, unsigned seed,
                         bool some_large = true);
+// Folders named name, levels deep, below root, each holding x.htm with text; made through
+// descriptors, so that a depth beyond the path limit can be made too.
+void MakeDeepTree(const std::string& root, const std::string& name, int levels,
+                  const std::string& text);
+
 // Lines of sample text of about the given length, ending with CR LF.
 std::string SampleText(std::size_t length, unsigned seed);
 

@@ -277,10 +277,11 @@ TEST(KillFaultTest, CtrlCStopsAtTheNextPauseWithTotals) {
         EXPECT_EQ(check.converted, static_cast<int>(written.size()));
         for (const auto& [path, old_text] : sample.old_files) {
             const std::string got = ReadFile(dir / path);
-            if (written.count(dir / path))
+            if (written.count(dir / path)) {
                 EXPECT_EQ(got, sample.new_files.at(path)) << path;
-            else
+            } else {
                 EXPECT_EQ(got, old_text) << path << " has no row and must be untouched";
+            }
         }
     }
     std::printf("%d of %d interrupts came during the run\n", stopped, iterations);
