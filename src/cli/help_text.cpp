@@ -6,7 +6,7 @@ namespace velmora::cli {
 const std::string& HelpText() {
     static const std::string text = R"HELP(Upotreba: vlm [OPCIJE] [IME...]
 
-Mijenja kodnu stranicu hrvatskih slova s kvacicama (C c C c D d S s Z z) u
+Mijenja kodnu stranicu hrvatskih slova s kvačicama (Č č Ć ć Đ đ Š š Ž ž) u
 datotekama jedne mape (i njezinih podmapa), u istom prolazu zamjenjuje jedan
 tekst (zadano: oznaku charset= stranice) ili uklanja sve HTML tagove.
 Datoteke se mijenjaju na mjestu; svaka ostaje ili stara ili potpuno nova.
@@ -76,8 +76,8 @@ Izlazni status:
   130  rad je zaustavljen s Ctrl-C
 
 Primjeri:
-  vlm -C stranice -R -f cp1250 -t iso-8859-2
-      web stranice (*.htm) iz Windows-1250 u ISO 8859-2, s oznakom charset
+  vlm -C stranice -R -m '*.htm;*.html' -f cp1250 -t iso-8859-2
+      web stranice (*.htm, *.html) iz Windows-1250 u ISO 8859-2, s oznakom charset
   vlm -f cp852 -t cp1250 -m '*.txt' --no-search
       DOS 852 tekstovi u Windows-1250
   vlm --strip-tags --no-letters stranica.htm
