@@ -250,6 +250,39 @@ TEST(ChangeFaultTest, ReplacedByALinkOutOfTheTreeBeforeTheRead) {
     EXPECT_TRUE(TemporaryFiles(pages.root).empty());
 }
 
+TEST(ChangeFaultTest, FolderSwappedForALinkOutOfTheTreeDuringItsFiles) {
+    SKIP_WITHOUT_TRACER();
+    // root/A holds a.htm and b.htm; after a.htm is written, A is moved away and a link to a
+    // folder outside the tree takes its name.
+    Pages pages;
+    const std::string& root = pages.root;
+    MakeDirs(root + "/A");
+    WriteFile(root + "/A/a.htm", pages.a);
+    WriteFile(root + "/A/b.htm", pages.b);
+    TempDir outside;
+    const std::string victim = outside / "b.htm";
+    const std::string secret = SampleText(3000, 27);
+    WriteFile(victim, secret);
+    const RunResult run = RunChanging(
+        pages,
+        [&](const Tracee& t) {
+            return !t.at_entry() && t.number() == SYS_rename &&
+                   t.SecondPathArg() == root + "/A/a.htm";
+        },
+        [&] {
+            ASSERT_EQ(::rename((root + "/A").c_str(), (root + "/A.moved").c_str()), 0);
+            ASSERT_EQ(::symlink(outside.path().c_str(), (root + "/A").c_str()), 0);
+        },
+        false, {"-R"});
+    ReportRow("folder swapped for a link out of the tree between two of its files", 1,
+              BytesLost(ReadFile(victim), {secret}));
+    EXPECT_EQ(ReadFile(root + "/A.moved/b.htm"), pages.b);
+    KNOWN_FAULT_IF(ReadFile(victim) != secret,
+                   "the walk works on paths, so a folder of the tree swapped for a symbolic "
+                   "link while its files are processed leads the rewrite out of the tree: the "
+                   "file of that name outside the tree is rewritten");
+}
+
 // A set-user-ID program of another user, outside the tree.
 struct SetIdTool {
     TempDir outside;

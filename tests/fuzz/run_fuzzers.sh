@@ -9,13 +9,24 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 build=${VELMORA_FUZZ_BUILD_DIR:-$root/build-fuzz}
 seconds=${VELMORA_FUZZ_SECONDS:-15}
 targets=(fuzz_table_file fuzz_convert_text fuzz_strip_tags fuzz_split_pieces)
-
-CXX=${VELMORA_FUZZ_CXX:-clang++} cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DVELMORA_BUILD_FUZZ=ON -DVELMORA_BUILD_UI=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target fuzz_targets
+cxx=${VELMORA_FUZZ_CXX:-clang++}
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+
+# Without a clang that links libFuzzer there is nothing to run; the corpus replay tests of the
+# ordinary builds still cover the seeds.
+if ! command -v "$cxx" >/dev/null 2>&1 ||
+    ! echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }' |
+    "$cxx" -x c++ -fsanitize=fuzzer - -o "$scratch/probe" >/dev/null 2>&1; then
+    echo "fuzzing skipped: no $cxx with libFuzzer"
+    exit 0
+fi
+
+CXX=$cxx cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DVELMORA_BUILD_FUZZ=ON -DVELMORA_BUILD_UI=OFF >/dev/null
+cmake --build "$build" -j"$(nproc)" --target fuzz_targets
+
 failed=0
 for target in "${targets[@]}"; do
     corpus="$root/tests/fuzz/corpus/$target"
