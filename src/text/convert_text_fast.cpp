@@ -54,18 +54,43 @@ class SearchPass final : public ConversionProgram::Pass {
                 std::memcpy(piece.data() + p, to_.data(), g);
             return;
         }
-        std::string result;
-        result.reserve(piece.size() + (g > f ? 4 * (g - f) : 0));
-        std::size_t start = 0;
-        for (; p != std::string::npos; p = searcher_.Find(piece, start)) {
-            result.append(piece, start, p - start);
-            result += to_;
-            start = p + f;
+        // Every occurrence is found in the text as it was before the entry; the piece is
+        // rebuilt in place: shorter replacements close up from the left, longer ones open up
+        // from the right once all occurrences are known.
+        if (g < f) {
+            char* data = piece.data();
+            std::size_t write = p;
+            for (;;) {
+                std::memcpy(data + write, to_.data(), g);
+                write += g;
+                const std::size_t read = p + f;
+                p = searcher_.Find(piece, read);
+                const std::size_t stop = p == std::string::npos ? piece.size() : p;
+                std::memmove(data + write, data + read, stop - read);
+                write += stop - read;
+                if (p == std::string::npos)
+                    break;
+            }
+            piece.resize(write);
+            return;
         }
-        result.append(piece, start, std::string::npos);
-        piece = std::move(result);
+        std::vector<std::size_t> found;
+        for (; p != std::string::npos; p = searcher_.Find(piece, p + f))
+            found.push_back(p);
+        const std::size_t n = piece.size();
+        const std::size_t grow = g - f;
+        piece.resize(n + found.size() * grow);
+        char* data = piece.data();
+        for (std::size_t i = found.size(); i-- > 0;) {
+            const std::size_t end = i + 1 < found.size() ? found[i + 1] : n;
+            const std::size_t after = found[i] + f;
+            std::memmove(data + after + (i + 1) * grow, data + after, end - after);
+            std::memcpy(data + found[i] + i * grow, to_.data(), g);
+        }
     }
     const char* Kind() const override { return "search"; }
+    const fast::Searcher& searcher() const { return searcher_; }
+    const std::string& to() const { return to_; }
 
   private:
     fast::Searcher searcher_;
@@ -80,62 +105,132 @@ class MapPass final : public ConversionProgram::Pass {
     void Apply(std::string& piece) const override { pass_.Apply(piece.data(), piece.size()); }
     const char* Kind() const override { return "map"; }
     bool IsIdentity() const { return pass_.IsIdentity(); }
+    const fast::BytePass& byte_pass() const { return pass_; }
 
   private:
     fast::BytePass pass_;
 };
 
-// Every byte becomes its final text, which may be longer, shorter or empty.
+// A search entry whose replacement is not longer than its text, followed by a map: the piece
+// closes up over each replaced occurrence while the stretches are mapped on their way, so the
+// piece is read and written once. The occurrences are found in the text before the map, as
+// the entry alone finds them, and the replacement is mapped like all that the entry wrote.
+class SearchMapPass final : public ConversionProgram::Pass {
+  public:
+    SearchMapPass(const SearchPass& search, const MapPass& map)
+        : searcher_(search.searcher()), to_(search.to()), map_(map.byte_pass()) {
+        for (char& c : to_)
+            c = static_cast<char>(map_[static_cast<unsigned char>(c)]);
+    }
+
+    void Apply(std::string& piece) const override {
+        const std::size_t f = searcher_.needle().size();
+        const std::size_t g = to_.size();
+        std::size_t p = searcher_.Find(piece, 0);
+        char* data = piece.data();
+        if (p == std::string::npos) {
+            map_.Apply(data, piece.size());
+            return;
+        }
+        map_.Apply(data, p);
+        std::size_t write = p;
+        for (;;) {
+            std::memcpy(data + write, to_.data(), g);
+            write += g;
+            const std::size_t read = p + f;
+            p = searcher_.Find(piece, read);
+            const std::size_t stop = p == std::string::npos ? piece.size() : p;
+            map_.ApplyCopy(data + write, data + read, stop - read);
+            write += stop - read;
+            if (p == std::string::npos)
+                break;
+        }
+        piece.resize(write);
+    }
+    const char* Kind() const override { return "search+map"; }
+
+  private:
+    fast::Searcher searcher_;
+    std::string to_;  // already mapped
+    fast::BytePass map_;
+};
+
+// Every byte becomes its final text, which may be longer, shorter or empty. The bytes that
+// stay themselves are copied in stretches between the others.
 class ExpandPass final : public ConversionProgram::Pass {
   public:
-    explicit ExpandPass(const std::array<std::string, 256>& texts) : texts_(texts) {
+    explicit ExpandPass(const std::array<std::string, 256>& texts)
+        : texts_(texts), finder_(Changed(texts)) {
         for (const std::string& t : texts_)
             longest_ = std::max(longest_, t.size());
-        if (longest_ <= 8) {
-            for (int c = 0; c < 256; ++c) {
-                const std::string& t = texts_[static_cast<std::size_t>(c)];
+        for (int c = 0; c < 256; ++c) {
+            const std::string& t = texts_[static_cast<std::size_t>(c)];
+            if (t.size() <= 8)
                 std::memcpy(slots_[static_cast<std::size_t>(c)].data(), t.data(), t.size());
-                lengths_[static_cast<std::size_t>(c)] = static_cast<unsigned char>(t.size());
-            }
         }
     }
 
     void Apply(std::string& piece) const override {
+        const std::size_t n = piece.size();
+        const char* data = piece.data();
+        std::size_t q = finder_.Find(data, n, 0);
+        if (q == std::string::npos)
+            return;
         std::string result;
-        result.reserve(piece.size() + piece.size() / 8 + 16);
-        if (longest_ <= 8) {
-            // Each byte writes its whole 8-byte slot and moves on by its length: no branch
-            // per byte. The scratch buffer takes a chunk's worst case plus one slot.
-            static thread_local std::vector<char> scratch;
-            const std::size_t need = kExpandChunk * longest_ + 8;
-            if (scratch.size() < need)
-                scratch.resize(need);
-            const auto* in = reinterpret_cast<const unsigned char*>(piece.data());
-            std::size_t done = 0;
-            while (done < piece.size()) {
-                const std::size_t n = std::min(kExpandChunk, piece.size() - done);
-                char* out = scratch.data();
-                for (std::size_t i = 0; i < n; ++i) {
-                    const unsigned char c = in[done + i];
-                    std::memcpy(out, slots_[c].data(), 8);
-                    out += lengths_[c];
-                }
-                result.append(scratch.data(), static_cast<std::size_t>(out - scratch.data()));
-                done += n;
+        result.reserve(n + n / 8 + 16);
+        if (longest_ > 8) {
+            std::size_t p = 0;
+            for (; q != std::string::npos; q = finder_.Find(data, n, p)) {
+                result.append(data + p, q - p);
+                result += texts_[static_cast<unsigned char>(data[q])];
+                p = q + 1;
             }
-        } else {
-            for (const char c : piece)
-                result += texts_[static_cast<unsigned char>(c)];
+            result.append(data + p, n - p);
+            piece = std::move(result);
+            return;
+        }
+        // A chunk of the piece at a time goes to a scratch buffer that takes its worst case;
+        // a changed byte writes its whole 8-byte slot and moves on by its text's length.
+        static thread_local std::vector<char> scratch;
+        const std::size_t need = kExpandChunk * std::max<std::size_t>(longest_, 1) + 8;
+        if (scratch.size() < need)
+            scratch.resize(need);
+        std::size_t p = 0;
+        while (p < n) {
+            const std::size_t chunk_end = std::min(n, p + kExpandChunk);
+            char* out = scratch.data();
+            while (q < chunk_end) {
+                std::memcpy(out, data + p, q - p);
+                out += q - p;
+                const auto c = static_cast<unsigned char>(data[q]);
+                std::memcpy(out, slots_[c].data(), 8);
+                out += texts_[c].size();
+                p = q + 1;
+                q = finder_.Find(data, n, p);
+            }
+            std::memcpy(out, data + p, chunk_end - p);
+            out += chunk_end - p;
+            p = chunk_end;
+            result.append(scratch.data(), static_cast<std::size_t>(out - scratch.data()));
         }
         piece = std::move(result);
     }
     const char* Kind() const override { return "expand"; }
 
   private:
+    static std::array<bool, 256> Changed(const std::array<std::string, 256>& texts) {
+        std::array<bool, 256> changed{};
+        for (int c = 0; c < 256; ++c) {
+            const std::string& t = texts[static_cast<std::size_t>(c)];
+            changed[static_cast<std::size_t>(c)] = t.size() != 1 || t[0] != static_cast<char>(c);
+        }
+        return changed;
+    }
+
     std::array<std::string, 256> texts_;
+    fast::ByteSetFinder finder_;
     std::size_t longest_ = 0;
     std::array<std::array<char, 8>, 256> slots_{};
-    std::array<unsigned char, 256> lengths_{};
 };
 
 // The final text of every byte after the run of one-byte entries, composed in plan order:
@@ -228,15 +323,14 @@ class FusedPass final : public ConversionProgram::Pass {
         return true;
     }
 
-    explicit FusedPass(std::vector<Active> members) : members_(std::move(members)) {
-        same_length_ = true;
+    explicit FusedPass(std::vector<Active> members)
+        : members_(std::move(members)), finder_(FirstBytes(members_)) {
         for (std::size_t k = 0; k < members_.size(); ++k) {
-            const auto c = static_cast<unsigned char>(members_[k].from[0]);
-            if (by_first_[c].empty())
-                ++first_count_;
-            by_first_[c].push_back(static_cast<unsigned short>(k));
-            only_first_ = c;
-            same_length_ = same_length_ && members_[k].from.size() == members_[k].to.size();
+            const Active& m = members_[k];
+            by_first_[static_cast<unsigned char>(m.from[0])].push_back(
+                static_cast<unsigned short>(k));
+            same_length_ = same_length_ && m.from.size() == m.to.size();
+            never_longer_ = never_longer_ && m.to.size() <= m.from.size();
         }
     }
 
@@ -245,28 +339,31 @@ class FusedPass final : public ConversionProgram::Pass {
         const char* data = piece.data();
         std::string result;
         bool rebuilt = false;
-        std::size_t kept = 0;  // start of the stretch not yet copied
+        std::size_t kept = 0;   // start of the stretch not yet copied
+        std::size_t write = 0;  // where that stretch goes, when closing up in place
         std::size_t p = 0;
         for (;;) {
-            const std::size_t q = NextCandidate(data, n, p);
+            const std::size_t q = finder_.Find(data, n, p);
             if (q == std::string::npos)
                 break;
-            const Active* hit = nullptr;
-            for (const unsigned short k : by_first_[static_cast<unsigned char>(data[q])]) {
-                const Active& m = members_[k];
-                const std::size_t f = m.from.size();
-                if (f <= n - q && std::memcmp(data + q + 1, m.from.data() + 1, f - 1) == 0) {
-                    hit = &m;
-                    break;
-                }
-            }
+            const Active* hit = Match(data, n, q);
             if (hit == nullptr) {
                 p = q + 1;
                 continue;
             }
             const std::size_t f = hit->from.size();
+            const std::size_t g = hit->to.size();
             if (same_length_) {
                 std::memcpy(piece.data() + q, hit->to.data(), f);
+            } else if (never_longer_) {
+                // Writing stays at or before reading: the scan only reads at and after q.
+                char* out = piece.data();
+                std::memmove(out + write, out + kept, q - kept);
+                write += q - kept;
+                std::memcpy(out + write, hit->to.data(), g);
+                write += g;
+                kept = q + f;
+                rebuilt = true;
             } else {
                 if (!rebuilt) {
                     result.reserve(n + n / 8 + 16);
@@ -278,7 +375,12 @@ class FusedPass final : public ConversionProgram::Pass {
             }
             p = q + f;
         }
-        if (rebuilt) {
+        if (!rebuilt)
+            return;
+        if (never_longer_) {
+            std::memmove(piece.data() + write, piece.data() + kept, n - kept);
+            piece.resize(write + (n - kept));
+        } else {
             result.append(data + kept, n - kept);
             piece = std::move(result);
         }
@@ -286,26 +388,29 @@ class FusedPass final : public ConversionProgram::Pass {
     const char* Kind() const override { return "fused"; }
 
   private:
-    std::size_t NextCandidate(const char* data, std::size_t n, std::size_t p) const {
-        if (p >= n)
-            return std::string::npos;
-        if (first_count_ == 1) {
-            const void* at = std::memchr(data + p, only_first_, n - p);
-            return at == nullptr ? std::string::npos
-                                 : static_cast<std::size_t>(static_cast<const char*>(at) - data);
+    static std::array<bool, 256> FirstBytes(const std::vector<Active>& members) {
+        std::array<bool, 256> first{};
+        for (const Active& m : members)
+            first[static_cast<unsigned char>(m.from[0])] = true;
+        return first;
+    }
+
+    // The member whose text stands at q; at most one can, since no two overlap.
+    const Active* Match(const char* data, std::size_t n, std::size_t q) const {
+        for (const unsigned short k : by_first_[static_cast<unsigned char>(data[q])]) {
+            const Active& m = members_[k];
+            const std::size_t f = m.from.size();
+            if (f <= n - q && std::memcmp(data + q + 1, m.from.data() + 1, f - 1) == 0)
+                return &m;
         }
-        for (; p < n; ++p) {
-            if (!by_first_[static_cast<unsigned char>(data[p])].empty())
-                return p;
-        }
-        return std::string::npos;
+        return nullptr;
     }
 
     std::vector<Active> members_;
+    fast::ByteSetFinder finder_;
     std::array<std::vector<unsigned short>, 256> by_first_;
-    int first_count_ = 0;
-    unsigned char only_first_ = 0;
     bool same_length_ = true;
+    bool never_longer_ = true;
 };
 
 // The entries the plan applies, in plan order, with the checks of the plain form made in the
@@ -384,6 +489,23 @@ ConversionProgram ConversionProgram::Prepare(const CodeTable& from, const CodeTa
             program.passes_.push_back(std::make_shared<FusedPass>(std::move(members)));
         i = j;
     }
+    // A search entry that does not lengthen the text, directly followed by a map, shares the
+    // map's scan.
+    std::vector<std::shared_ptr<const Pass>> merged;
+    for (std::size_t k = 0; k < program.passes_.size(); ++k) {
+        const auto* search = dynamic_cast<const SearchPass*>(program.passes_[k].get());
+        const auto* map = k + 1 < program.passes_.size()
+                              ? dynamic_cast<const MapPass*>(program.passes_[k + 1].get())
+                              : nullptr;
+        if (search != nullptr && map != nullptr &&
+            search->to().size() <= search->searcher().needle().size()) {
+            merged.push_back(std::make_shared<SearchMapPass>(*search, *map));
+            ++k;
+        } else {
+            merged.push_back(program.passes_[k]);
+        }
+    }
+    program.passes_ = std::move(merged);
     return program;
 }
 

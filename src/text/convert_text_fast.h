@@ -28,7 +28,7 @@ class ConversionProgram {
     std::string Apply(std::string piece) const;
 
     // For tests and benchmarks: how the entries were grouped ("map", "expand", "fused",
-    // "search"), in order.
+    // "search", "search+map"), in order.
     std::vector<std::string> PassKinds() const;
 
     class Pass;

@@ -342,9 +342,10 @@ TEST(DifferentialPasses, BuiltinPairsGetTheirFastForms) {
         std::vector<std::string> kinds;
     };
     const std::vector<Case> cases{
-        {"Windows CP-1250", "ISO 8859-2", true, {"search", "map"}},
+        {"Windows CP-1250", "ISO 8859-2", true, {"search+map"}},
         {"Windows CP-1250", "ISO 8859-2", false, {"map"}},
         {"MS DOS CP-852", "Windows CP-1250", true, {"map", "search"}},
+        {"ISO 8859-2", "Windows CP-1250", true, {"search", "map"}},
         {"ISO 8859-2", "CROSCII CP-999", false, {"map"}},
         {"Windows CP-1250", "CCDSZ", false, {"map"}},
         {"Windows CP-1250", "Unicode UTF-8", true, {"search", "expand"}},
