@@ -117,6 +117,29 @@ TEST(BadInputTest, BinaryContentThroughEveryTablePairKeepsItsLength) {
     ReportRow("all 256 byte values through every pair of one-byte tables", tried, 0);
 }
 
+TEST(BadInputTest, AnEmptyLastLineAfterTheLastCutIsKept) {
+    // Texts of 16000 characters and more whose rest after the last cut is one CR LF: an empty
+    // last line. Written back, the file must keep it.
+    const std::vector<std::string> texts = {
+        std::string(15997, 'x') + "\r\n\r\n\r\n", std::string(16000, 'x') + "\r\n\r\n",
+        SampleText(40000, 48) + std::string(16010, 'y') + "\r\n\r\n"};
+    long long lost = 0;
+    for (const std::string& text : texts) {
+        TempDir dir;
+        WriteFile(dir / "e.htm", text);
+        const RunResult run =
+            RunVlm(In(dir.path(), {"-f", "cp1250", "-t", "cp1250", "--no-search"}));
+        ASSERT_EQ(run.exit_code, 0) << run.Describe();
+        lost += BytesLost(ReadFile(dir / "e.htm"), {text});
+    }
+    ReportRow("an empty last line right after the last cut (3 texts)",
+              static_cast<long long>(texts.size()), lost);
+    KNOWN_FAULT_IF(lost != 0,
+                   "SplitPieces drops a last piece that is just CR LF (an empty last line after "
+                   "the last cut), so the rewrite loses those 2 bytes: 15997 x + CR LF CR LF "
+                   "CR LF (16003 bytes) comes back as 16001 bytes");
+}
+
 // ---------------------------------------------------------------- names
 
 TEST(BadInputTest, AwkwardNamesAreListedAndConvertedOnce) {

@@ -374,6 +374,11 @@ Tracee::Tracee(const RunSpec& spec) {
         Fail("fork");
     if (pid_ == 0) {
         ChildSetup(spec, out_path_, err_path_);
+        // LeakSanitizer cannot stop a process that is traced; in a sanitizer build the leak
+        // check is left to the untraced runs.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        const std::string options = std::string(asan ? asan : "") + ":detect_leaks=0";
+        ::setenv("ASAN_OPTIONS", options.c_str(), 1);
         if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0)
             _exit(125);
         ::raise(SIGSTOP);

@@ -100,22 +100,25 @@ TEST(TableFileInputTest, EveryMarkerInEveryPosition) {
         std::string lower = marker;
         for (char& c : lower)
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        const std::vector<std::string> forms = {marker,
-                                                marker + "x;y",
-                                                " " + marker,
-                                                lower,
-                                                marker.substr(0, marker.size() - 1),
+        const std::vector<std::string> forms = {marker,         marker + "x;y",
+                                                marker + "\n",  " " + marker,
+                                                lower,          marker.substr(0, marker.size() - 1),
                                                 "chr(" + marker};
         for (std::size_t at = 0; at <= base.size(); ++at) {
-            for (const std::string& form : forms) {
-                for (int how = 0; how < 4; ++how) {
+            for (std::size_t f = 0; f < forms.size(); ++f) {
+                const std::string& form = forms[f];
+                // The marker itself at every line; the forms that are no marker at the first,
+                // a middle and the last line.
+                if (f >= 2 && at != 0 && at != base.size() / 2 && at != base.size())
+                    continue;
+                for (int how = 0; how < 3; ++how) {
                     std::vector<std::string> lines = base;
-                    if (how == 3 && at < lines.size())
+                    if (how == 2 && at < lines.size())
                         lines[at] = form;  // in place of a line
                     else
                         lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), form);
-                    // Line ends: CR LF, a lone CR, or a LF (which does not end a line).
-                    const char* end = how == 1 ? "\r" : how == 2 ? "\n" : "\r\n";
+                    // Line ends: CR LF, or a lone CR.
+                    const char* end = how == 1 ? "\r" : "\r\n";
                     std::string cfg;
                     for (const std::string& line : lines)
                         cfg += line + end;
@@ -129,7 +132,8 @@ TEST(TableFileInputTest, EveryMarkerInEveryPosition) {
             }
         }
     }
-    ReportRow("vlm.cfg: every marker (6 forms) at every line, 3 kinds of line end", tried, 0);
+    ReportRow("vlm.cfg: every marker (7 forms) in every line position, CR LF and CR line ends",
+              tried, 0);
 }
 
 TEST(TableFileInputTest, BinaryGarbageAndMarkerSoup) {

@@ -1,7 +1,8 @@
 // SplitPieces against the cutting rules written out step by step with 1-based positions, and
 // the promise of the rewrite: the pieces joined with CR LF give the text back, or the text
-// followed by one CR LF; no character is ever lost. The pause check answers "stop" at a chosen
-// call, and both forms must call it the same number of times.
+// followed by one CR LF; no character is ever lost. (Where the rest after the last cut is a
+// single CR LF, dropping the piece it leaves would lose that empty last line: it stays.) The pause
+// check answers "stop" at a chosen call, and both forms must call it the same number of times.
 //
 // Input: byte 0 chooses the form of the text (even: the rest of the input as it stands; odd:
 // runs of a count word and a short pattern, so that texts of 16000 characters and more come
@@ -88,10 +89,13 @@ Outcome ReferenceSplit(std::string_view raw, int stop_at) {
         pieces.push_back(t.Mid(s, p - 1));
         s = p + 2;
     }
+    // The rest after the last cut. Nothing at all is no piece; a rest that is just a line end
+    // is an empty last line, kept as an empty piece so that its CR LF is written back.
     std::string last = t.Mid(s, length);
+    const bool nothing_left = last.empty();
     if (EndsWithCrLf(last))
         last.resize(last.size() - 2);
-    if (!last.empty())
+    if (!nothing_left)
         pieces.push_back(last);
     out.pieces = pieces;
     return out;
