@@ -58,11 +58,14 @@ std::optional<std::vector<std::string>> SplitPieces(std::string_view text,
         pieces.emplace_back(text.substr(start, cut - start));
         start = cut + 2;
     }
-    std::string_view last = start < length ? text.substr(start) : std::string_view();
-    if (EndsWithCrLf(last))
-        last.remove_suffix(2);
-    if (!last.empty())
-        pieces.emplace_back(last);  // an empty last piece is dropped
+    // The rest after the last cut is the last piece, without its final line end. Nothing after
+    // the cut gives no piece; a lone CR LF after it is an empty last line, which stays.
+    if (start < length) {
+        std::string_view last = text.substr(start);
+        if (EndsWithCrLf(last))
+            last.remove_suffix(2);
+        pieces.emplace_back(last);
+    }
     return pieces;
 }
 
