@@ -54,8 +54,8 @@ class PageWriter {
         while (out.size() < end) {
             const std::size_t word = 2 + Below(9);
             for (std::size_t i = 0; i < word; ++i) {
-                // 3.4 % of the letters of words, which makes about 3 % of all characters.
-                if (Below(1000) < 34)
+                // 4.2 % of the letters of words, which makes about 3 % of all characters.
+                if (Below(1000) < 42)
                     out += static_cast<char>(kLetters[Below(10)]);
                 else if (i == 0 && Below(8) == 0)
                     out += static_cast<char>('A' + Below(26));

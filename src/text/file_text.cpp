@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "tables/platform_error.h"
+#include "text/deferred_close_fast.h"
 
 namespace velmora {
 namespace {
@@ -135,12 +136,17 @@ void ReplaceAtomically(const std::string& path, const std::vector<std::string_vi
     // A symbolic link is followed, as writing in place would: the file it names takes the new
     // bytes (its temporary file goes beside it), and the link stays a link.
     std::string target = path;
-    if (char* resolved = ::realpath(path.c_str(), nullptr)) {
-        target = resolved;
-        std::free(resolved);
-    }
     struct stat old_stat {};
-    bool exists = ::stat(target.c_str(), &old_stat) == 0;
+    bool exists = ::lstat(path.c_str(), &old_stat) == 0 && !S_ISLNK(old_stat.st_mode);
+    if (!exists) {
+        // Only a link needs resolving: a folder on the way that is a link leads to the same
+        // folder either way, so the temporary file lands beside the file all the same.
+        if (char* resolved = ::realpath(path.c_str(), nullptr)) {
+            target = resolved;
+            std::free(resolved);
+        }
+        exists = ::stat(target.c_str(), &old_stat) == 0;
+    }
     if (!exists && errno != ENOENT)
         throw ErrorFromErrno(errno, path);
     if (exists && !S_ISREG(old_stat.st_mode))
@@ -148,6 +154,8 @@ void ReplaceAtomically(const std::string& path, const std::vector<std::string_vi
 
     std::string tmp_path;
     int raw = CreateTemporary(target, tmp_path);
+    if ((raw == -ENOSPC || raw == -EDQUOT) && fast::FinishClosing())
+        raw = CreateTemporary(target, tmp_path);  // space of replaced files is free again
     if (raw < 0) {
         int err = -raw;
         // A folder that takes no temporary file is an access error; the file is never
@@ -163,8 +171,14 @@ void ReplaceAtomically(const std::string& path, const std::vector<std::string_vi
         ::unlink(tmp_path.c_str());
         throw ErrorFromErrno(err, path);
     };
-    if (int err = WriteAll(fd.get(), parts))
-        fail(err);
+    int write_error = WriteAll(fd.get(), parts);
+    if ((write_error == ENOSPC || write_error == EDQUOT) && fast::FinishClosing()) {
+        // Replaced files not yet freed held the space: once more, from the start.
+        if (::ftruncate(fd.get(), 0) == 0 && ::lseek(fd.get(), 0, SEEK_SET) == 0)
+            write_error = WriteAll(fd.get(), parts);
+    }
+    if (write_error != 0)
+        fail(write_error);
     mode_t mode;
     if (exists) {
         // The permission bits, without set-user-ID and set-group-ID: new bytes never inherit
@@ -183,8 +197,17 @@ void ReplaceAtomically(const std::string& path, const std::vector<std::string_vi
         fail(errno);
     if (int err = fd.Close())
         fail(err);
-    if (::rename(tmp_path.c_str(), target.c_str()) != 0)
-        fail(errno);
+    // The replaced file's blocks are freed when the last reference to it goes; holding one
+    // across the rename lets that happen in the background instead of inside the rename.
+    const int old_ref = exists ? ::open(target.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC) : -1;
+    if (::rename(tmp_path.c_str(), target.c_str()) != 0) {
+        const int err = errno;
+        if (old_ref >= 0)
+            ::close(old_ref);
+        fail(err);
+    }
+    if (old_ref >= 0)
+        fast::CloseLater(old_ref, static_cast<std::uint64_t>(old_stat.st_size));
 }
 
 }  // namespace
@@ -206,10 +229,9 @@ std::string ReadFileText(const std::string& path, int shortfall) {
     if (!S_ISREG(st.st_mode)) {
         throw PlatformError(kErrPathFileAccess, "Nije obicna datoteka: " + path);
     }
-    const int flags = ::fcntl(fd.get(), F_GETFL);
-    if (flags >= 0) {
-        ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
-    }
+    // Back to blocking reads. F_SETFL changes only the status flags, and of those only
+    // O_NONBLOCK was set at the open.
+    ::fcntl(fd.get(), F_SETFL, 0);
     const long long length = st.st_size;
     const long long wanted = length > shortfall ? length - shortfall : 0;
     std::string text;

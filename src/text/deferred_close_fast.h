@@ -1,0 +1,23 @@
+// Closing the last reference to a replaced file away from the run's path.
+//
+// When a rewrite renames its temporary file over a file, the file system frees the old file's
+// blocks as soon as nothing refers to it any more; on some file systems (online discard) that
+// waits for the device, longer than all the rest of the rewrite. The rewrite therefore holds a
+// reference to the old file across the rename and hands it here: a few background threads
+// close such references, so the freeing overlaps the work on the next files. Nothing else is
+// done in the background, and the file's new bytes are in place before the hand-over.
+#pragma once
+
+#include <cstdint>
+
+namespace velmora::fast {
+
+// Takes over fd (a reference to a replaced file of about `bytes` bytes) and closes it soon.
+// Closes it at once when too much is pending already, or when no thread can be started.
+void CloseLater(int fd, std::uint64_t bytes);
+
+// Waits until everything handed over has been closed, so that its space is free again. True
+// when something was pending.
+bool FinishClosing();
+
+}  // namespace velmora::fast
