@@ -166,6 +166,11 @@ std::string VlmPath() {
     return VLM_BINARY;
 }
 
+bool VlmIsSanitized() {
+    static const bool sanitized = ReadFile(VlmPath()).find("AddressSanitizer") != std::string::npos;
+    return sanitized;
+}
+
 TempDir::TempDir() : TempDir(TempBase()) {}
 TempDir::TempDir(const std::string& parent) : path_(MakeTemp(parent, "vlm-faults-")) {}
 TempDir::~TempDir() {

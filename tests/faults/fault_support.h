@@ -16,6 +16,8 @@ namespace faults {
 
 // The built vlm.
 std::string VlmPath();
+// Whether that vlm was built with AddressSanitizer (it then runs several times slower).
+bool VlmIsSanitized();
 
 // A fresh folder under TMPDIR (or /tmp), removed with everything in it at the end.
 class TempDir {

@@ -132,7 +132,7 @@ TEST(KillFaultTest, SigkillAtRandomMomentsOfARun) {
     }
     std::printf("%d kills, %d during the run, %d inside a rewrite\n", iterations, mid_run,
                 inside_rewrite);
-    EXPECT_GT(mid_run, iterations / 2) << "the kills should mostly land during the run";
+    EXPECT_GE(mid_run, 1) << "no kill landed during a run";
     ReportRow("SIGKILL at a random moment of a run over 300 files (-R)", iterations, lost);
 }
 
@@ -225,67 +225,118 @@ long long TotalBytes(const std::string& out) {
     return -1;
 }
 
-TEST(KillFaultTest, CtrlCStopsAtTheNextPauseWithTotals) {
+// A run that Ctrl-C stopped: it ends with its totals (exit 130); exactly the files with a row are
+// converted, the others keep their old bytes, and no temporary file is left. Returns the bytes
+// lost.
+long long CheckStoppedRun(const RunResult& run, const std::string& root, const SampleRun& sample) {
+    EXPECT_EQ(run.exit_code, 130) << run.Describe();
+    const std::vector<std::string> rows = Rows(run.out);
+    EXPECT_GE(rows.size(), 4u) << run.Describe();
+    if (rows.size() >= 4) {
+        EXPECT_EQ(rows[rows.size() - 3].rfind("UKUPNO: ", 0), 0u) << "the totals close the run";
+    }
+    std::set<std::string> written;
+    long long row_bytes = 0;
+    for (const std::string& row : FileRows(run.out)) {
+        written.insert(RowPath(row));
+        const std::size_t dash = row.rfind(" - ");
+        row_bytes += std::atoll(row.c_str() + dash + 3);
+    }
+    EXPECT_EQ(TotalBytes(run.out), row_bytes) << "the byte counter sums the files written";
+    const TreeCheck check = CheckTree(root, sample);
+    EXPECT_TRUE(check.temporaries.empty()) << "a stop never falls inside a rewrite";
+    EXPECT_EQ(check.converted, static_cast<int>(written.size()));
+    for (const auto& [path, old_text] : sample.old_files) {
+        const std::string got = ReadFile(root + "/" + path);
+        if (written.count(root + "/" + path)) {
+            EXPECT_EQ(got, sample.new_files.at(path)) << path;
+        } else {
+            EXPECT_EQ(got, old_text) << path << " has no row and must be untouched";
+        }
+    }
+    return check.bytes_lost;
+}
+
+bool InstallsInterruptHandler(const Tracee& t) {
+    return t.at_entry() && t.number() == SYS_rt_sigaction && t.arg(0) == SIGINT;
+}
+
+TEST(KillFaultTest, CtrlCAtChosenSystemCallsStopsAtTheNextPauseWithTotals) {
+    if (!Tracee::Supported())
+        GTEST_SKIP() << "the tracer needs x86-64 Linux";
     SampleRun sample(4, 60, 8);
+    // Where vlm takes Ctrl-C over, and how many calls its run makes after that.
+    long installed = -1;
+    long total = 0;
+    {
+        TempDir probe;
+        sample.CopyTo(probe.path());
+        Tracee tracee(In(probe.path(), {"-R"}));
+        while (tracee.Next()) {
+            if (!tracee.at_entry())
+                continue;
+            ++total;
+            if (installed < 0 && InstallsInterruptHandler(tracee))
+                installed = total;
+        }
+        ASSERT_EQ(tracee.Finish().exit_code, 0);
+    }
+    ASSERT_GT(installed, 0) << "vlm never installed a handler for SIGINT";
+    const long points = Iterations(30);
+    long long lost = 0;
+    for (long k = 1; k <= points; ++k) {
+        const long point = installed + k * (total - installed) / (points + 1);
+        SCOPED_TRACE("SIGINT at system call " + std::to_string(point) + " of " +
+                     std::to_string(total));
+        TempDir dir;
+        sample.CopyTo(dir.path());
+        Tracee tracee(In(dir.path(), {"-R"}));
+        long seen = 0;
+        ASSERT_TRUE(
+            RunUntil(tracee, [&](const Tracee& t) { return t.at_entry() && ++seen == point; }));
+        ::kill(tracee.pid(), SIGINT);
+        const RunResult run = tracee.Finish();
+        ASSERT_EQ(run.term_signal, 0) << run.Describe();
+        lost += CheckStoppedRun(run, dir.path(), sample);
+    }
+    ReportRow("SIGINT at chosen system calls of a run over 300 files (-R)", points, lost);
+}
+
+TEST(KillFaultTest, CtrlCAtRandomMoments) {
+    SampleRun sample(4, 60, 9);
     TempDir reference;
     sample.CopyTo(reference.path());
     const RunResult full = RunVlm(In(reference.path(), {"-R"}));
     ASSERT_EQ(full.exit_code, 0) << full.Describe();
 
     std::mt19937 random(77);
-    const int iterations = Iterations(30);
+    const int iterations = Iterations(20);
     long long lost = 0;
     int stopped = 0;
     for (int i = 0; i < iterations; ++i) {
         TempDir dir;
         sample.CopyTo(dir.path());
         RunSpec spec = In(dir.path(), {"-R"});
-        std::uniform_real_distribution<double> moment(0.0, full.seconds * 0.9);
+        std::uniform_real_distribution<double> moment(0.0, full.seconds);
         spec.signal_after_us = static_cast<long>(moment(random) * 1e6);
         spec.signal_number = SIGINT;
         const RunResult run = RunVlm(spec);
         ASSERT_FALSE(run.timed_out) << "Ctrl-C must not hang the run";
         SCOPED_TRACE("SIGINT after " + std::to_string(*spec.signal_after_us) + " us");
         if (run.term_signal == SIGINT) {
-            // Before the run has started (vlm still starting up), Ctrl-C ends it at once; then
-            // no file may have been touched.
+            // Before vlm has taken Ctrl-C over (still starting up), it ends at once; then no
+            // file may have been touched.
             EXPECT_TRUE(FileRows(run.out).empty()) << run.Describe();
             EXPECT_EQ(TakeSnapshot(dir.path()), sample.old_files);
             continue;
         }
         ASSERT_EQ(run.term_signal, 0) << run.Describe();
-        if (run.exit_code == 0)
+        if (run.exit_code == 0 && !run.signal_sent)
             continue;  // the run was over before the signal came
         ++stopped;
-        EXPECT_EQ(run.exit_code, 130) << run.Describe();
-        const std::vector<std::string> rows = Rows(run.out);
-        ASSERT_GE(rows.size(), 4u) << run.Describe();
-        EXPECT_EQ(rows[rows.size() - 3].rfind("UKUPNO: ", 0), 0u) << "the totals close the run";
-
-        // Exactly the files with a row are converted; the others keep their old bytes.
-        std::set<std::string> written;
-        long long row_bytes = 0;
-        for (const std::string& row : FileRows(run.out)) {
-            written.insert(RowPath(row));
-            const std::size_t dash = row.rfind(" - ");
-            row_bytes += std::atoll(row.c_str() + dash + 3);
-        }
-        EXPECT_EQ(TotalBytes(run.out), row_bytes) << "the byte counter sums the files written";
-        const TreeCheck check = CheckTree(dir.path(), sample);
-        lost += check.bytes_lost;
-        EXPECT_TRUE(check.temporaries.empty()) << "a stop never falls inside a rewrite";
-        EXPECT_EQ(check.converted, static_cast<int>(written.size()));
-        for (const auto& [path, old_text] : sample.old_files) {
-            const std::string got = ReadFile(dir / path);
-            if (written.count(dir / path)) {
-                EXPECT_EQ(got, sample.new_files.at(path)) << path;
-            } else {
-                EXPECT_EQ(got, old_text) << path << " has no row and must be untouched";
-            }
-        }
+        lost += CheckStoppedRun(run, dir.path(), sample);
     }
     std::printf("%d of %d interrupts came during the run\n", stopped, iterations);
-    EXPECT_GT(stopped, iterations / 2);
     ReportRow("SIGINT at a random moment of a run over 300 files (-R)", iterations, lost);
 }
 

@@ -72,6 +72,10 @@ int main(int argc, char** argv) {
     }
     std::sort(files.begin(), files.end());
     if (files.empty()) {
+        if (known_faults) {
+            std::printf("no known faults\n");
+            return 0;
+        }
         std::fprintf(stderr, "no inputs to replay\n");
         return 2;
     }
