@@ -105,6 +105,33 @@ TEST(WriteFaultTest, FullFileSystem) {
               BytesLost(ReadFile(dir / "b.htm"), {b}));
 }
 
+TEST(WriteFaultTest, ManyRewritesOnANearlyFullFileSystem) {
+    if (!CanMount())
+        GTEST_SKIP() << "no permission to mount a small tmpfs here";
+    TempDir dir;
+    // 40 pages of 30 KB on 1.5 MiB: each rewrite fits beside its page, but not if the space of
+    // the pages already replaced were still held.
+    SmallFileSystem fs(dir.path(), 1536 * 1024);
+    ASSERT_TRUE(fs.ok());
+    Snapshot pages;
+    for (int i = 0; i < 40; ++i) {
+        const std::string name = "p" + std::to_string(100 + i) + ".htm";
+        pages[name] = SampleText(30000, 200 + i);
+        WriteFile(dir / name, pages[name]);
+    }
+    const RunResult run = RunVlm(In(dir.path()));
+    EXPECT_EQ(run.exit_code, 0) << run.Describe();
+    long long lost = 0;
+    for (const auto& [name, text] : pages) {
+        const std::string got = ReadFile(dir / name);
+        EXPECT_EQ(got, DefaultConversion(text)) << name;
+        lost += BytesLost(got, {text, DefaultConversion(text)});
+    }
+    EXPECT_TRUE(TemporaryFiles(dir.path()).empty());
+    ReportRow("40 rewrites on a nearly full tmpfs (each fits only once the last is freed)", 1,
+              lost);
+}
+
 // Runs the default conversion over root under the tracer; after the rename that finishes
 // a.htm, change() takes the folder's write permission away.
 RunResult RunLosingWritePermission(const std::string& root, std::optional<uid_t> uid,
@@ -228,9 +255,15 @@ TEST_P(RewriteStepFault, KeepsTheOldBytesAndRemovesTheTemporaryFile) {
     ThreePages pages;
     const std::string root = pages.dir.path();
     Tracee tracee(In(root));
-    ASSERT_TRUE(RunUntil(tracee, [&](const Tracee& t) { return IsTheCall(t, fault, root); }))
-        << fault.name << ": the call never came";
-    tracee.FailCall(fault.err);
+    // Every such call fails, retries too: the fault stays until the run has dealt with it.
+    int failed = 0;
+    while (tracee.Next()) {
+        if (IsTheCall(tracee, fault, root)) {
+            tracee.FailCall(fault.err);
+            ++failed;
+        }
+    }
+    ASSERT_GT(failed, 0) << fault.name << ": the call never came";
     const RunResult run = tracee.Finish();
 
     EXPECT_EQ(run.exit_code, fault.exit_code) << run.Describe();
