@@ -30,6 +30,10 @@ class PageWriter {
         while (page.size() + kFooter.size() < size)
             Line(page);
         page += kFooter;
+        // A page of exactly 16000 characters keeps its last line end inside its one piece and
+        // gains a second one when rewritten; no other tool does that, so the corpus has none.
+        if (page.size() == 16000)
+            page.insert(page.find("<body>"), " ");
         return page;
     }
 

@@ -13,6 +13,7 @@
 
 #include "tables/platform_error.h"
 #include "text/deferred_close_fast.h"
+#include "text/large_text_fast.h"
 
 namespace velmora {
 namespace {
@@ -41,6 +42,7 @@ class Fd {
 // Reads until end of file, appending to out. Returns 0 or an errno value.
 int ReadToEnd(int fd, std::string& out, std::size_t expected) {
     std::size_t have = out.size();
+    fast::ReserveLargeText(out, have + expected + 1);
     out.resize(have + expected + 1);
     for (;;) {
         if (have == out.size())

@@ -1,0 +1,205 @@
+#!/usr/bin/env bash
+# Whole runs side by side, on fresh copies of the same corpus, in one run of this script:
+#   cp -r        the floor: every byte read and written once
+#   vlm          the job of the default start-up (letters Windows-1250 -> ISO 8859-2 and the
+#                charset text), over the tree (-R)
+#   sed, recode, iconv   what a user would pick instead for the same job, one file after
+#                another and spread over all cores (xargs -P)
+# Prints each median and its ratio to cp -r, checks that all of them produced the same bytes,
+# and measures the peak memory of vlm over the large files.
+#
+#   bench/run_bench.sh [--quick] [--reps N] [--build DIR] [--corpus DIR] [--work DIR]
+#                      [--only small|large] [--skip NAME[,NAME...]]
+#
+# --quick: 1,000 small pages and one 17 MB page instead of 20,000 pages and 50, 100, 200 MB.
+# The corpus (seeded, made by make_corpus) and the work copies live outside the repository.
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+build=$here/../build-bench
+quick=0
+reps=
+corpus=
+work=/tmp/velmora-bench-work
+only=
+skip=,
+while [[ $# -gt 0 ]]; do
+    case $1 in
+        --quick) quick=1 ;;
+        --reps) reps=$2; shift ;;
+        --build) build=$2; shift ;;
+        --corpus) corpus=$2; shift ;;
+        --work) work=$2; shift ;;
+        --only) only=$2; shift ;;
+        --skip) skip=,$2,; shift ;;
+        -h|--help) sed -n '2,16p' "$0"; exit 0 ;;
+        *) echo "unknown option $1" >&2; exit 2 ;;
+    esac
+    shift
+done
+if [[ $quick == 1 ]]; then
+    pages=1000 large=17 reps=${reps:-5} corpus=${corpus:-/tmp/velmora-corpus-quick}
+else
+    pages=20000 large=50,100,200 reps=${reps:-3} corpus=${corpus:-/tmp/velmora-corpus}
+fi
+vlm=$build/src/cli/vlm
+make_corpus=$build/bench/make_corpus
+for tool in "$vlm" "$make_corpus"; do
+    [[ -x $tool ]] || { echo "missing $tool: build with -DVELMORA_BUILD_BENCH=ON" >&2; exit 2; }
+done
+for tool in sed recode iconv sha256sum /usr/bin/time; do
+    command -v "$tool" > /dev/null || { echo "missing $tool (apt-get install recode time)" >&2; exit 2; }
+done
+cores=$(nproc)
+export LC_ALL=C  # bytes are bytes for sed and sort
+
+# ---- the corpus, made again only when its parameters change ----
+params="pages=$pages large=$large seed=1250 generator=2"
+if [[ ! -f $corpus/.params || $(cat "$corpus/.params") != "$params" ]]; then
+    echo "making the corpus in $corpus ($params) ..."
+    rm -rf "$corpus"
+    "$make_corpus" "$corpus" --pages "$pages" --large "$large" --seed 1250
+    echo "$params" > "$corpus/.params"
+fi
+
+# ---- the job: the search text (any letter case) and the four letters that differ ----
+search='charset=windows-1250'
+replace='charset=ISO-8859-2'
+from=$'\x8a\x9a\x8e\x9e'  # Š š Ž ž in Windows-1250
+to=$'\xa9\xb9\xae\xbe'    # the same in ISO 8859-2
+sed_script=("-e" "s/$search/$replace/Ig" "-e" "y/$from/$to/")
+
+files() { find "$1" -type f -name '*.htm' -print0; }
+
+run_vlm() { "$vlm" -C "$1" -R --read-only no --here-only yes > "$work/vlm.log"; }
+run_sed() { files "$1" | xargs -0 sed -i "${sed_script[@]}"; }
+run_sed_p() { files "$1" | xargs -0 -P "$cores" -n 64 sed -i "${sed_script[@]}"; }
+run_recode() {
+    # "cp1250/": no surface, so that CR LF stays as it is.
+    files "$1" | xargs -0 recode cp1250/..latin2
+    files "$1" | xargs -0 sed -i -e "s/$search/$replace/Ig"
+}
+run_recode_p() {
+    files "$1" | xargs -0 -P "$cores" -n 64 recode cp1250/..latin2
+    files "$1" | xargs -0 -P "$cores" -n 64 sed -i -e "s/$search/$replace/Ig"
+}
+# sh -c "$iconv_each" SEARCH REPLACE FILE...: $0 is the search text, $1 the replacement.
+iconv_each='r=$1; shift; for f; do
+    iconv -f CP1250 -t ISO-8859-2 "$f" | sed -e "s/$0/$r/Ig" > "$f.iconv-tmp" && mv "$f.iconv-tmp" "$f"
+done'
+run_iconv() { files "$1" | xargs -0 sh -c "$iconv_each" "$search" "$replace"; }
+run_iconv_p() { files "$1" | xargs -0 -P "$cores" -n 64 sh -c "$iconv_each" "$search" "$replace"; }
+
+contenders=(cp vlm sed sed_p recode recode_p iconv iconv_p)
+label() {
+    case $1 in
+        cp) echo "cp -r" ;; vlm) echo "vlm" ;;
+        sed) echo "sed -i" ;; sed_p) echo "sed -i, xargs -P$cores" ;;
+        recode) echo "recode + sed" ;; recode_p) echo "recode + sed, xargs -P$cores" ;;
+        iconv) echo "iconv | sed > tmp; mv" ;; iconv_p) echo "iconv | sed > tmp; mv, -P$cores" ;;
+    esac
+}
+
+digest() { (cd "$1" && find . -type f -print0 | sort -z | xargs -0 sha256sum) | sha256sum | cut -c1-16; }
+
+median() { sort -n | awk '{a[NR]=$1} END {m=(NR%2)?a[(NR+1)/2]:(a[NR/2]+a[NR/2+1])/2; printf "%.3f", m}'; }
+
+# Times every contender `reps` times on fresh copies of $corpus/$1; prints the table.
+bench_tree() {
+    local tree=$1 src=$corpus/$1
+    local nfiles bytes
+    nfiles=$(find "$src" -type f -name '*.htm' | wc -l)
+    bytes=$(find "$src" -type f -name '*.htm' -printf '%s\n' | awk '{s+=$1} END {print s}')
+    echo
+    echo "== $tree: $nfiles files, $((bytes / 1048576)) MB, median of $reps runs, in page cache =="
+    find "$src" -type f -exec cat {} + > /dev/null
+    declare -A times sums
+    local rep name dir t0 t1
+    for ((rep = 1; rep <= reps; rep++)); do
+        for name in "${contenders[@]}"; do
+            [[ $skip == *",$name,"* ]] && continue
+            dir=$work/$name
+            rm -rf "$dir"
+            if [[ $name != cp ]]; then
+                cp -r "$src" "$dir"
+            fi
+            sync
+            t0=$EPOCHREALTIME
+            if [[ $name == cp ]]; then
+                cp -r "$src" "$dir"
+            else
+                "run_$name" "$dir"
+            fi
+            t1=$EPOCHREALTIME
+            times[$name]+="$(awk -v a="$t0" -v b="$t1" 'BEGIN {printf "%.6f", b - a}') "
+            if [[ $rep == 1 ]]; then
+                sums[$name]=$(digest "$dir")
+                if [[ $name == vlm ]]; then
+                    # The job done: no declaration and no letter left in the old codes, no
+                    # temporary file left behind, one row per file.
+                    if grep -rliq "$search" "$dir" || grep -rlq "[$from]" "$dir"; then
+                        echo "vlm left old text in $dir" >&2; exit 1
+                    fi
+                    if [[ -n $(find "$dir" -name '.*' -type f) ]]; then
+                        echo "vlm left temporary files in $dir" >&2; exit 1
+                    fi
+                    [[ $(grep -cE ' - [0-9]+ Byte$' "$work/vlm.log") == "$nfiles" ]] ||
+                        { echo "vlm logged a row for other than every file" >&2; exit 1; }
+                fi
+            fi
+        done
+    done
+    local floor
+    floor=$(echo "${times[cp]}" | tr ' ' '\n' | grep . | median)
+    printf '  %-34s %9s %9s %9s   %s\n' "" "median s" "x cp -r" "MB/s" "all runs (s)"
+    for name in "${contenders[@]}"; do
+        [[ -n ${times[$name]:-} ]] || continue
+        local m
+        m=$(echo "${times[$name]}" | tr ' ' '\n' | grep . | median)
+        printf '  %-34s %9s %9s %9s   %s\n' "$(label "$name")" "$m" \
+            "$(awk -v m="$m" -v f="$floor" 'BEGIN {printf "%.2f", m / f}')" \
+            "$(awk -v m="$m" -v b="$bytes" 'BEGIN {printf "%.0f", b / 1048576 / m}')" \
+            "${times[$name]}"
+    done
+    # Every contender but cp -r must have produced the bytes vlm produced.
+    local same=1
+    for name in "${contenders[@]}"; do
+        [[ $name == cp || -z ${sums[$name]:-} ]] && continue
+        if [[ ${sums[$name]} != "${sums[vlm]}" ]]; then
+            echo "  DIFFERENT BYTES: $(label "$name") gave tree ${sums[$name]}, vlm ${sums[vlm]}"
+            same=0
+        fi
+    done
+    [[ ${sums[cp]} == "$(digest "$src")" ]] || { echo "  cp -r did not copy the tree" >&2; same=0; }
+    if [[ $same == 1 ]]; then
+        echo "  same bytes: every contender produced tree ${sums[vlm]} (cp -r: the original)"
+    fi
+    for name in "${contenders[@]}"; do rm -rf "${work:?}/$name"; done
+    [[ $same == 1 ]]
+}
+
+peak_memory() {
+    local src=$corpus/large dir=$work/memory largest
+    rm -rf "$dir"
+    cp -r "$src" "$dir"
+    sync
+    largest=$(find "$src" -type f -name '*.htm' -printf '%s\n' | sort -n | tail -1)
+    local rss
+    rss=$(/usr/bin/time -v "$vlm" -C "$dir" -R --read-only no --here-only yes 2>&1 > /dev/null |
+        awk -F: '/Maximum resident set size/ {gsub(/ /, "", $2); print $2}')
+    echo
+    echo "== peak memory: vlm over the large files =="
+    awk -v r="$rss" -v l="$largest" 'BEGIN {
+        printf "  maximum resident set %.1f MB; largest file %.1f MB; %.2f x largest;",
+               r / 1024, l / 1048576, r * 1024 / l
+        printf " limit 3 x largest + 30 MB = %.1f MB\n", 3 * l / 1048576 + 30 }'
+    rm -rf "$dir"
+}
+
+mkdir -p "$work"
+echo "corpus $corpus ($params); vlm $vlm; $cores cores"
+status=0
+[[ $only == large ]] || bench_tree small || status=1
+[[ $only == small ]] || bench_tree large || status=1
+[[ $only == small ]] || peak_memory
+exit $status
