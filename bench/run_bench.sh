@@ -90,13 +90,20 @@ done'
 run_iconv() { files "$1" | xargs -0 sh -c "$iconv_each" "$search" "$replace"; }
 run_iconv_p() { files "$1" | xargs -0 -P "$cores" -n 64 sh -c "$iconv_each" "$search" "$replace"; }
 
+# The window's run, offscreen through the Qt host, where the window is built; its own clock
+# times the run from the click on cmdChange, without the start-up of Qt.
+window_bench=$build/bench/window_run_bench
+run_window() { QT_QPA_PLATFORM=offscreen "$window_bench" "$1" > "$work/window.time" 2> /dev/null; }
+
 contenders=(cp vlm sed sed_p recode recode_p iconv iconv_p)
+[[ -x $window_bench ]] && contenders+=(window)
 label() {
     case $1 in
         cp) echo "cp -r" ;; vlm) echo "vlm" ;;
         sed) echo "sed -i" ;; sed_p) echo "sed -i, xargs -P$cores" ;;
         recode) echo "recode + sed" ;; recode_p) echo "recode + sed, xargs -P$cores" ;;
         iconv) echo "iconv | sed > tmp; mv" ;; iconv_p) echo "iconv | sed > tmp; mv, -P$cores" ;;
+        window) echo "window (offscreen), run only" ;;
     esac
 }
 
@@ -131,7 +138,11 @@ bench_tree() {
                 "run_$name" "$dir"
             fi
             t1=$EPOCHREALTIME
-            times[$name]+="$(awk -v a="$t0" -v b="$t1" 'BEGIN {printf "%.6f", b - a}') "
+            if [[ $name == window ]]; then
+                times[$name]+="$(cat "$work/window.time") "
+            else
+                times[$name]+="$(awk -v a="$t0" -v b="$t1" 'BEGIN {printf "%.6f", b - a}') "
+            fi
             if [[ $rep == 1 ]]; then
                 sums[$name]=$(digest "$dir")
                 if [[ $name == vlm ]]; then
@@ -161,6 +172,10 @@ bench_tree() {
             "$(awk -v m="$m" -v b="$bytes" 'BEGIN {printf "%.0f", b / 1048576 / m}')" \
             "${times[$name]}"
     done
+    if [[ -n ${times[window]:-} ]]; then
+        printf '  window / vlm: %s\n' "$(awk -v w="$(echo "${times[window]}" | tr ' ' '\n' | grep . | median)" \
+            -v v="$(echo "${times[vlm]}" | tr ' ' '\n' | grep . | median)" 'BEGIN {printf "%.2f", w / v}')"
+    fi
     # Every contender but cp -r must have produced the bytes vlm produced.
     local same=1
     for name in "${contenders[@]}"; do
