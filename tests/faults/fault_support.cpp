@@ -167,7 +167,7 @@ std::string VlmPath() {
 }
 
 bool VlmIsSanitized() {
-    static const bool sanitized = ReadFile(VlmPath()).find("AddressSanitizer") != std::string::npos;
+    static const bool sanitized = ReadFile(VlmPath()).find("__asan_init") != std::string::npos;
     return sanitized;
 }
 
