@@ -16,26 +16,37 @@ constexpr std::string_view kSizeSeparator = " - ";
 }  // namespace
 
 void LogList::Append(std::string row) {
-    if (rows_.size() >= kMaxLogRows)
-        rows_.erase(rows_.begin(), rows_.begin() + (rows_.size() - kMaxLogRows + 1));
+    if (size() >= kMaxLogRows) {
+        ++first_;  // the oldest row is dropped
+        if (first_ >= kMaxLogRows)
+            Compact();
+    }
     rows_.push_back({std::move(row), false});
+}
+
+void LogList::Compact() {
+    rows_.erase(rows_.begin(), rows_.begin() + static_cast<std::ptrdiff_t>(first_));
+    first_ = 0;
 }
 
 std::size_t LogList::SelectedCount() const {
     return static_cast<std::size_t>(
-        std::count_if(rows_.begin(), rows_.end(), [](const LogRow& row) { return row.selected; }));
+        std::count_if(rows_.begin() + static_cast<std::ptrdiff_t>(first_), rows_.end(),
+                      [](const LogRow& row) { return row.selected; }));
 }
 
 void LogList::Delete(bool only_selected) {
     if (!only_selected) {
         rows_.clear();
+        first_ = 0;
         return;
     }
+    Compact();
     std::erase_if(rows_, [](const LogRow& row) { return row.selected; });
 }
 
 std::string LogList::SaveText(bool only_selected, bool with_size) const {
-    return SaveLogText(rows_, only_selected, with_size);
+    return SaveLogText(rows(), only_selected, with_size);
 }
 
 std::string LogFileName(const std::string& box_text) {
@@ -44,7 +55,7 @@ std::string LogFileName(const std::string& box_text) {
     return box_text + ".txt";
 }
 
-std::string SaveLogText(const std::vector<LogRow>& rows, bool only_selected, bool with_size) {
+std::string SaveLogText(std::span<const LogRow> rows, bool only_selected, bool with_size) {
     const bool any_selected =
         std::any_of(rows.begin(), rows.end(), [](const LogRow& row) { return row.selected; });
     const bool selected_only = only_selected && any_selected;
@@ -64,7 +75,7 @@ std::string SaveLogText(const std::vector<LogRow>& rows, bool only_selected, boo
     return Utf8ToCp1250(utf8);
 }
 
-void SaveLogFile(const std::string& path, const std::vector<LogRow>& rows, bool only_selected,
+void SaveLogFile(const std::string& path, std::span<const LogRow> rows, bool only_selected,
                  bool with_size) {
     const std::string bytes = SaveLogText(rows, only_selected, with_size);
     try {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -22,9 +23,11 @@ struct LogRow {
 class LogList {
   public:
     void Append(std::string row);
-    const std::vector<LogRow>& rows() const { return rows_; }
-    std::size_t size() const { return rows_.size(); }
-    void SetSelected(std::size_t index, bool selected) { rows_.at(index).selected = selected; }
+    std::span<const LogRow> rows() const { return std::span<const LogRow>(rows_).subspan(first_); }
+    std::size_t size() const { return rows_.size() - first_; }
+    void SetSelected(std::size_t index, bool selected) {
+        rows_.at(first_ + index).selected = selected;
+    }
     std::size_t SelectedCount() const;
 
     // cmdObrisi: with only_selected (chkLog checked) the selected rows, otherwise all rows.
@@ -34,7 +37,14 @@ class LogList {
     std::string SaveText(bool only_selected, bool with_size) const;
 
   private:
+    // Compacts the storage so that rows_ holds exactly the rows of the list.
+    void Compact();
+
+    // The rows of the list are rows_[first_] onwards; dropped rows are removed from the front
+    // of the storage in one step once as many have gathered as the list holds, so that
+    // appending to a full list takes constant time on average.
     std::vector<LogRow> rows_;
+    std::size_t first_ = 0;
 };
 
 // The name the save uses: ".txt" appended when the name holds no "." anywhere.
@@ -43,11 +53,11 @@ std::string LogFileName(const std::string& box_text);
 // The bytes of a saved log: every written row followed by CR LF, in Windows-1250. A row is
 // written when only_selected (chkLog) is off, when no row is selected, or when it is selected.
 // Without with_size (chkByte) a row is cut before its first " - ".
-std::string SaveLogText(const std::vector<LogRow>& rows, bool only_selected, bool with_size);
+std::string SaveLogText(std::span<const LogRow> rows, bool only_selected, bool with_size);
 
 // Writes the saved log to the file (a relative name against the current directory), atomically.
 // Throws PlatformError with a clear description when it cannot be written.
-void SaveLogFile(const std::string& path, const std::vector<LogRow>& rows, bool only_selected,
+void SaveLogFile(const std::string& path, std::span<const LogRow> rows, bool only_selected,
                  bool with_size);
 
 }  // namespace velmora

@@ -114,11 +114,6 @@ TEST(HeavyInputTest, SparseFileOfMoreThanTwoGigabytes) {
 }
 
 TEST(HeavyInputTest, HundredThousandFilesInOneFolder) {
-    KNOWN_FAULT_IF(VlmIsSanitized(),
-                   "past 32767 rows LogList::Append erases the first row of a full vector for "
-                   "every new row, so a run over 100,000 files moves about 2 billion rows (6 s "
-                   "in a plain build, more than 5 minutes in a sanitizer build); left to the "
-                   "plain build");
     TempDir dir;
     const std::string text = "<meta charset=windows-1250>\r\n" + kLettersCp1250 + "\r\n";
     const int folder = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);

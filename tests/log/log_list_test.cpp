@@ -107,14 +107,14 @@ TEST(LogSaveText, WithoutSizeCutsAtTheFirstSeparator) {
         {"", ""},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(SaveLogText({{c.row, false}}, false, false), c.written + "\r\n") << c.row;
-        EXPECT_EQ(SaveLogText({{c.row, false}}, false, true), c.row + "\r\n") << c.row;
+        EXPECT_EQ(SaveLogText(std::vector<LogRow>{{c.row, false}}, false, false), c.written + "\r\n") << c.row;
+        EXPECT_EQ(SaveLogText(std::vector<LogRow>{{c.row, false}}, false, true), c.row + "\r\n") << c.row;
     }
 }
 
 TEST(LogSaveText, RowsAreWrittenInWindows1250) {
     // Č š Ž and đ in UTF-8 become their single Windows-1250 bytes.
-    EXPECT_EQ(SaveLogText({{"\xC4\x8C\xC5\xA1\xC5\xBD\xC4\x91", false}}, false, true),
+    EXPECT_EQ(SaveLogText(std::vector<LogRow>{{"\xC4\x8C\xC5\xA1\xC5\xBD\xC4\x91", false}}, false, true),
               "\xC8\x9A\x8E\xF0\r\n");
 }
 
@@ -125,6 +125,27 @@ TEST(LogList, HoldsAtMostTheRowLimitAndDropsTheOldest) {
     ASSERT_EQ(list.size(), kMaxLogRows);
     EXPECT_EQ(list.rows().front().text, "2");
     EXPECT_EQ(list.rows().back().text, std::to_string(kMaxLogRows + 1));
+}
+
+TEST(LogList, StaysRightWhileDroppedRowsAreCleared) {
+    // Three times the limit: the dropped rows are cleared from the storage twice on the way.
+    LogList list;
+    const std::size_t total = 3 * kMaxLogRows + 5;
+    for (std::size_t i = 0; i < total; ++i) {
+        list.Append(std::to_string(i));
+        if (i == 2 * kMaxLogRows)
+            list.SetSelected(0, true);  // the oldest row kept at that moment
+    }
+    ASSERT_EQ(list.size(), kMaxLogRows);
+    EXPECT_EQ(list.rows().front().text, std::to_string(total - kMaxLogRows));
+    EXPECT_EQ(list.rows().back().text, std::to_string(total - 1));
+    // The row selected then has been dropped since; no row is selected now.
+    EXPECT_EQ(list.SelectedCount(), 0u);
+    list.SetSelected(kMaxLogRows - 1, true);
+    EXPECT_EQ(list.SelectedCount(), 1u);
+    list.Delete(true);
+    ASSERT_EQ(list.size(), kMaxLogRows - 1);
+    EXPECT_EQ(list.rows().back().text, std::to_string(total - 2));
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ TEST_F(LogSaveFile, EmptyListEmptiesAnExistingFile) {
 TEST_F(LogSaveFile, FailureIsAPlatformErrorNamingTheFile) {
     const std::string path = (dir_ / "missing" / "log.txt").string();
     try {
-        SaveLogFile(path, {{"row", false}}, false, true);
+        SaveLogFile(path, std::vector<LogRow>{{"row", false}}, false, true);
         FAIL() << "saving into a missing folder succeeded";
     } catch (const PlatformError& error) {
         EXPECT_NE(error.description().find(path), std::string::npos) << error.description();
@@ -72,7 +72,7 @@ TEST_F(LogSaveFile, FailureLeavesTheOldFileWhole) {
     const fs::path path = dir_ / "kept.txt";
     std::ofstream(path, std::ios::binary) << "kept\r\n";
     fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_THROW(SaveLogFile(path.string(), {{"new", false}}, false, true), PlatformError);
+    EXPECT_THROW(SaveLogFile(path.string(), std::vector<LogRow>{{"new", false}}, false, true), PlatformError);
     fs::permissions(dir_, fs::perms::owner_all);
     EXPECT_EQ(Read(path), "kept\r\n");
 }
