@@ -50,13 +50,7 @@ TEST(WriteFaultTest, FileSizeLimitEndsTheProgramWithItsMessageAndKeepsTheFile) {
     ExpectFiles(pages.dir.path(), DefaultConversion(pages.a), pages.b, pages.c);
     ReportRow("RLIMIT_FSIZE 100 KiB, SIGXFSZ default, rewrite of a 300 KB file", 1,
               BytesLost(ReadFile(pages.dir / "b.htm"), {pages.b}));
-    if (run.term_signal == SIGXFSZ) {
-        EXPECT_EQ(TemporaryFiles(pages.dir.path()).size(), 1u);
-    }
-    KNOWN_FAULT_IF(run.term_signal == SIGXFSZ,
-                   "vlm keeps SIGXFSZ at its default action, so a file size limit kills it in "
-                   "the middle of writing the temporary file (no message, the hidden temporary "
-                   "file stays); the file itself keeps its old bytes");
+    EXPECT_NE(run.term_signal, SIGXFSZ) << run.Describe();
     EXPECT_EQ(run.exit_code, 3) << run.Describe();
     EXPECT_NE(run.err.find("Datoteka je prevelika"), std::string::npos) << run.Describe();
     EXPECT_TRUE(TemporaryFiles(pages.dir.path()).empty());
