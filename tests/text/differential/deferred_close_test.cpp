@@ -1,0 +1,45 @@
+// The background closer of replaced files: everything handed over is closed, FinishClosing
+// waits for it, and more than it may hold is closed at once rather than kept or lost.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "text/deferred_close_fast.h"
+
+namespace velmora {
+namespace {
+
+// A pipe whose write end is handed over: the read end sees the end of the data exactly when
+// the write end has been closed.
+struct Pipe {
+    Pipe() { EXPECT_EQ(::pipe2(fds, O_CLOEXEC | O_NONBLOCK), 0); }
+    ~Pipe() { ::close(fds[0]); }
+    bool WriteEndClosed() const {
+        char c;
+        return ::read(fds[0], &c, 1) == 0;  // EAGAIN (-1) while a writer is open
+    }
+    int fds[2] = {-1, -1};
+};
+
+TEST(DeferredClose, EverythingHandedOverIsClosedOnceFinished) {
+    // More than the closer keeps pending, so that some go the direct way.
+    std::vector<Pipe> pipes(1500);
+    for (Pipe& p : pipes)
+        fast::CloseLater(p.fds[1], 1);
+    fast::FinishClosing();
+    for (std::size_t i = 0; i < pipes.size(); ++i)
+        ASSERT_TRUE(pipes[i].WriteEndClosed()) << "pipe " << i;
+    EXPECT_FALSE(fast::FinishClosing()) << "nothing is pending any more";
+}
+
+TEST(DeferredClose, LargeFilesAreClosedAtOnce) {
+    Pipe p;
+    fast::CloseLater(p.fds[1], std::uint64_t{1} << 40);
+    EXPECT_TRUE(p.WriteEndClosed()) << "a file too large to wait for is closed in the call";
+}
+
+}  // namespace
+}  // namespace velmora
