@@ -160,8 +160,9 @@ class FolderLevel {
                 SetAttributesNormal(path);
             }
             std::optional<std::string> text;
+            FileIdentity identity;
             try {
-                text = ReadFileText(path, shortfall);
+                text = ReadFileText(path, shortfall, &identity);
             } catch (const PlatformError& error) {
                 if (error.number() != kErrInputPastEnd)
                     throw;
@@ -173,11 +174,13 @@ class FolderLevel {
                 run_.result_.level_ended_early = true;
                 return Next::kNextName;
             }
-            return ConvertAndWrite(path, *text);
+            return ConvertAndWrite(path, *text, identity);
         }
     }
 
-    Next ConvertAndWrite(const std::string& path, const std::string& text) {
+    // The file is written back only while its path still names the file that was read.
+    Next ConvertAndWrite(const std::string& path, const std::string& text,
+                         const FileIdentity& identity) {
         std::optional<std::vector<std::string>> pieces =
             SplitPieces(text, [this] { return Pause(); });
         if (!pieces)
@@ -206,7 +209,7 @@ class FolderLevel {
             host_.ShowByteCount(run_.byte_count_text_);
         }
 
-        const long long length = RewriteFile(path, *pieces);
+        const long long length = RewriteFile(path, *pieces, &identity);
         host_.AppendLog(path + " - " + std::to_string(length) + " Byte");
         return Next::kNextName;
     }

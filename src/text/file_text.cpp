@@ -134,13 +134,33 @@ int WriteAll(int fd, const std::vector<std::string_view>& parts) {
     return 0;
 }
 
-void ReplaceAtomically(const std::string& path, const std::vector<std::string_view>& parts) {
-    // A symbolic link is followed, as writing in place would: the file it names takes the new
-    // bytes (its temporary file goes beside it), and the link stays a link.
+bool SameFile(const struct stat& st, const FileIdentity& identity) {
+    return S_ISREG(st.st_mode) && static_cast<unsigned long long>(st.st_dev) == identity.device &&
+           static_cast<unsigned long long>(st.st_ino) == identity.inode &&
+           static_cast<long long>(st.st_ctim.tv_sec) == identity.change_seconds &&
+           static_cast<long long>(st.st_ctim.tv_nsec) == identity.change_nanoseconds;
+}
+
+// The path must still name the file that was read, and no link.
+void CheckStillTheFileRead(const std::string& path, const FileIdentity& expected) {
+    struct stat now {};
+    if (::lstat(path.c_str(), &now) != 0 || !SameFile(now, expected)) {
+        throw PlatformError(kErrFileNotFound,
+                            "Datoteka je zamijenjena tijekom obrade i nije promijenjena: " + path);
+    }
+}
+
+void ReplaceAtomically(const std::string& path, const std::vector<std::string_view>& parts,
+                       const FileIdentity* expected = nullptr) {
+    // Without an expected file, a symbolic link is followed, as writing in place would: the file
+    // it names takes the new bytes (its temporary file goes beside it), and the link stays a
+    // link. With one, nothing is followed.
     std::string target = path;
     struct stat old_stat {};
+    if (expected)
+        CheckStillTheFileRead(path, *expected);
     bool exists = ::lstat(path.c_str(), &old_stat) == 0 && !S_ISLNK(old_stat.st_mode);
-    if (!exists) {
+    if (!exists && !expected) {
         // Only a link needs resolving: a folder on the way that is a link leads to the same
         // folder either way, so the temporary file lands beside the file all the same.
         if (char* resolved = ::realpath(path.c_str(), nullptr)) {
@@ -202,6 +222,19 @@ void ReplaceAtomically(const std::string& path, const std::vector<std::string_vi
     // The replaced file's blocks are freed when the last reference to it goes; holding one
     // across the rename lets that happen in the background instead of inside the rename.
     const int old_ref = exists ? ::open(target.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC) : -1;
+    if (expected) {
+        // Once more right before the rename, which replaces the entry itself and follows
+        // nothing: what was read is what is replaced.
+        struct stat now {};
+        if (old_ref < 0 || ::fstat(old_ref, &now) != 0 || !SameFile(now, *expected)) {
+            if (old_ref >= 0)
+                ::close(old_ref);
+            ::unlink(tmp_path.c_str());
+            throw PlatformError(
+                kErrFileNotFound,
+                "Datoteka je zamijenjena tijekom obrade i nije promijenjena: " + path);
+        }
+    }
     if (::rename(tmp_path.c_str(), target.c_str()) != 0) {
         const int err = errno;
         if (old_ref >= 0)
@@ -214,10 +247,16 @@ void ReplaceAtomically(const std::string& path, const std::vector<std::string_vi
 
 }  // namespace
 
-std::string ReadFileText(const std::string& path, int shortfall) {
-    // Non-blocking open, so that a pipe or a device given by name is refused, never waited on.
-    int raw = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+std::string ReadFileText(const std::string& path, int shortfall, FileIdentity* identity) {
+    // Non-blocking open, so that a pipe or a device given by name is refused, never waited on;
+    // and no link is followed out of the folder.
+    int raw = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
     if (raw < 0) {
+        struct stat st {};
+        if (errno == ELOOP && ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+            throw PlatformError(kErrFileNotFound,
+                                "Datoteka je simbolicka veza, a ne datoteka: " + path);
+        }
         throw ErrorFromErrno(errno, path);
     }
     Fd fd(raw);
@@ -243,10 +282,24 @@ std::string ReadFileText(const std::string& path, int shortfall) {
     if (static_cast<long long>(text.size()) < wanted) {
         throw PlatformError(kErrInputPastEnd, "Citanje je preko kraja datoteke: " + path);
     }
+    if (identity) {
+        // The file as it stands after the read: a rewrite later checks it is still this one.
+        // A file still changing while it was read ends early like a short read.
+        struct stat after {};
+        if (::fstat(fd.get(), &after) != 0)
+            throw ErrorFromErrno(errno, path);
+        if (static_cast<unsigned long long>(after.st_size) != text.size())
+            throw PlatformError(kErrInputPastEnd, "Datoteka se mijenja tijekom citanja: " + path);
+        identity->device = static_cast<unsigned long long>(after.st_dev);
+        identity->inode = static_cast<unsigned long long>(after.st_ino);
+        identity->change_seconds = static_cast<long long>(after.st_ctim.tv_sec);
+        identity->change_nanoseconds = static_cast<long long>(after.st_ctim.tv_nsec);
+    }
     return text;
 }
 
-long long RewriteFile(const std::string& path, const std::vector<std::string>& pieces) {
+long long RewriteFile(const std::string& path, const std::vector<std::string>& pieces,
+                      const FileIdentity* expected) {
     static constexpr std::string_view kCrLf = "\r\n";
     std::vector<std::string_view> parts;
     parts.reserve(pieces.size() * 2);
@@ -256,7 +309,7 @@ long long RewriteFile(const std::string& path, const std::vector<std::string>& p
         parts.emplace_back(kCrLf);
         total += static_cast<long long>(piece.size()) + 2;
     }
-    ReplaceAtomically(path, parts);
+    ReplaceAtomically(path, parts, expected);
     return total;
 }
 

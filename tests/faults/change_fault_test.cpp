@@ -350,13 +350,15 @@ TEST(ChangeFaultTest, ReplacedByAHardLinkToASetIdFileBeforeTheRewrite) {
         ASSERT_EQ(::unlink(pages.B().c_str()), 0);
         ASSERT_EQ(::link(tool.path.c_str(), pages.B().c_str()), 0);
     });
-    EXPECT_EQ(ReadFile(tool.path), tool.text) << "the rename replaces the name, not the tool";
+    EXPECT_EQ(ReadFile(tool.path), tool.text) << "the tool is never written";
     EXPECT_NE(tool.Mode() & S_ISUID, 0u);
+    // The name no longer stands for the file that was read: it is refused and left alone, so
+    // the page's text never becomes a set-user-ID program.
     struct stat st {};
     ASSERT_EQ(::lstat(pages.B().c_str(), &st), 0);
-    EXPECT_EQ(ReadFile(pages.B()), DefaultConversion(pages.b)) << run.Describe();
-    EXPECT_EQ(st.st_mode & (S_ISUID | S_ISGID), 0u)
-        << "the page's text became a set-user-ID program of user " << st.st_uid;
+    EXPECT_EQ(ReadFile(pages.B()), tool.text) << run.Describe();
+    EXPECT_NE(run.err.find(pages.B() + " ne postoji"), std::string::npos) << run.Describe();
+    EXPECT_TRUE(TemporaryFiles(pages.dir.path()).empty());
     ReportRow("file swapped for a hard link to a set-ID file between read and rewrite", 1,
               BytesLost(ReadFile(tool.path), {tool.text}));
 }

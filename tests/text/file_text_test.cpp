@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <csignal>
 #include <string>
 #include <vector>
@@ -234,12 +236,17 @@ TEST_F(FileTextTest, TemporaryFileIsHiddenBesideTheFileAndGoneAfterwards) {
     }
 }
 
-TEST_F(FileTextTest, RewriteThroughASymbolicLinkRewritesTheFileItNames) {
+TEST_F(FileTextTest, ReadingRefusesALinkAndAPlainRewriteFollowsIt) {
     ASSERT_EQ(::mkdir(File("real").c_str(), 0755), 0);
     const std::string target = File("real/page.htm");
     WriteRaw(target, "old\r\n");
     ASSERT_EQ(::symlink("real/page.htm", File("link.htm").c_str()), 0);
-    EXPECT_EQ(ReadFileText(File("link.htm"), 0), "old\r\n");
+    try {
+        ReadFileText(File("link.htm"), 0);
+        ADD_FAILURE() << "a link was read";
+    } catch (const PlatformError& error) {
+        EXPECT_EQ(error.number(), 53);
+    }
     RewriteFile(File("link.htm"), {"new"});
     EXPECT_EQ(ReadRaw(target), "new\r\n");
     struct stat st {};
@@ -247,6 +254,45 @@ TEST_F(FileTextTest, RewriteThroughASymbolicLinkRewritesTheFileItNames) {
     EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link became a file of its own";
     EXPECT_EQ(ListFolder(Folder()), (std::vector<std::string>{"link.htm", "real"}));
     EXPECT_EQ(ListFolder(File("real")), std::vector<std::string>{"page.htm"});
+}
+
+TEST_F(FileTextTest, RewriteOfTheFileReadRefusesWhatTookItsName) {
+    const std::string path = File("page.htm");
+    const std::string other = File("other.htm");
+    WriteRaw(other, "other\r\n");
+    struct Case {
+        const char* label;
+        std::function<void()> swap;
+    };
+    const Case cases[] = {
+        {"a link", [&] { ASSERT_EQ(::symlink("other.htm", path.c_str()), 0); }},
+        {"a hard link to another file", [&] { ASSERT_EQ(::link(other.c_str(), path.c_str()), 0); }},
+        {"a new file", [&] { WriteRaw(path, "new file\r\n"); }},
+    };
+    for (const Case& c : cases) {
+        WriteRaw(path, "old\r\n");
+        FileIdentity identity;
+        EXPECT_EQ(ReadFileText(path, 0, &identity), "old\r\n");
+        ASSERT_EQ(::unlink(path.c_str()), 0);
+        c.swap();
+        std::string before = ReadRaw(path);
+        try {
+            RewriteFile(path, {"converted"}, &identity);
+            ADD_FAILURE() << c.label << " was rewritten";
+        } catch (const PlatformError& error) {
+            EXPECT_EQ(error.number(), 53) << c.label;
+        }
+        EXPECT_EQ(ReadRaw(path), before) << c.label;
+        EXPECT_EQ(ReadRaw(other), "other\r\n") << c.label;
+        ::unlink(path.c_str());
+    }
+    EXPECT_EQ(ListFolder(Folder()), std::vector<std::string>{"other.htm"});
+    // The file read, still in its place, is rewritten.
+    WriteRaw(path, "old\r\n");
+    FileIdentity identity;
+    ReadFileText(path, 0, &identity);
+    EXPECT_EQ(RewriteFile(path, {"converted"}, &identity), 11);
+    EXPECT_EQ(ReadRaw(path), "converted\r\n");
 }
 
 TEST_F(FileTextTest, RewriteThatFailsHalfWayLeavesTheOldBytes) {
