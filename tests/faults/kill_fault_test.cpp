@@ -331,8 +331,12 @@ TEST(KillFaultTest, CtrlCAtRandomMoments) {
             continue;
         }
         ASSERT_EQ(run.term_signal, 0) << run.Describe();
-        if (run.exit_code == 0 && !run.signal_sent)
-            continue;  // the run was over before the signal came
+        if (run.exit_code == 0) {
+            // The signal came after the walk's last pause, or after the end: no pause was left
+            // to stop at, so the run is whole, exactly as the run without a signal.
+            EXPECT_EQ(TakeSnapshot(dir.path()), TakeSnapshot(reference.path())) << run.Describe();
+            continue;
+        }
         ++stopped;
         lost += CheckStoppedRun(run, dir.path(), sample);
     }
