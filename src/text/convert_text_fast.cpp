@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -327,10 +329,26 @@ class FusedPass final : public ConversionProgram::Pass {
         : members_(std::move(members)), finder_(FirstBytes(members_)) {
         for (std::size_t k = 0; k < members_.size(); ++k) {
             const Active& m = members_[k];
-            by_first_[static_cast<unsigned char>(m.from[0])].push_back(
-                static_cast<unsigned short>(k));
+            Bucket& bucket = buckets_[static_cast<unsigned char>(m.from[0])];
+            if (m.from.size() <= 8) {
+                auto group =
+                    std::find_if(bucket.by_length.begin(), bucket.by_length.end(),
+                                 [&](const Group& g) { return g.length == m.from.size(); });
+                if (group == bucket.by_length.end()) {
+                    bucket.by_length.emplace_back();
+                    group = bucket.by_length.end() - 1;
+                    group->length = m.from.size();
+                }
+                group->members.push_back(static_cast<unsigned short>(k));
+            } else {
+                bucket.longer.push_back(static_cast<unsigned short>(k));
+            }
             same_length_ = same_length_ && m.from.size() == m.to.size();
             never_longer_ = never_longer_ && m.to.size() <= m.from.size();
+        }
+        for (Bucket& bucket : buckets_) {
+            for (Group& group : bucket.by_length)
+                group.BuildIndex(members_);
         }
     }
 
@@ -397,7 +415,17 @@ class FusedPass final : public ConversionProgram::Pass {
 
     // The member whose text stands at q; at most one can, since no two overlap.
     const Active* Match(const char* data, std::size_t n, std::size_t q) const {
-        for (const unsigned short k : by_first_[static_cast<unsigned char>(data[q])]) {
+        const Bucket& bucket = buckets_[static_cast<unsigned char>(data[q])];
+        for (const Group& group : bucket.by_length) {
+            if (group.length > n - q)
+                continue;
+            const std::uint64_t key =
+                q + 8 <= n ? Load8(data + q) & group.mask : LoadShort(data + q, group.length);
+            const int k = group.Find(key);
+            if (k >= 0)
+                return &members_[static_cast<std::size_t>(k)];
+        }
+        for (const unsigned short k : bucket.longer) {
             const Active& m = members_[k];
             const std::size_t f = m.from.size();
             if (f <= n - q && std::memcmp(data + q + 1, m.from.data() + 1, f - 1) == 0)
@@ -406,9 +434,64 @@ class FusedPass final : public ConversionProgram::Pass {
         return nullptr;
     }
 
+    static std::uint64_t Load8(const char* at) {
+        std::uint64_t v;
+        std::memcpy(&v, at, 8);
+        return v;
+    }
+    static std::uint64_t LoadShort(const char* at, std::size_t length) {
+        std::uint64_t v = 0;
+        std::memcpy(&v, at, length);
+        return v;
+    }
+
+    // The members of one first byte and one length up to 8, found by their bytes as a number
+    // (the bytes in memory order, the rest zero) in a small open-addressed table.
+    struct Group {
+        std::size_t length = 0;
+        std::vector<unsigned short> members;
+        std::uint64_t mask = 0;
+        std::vector<std::uint64_t> keys;
+        std::vector<int> slots;  // member index, or -1
+        int shift = 0;
+
+        void BuildIndex(const std::vector<Active>& all) {
+            mask = length == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * length)) - 1;
+            std::size_t size = 4;
+            while (size < 2 * members.size())
+                size *= 2;
+            shift = 64 - std::countr_zero(size);
+            keys.assign(size, 0);
+            slots.assign(size, -1);
+            for (const unsigned short k : members) {
+                const std::uint64_t key = LoadShort(all[k].from.data(), length);
+                std::size_t at = Slot(key);
+                while (slots[at] >= 0)
+                    at = (at + 1) & (size - 1);
+                keys[at] = key;
+                slots[at] = k;
+            }
+        }
+        std::size_t Slot(std::uint64_t key) const {
+            return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> shift);
+        }
+        int Find(std::uint64_t key) const {
+            for (std::size_t at = Slot(key);; at = (at + 1) & (slots.size() - 1)) {
+                if (slots[at] < 0)
+                    return -1;
+                if (keys[at] == key)
+                    return slots[at];
+            }
+        }
+    };
+    struct Bucket {
+        std::vector<Group> by_length;
+        std::vector<unsigned short> longer;  // texts longer than 8
+    };
+
     std::vector<Active> members_;
     fast::ByteSetFinder finder_;
-    std::array<std::vector<unsigned short>, 256> by_first_;
+    std::array<Bucket, 256> buckets_;
     bool same_length_ = true;
     bool never_longer_ = true;
 };

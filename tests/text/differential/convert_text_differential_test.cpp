@@ -191,17 +191,18 @@ TEST_P(Differential, RandomCustomTablesInBothDirections) {
     }
 }
 
-// Tables whose texts look like character references ("&#12;", "#1", "&2;"): many of them can share
-// one scan and some cannot (a prefix of another, an overlap, an output that another entry looks
-// for, an empty output between the halves of another's text). Pieces are made of whole texts,
-// their beginnings and their ends, so every such case meets the text it changes.
+// Tables whose texts look like character references ("&#12;", "#1", "&2;", now and then longer
+// than 8 characters): many of them can share one scan and some cannot (a prefix of another, an
+// overlap, an output that another entry looks for, an empty output between the halves of
+// another's text). Pieces are made of whole texts, their beginnings and their ends, so every
+// such case meets the text it changes.
 TEST_P(Differential, TablesOfReferenceLikeTexts) {
     RandomText random(90210);
     const std::vector<std::string> heads{"&#", "&", "#", "&#1"};
     const std::vector<std::string> tails{";", ";", ";", "", "#"};
     auto reference = [&] {
         std::string text = heads[static_cast<std::size_t>(random.Uniform(0, 3))];
-        text += random.ShortText(2, "12");
+        text += random.ShortText(random.Chance(15) ? 8 : 2, "12");  // some longer than 8
         text += tails[static_cast<std::size_t>(random.Uniform(0, 4))];
         return text;
     };
