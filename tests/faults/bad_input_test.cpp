@@ -287,9 +287,9 @@ TEST(BadInputTest, PipesDevicesAndSocketsAmongTheFilesAreNeverOpened) {
         std::copy(sock_path.begin(), sock_path.end(), address.sun_path);
         return ::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
     }();
-    RunSpec spec = In(dir.path());
-    spec.timeout_seconds = 30;
-    RunResult run = RunVlm(spec);
+    RunSpec request = In(dir.path());
+    request.timeout_seconds = 30;
+    RunResult run = RunVlm(request);
     ASSERT_FALSE(run.timed_out) << "a pipe among the files must not hang the run";
     EXPECT_EQ(run.exit_code, 0) << run.Describe();
     EXPECT_EQ(FileRows(run.out).size(), 2u) << run.Describe();

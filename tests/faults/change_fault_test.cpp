@@ -65,10 +65,10 @@ std::string Rewritten(const std::string& text) {
 RunResult RunChanging(const Pages& pages, const std::function<bool(const Tracee&)>& when,
                       const std::function<void()>& change, bool as_nobody = false,
                       std::vector<std::string> args = {}) {
-    RunSpec spec = In(pages.root, std::move(args));
+    RunSpec request = In(pages.root, std::move(args));
     if (as_nobody)
-        spec.uid = 65534;
-    Tracee tracee(spec);
+        request.uid = 65534;
+    Tracee tracee(request);
     EXPECT_TRUE(RunUntil(tracee, when)) << "the moment of the change never came";
     change();
     return tracee.Finish();
@@ -120,8 +120,8 @@ TEST(ChangeFaultTest, ShrunkBetweenLengthAndReadIsReadAgain) {
 TEST(ChangeFaultTest, ShrinkingAtEveryReadIsLeftAsItIsWithAMessage) {
     SKIP_WITHOUT_TRACER();
     Pages pages;
-    RunSpec spec = In(pages.root);
-    Tracee tracee(spec);
+    RunSpec request = In(pages.root);
+    Tracee tracee(request);
     std::string now = pages.b;
     while (tracee.Next()) {
         if (ReadsFile(tracee, pages.B()) && now.size() > 1000) {

@@ -97,7 +97,7 @@ void SnapshotAt(int dir_fd, const std::string& prefix, Snapshot& out) {
     ::closedir(dir);
 }
 
-void ChildSetup(const RunSpec& spec, const std::string& out_path, const std::string& err_path) {
+void ChildSetup(const RunSpec& request, const std::string& out_path, const std::string& err_path) {
     const int in = ::open("/dev/null", O_RDONLY);
     const int out = ::open(out_path.c_str(), O_WRONLY | O_TRUNC);
     const int err = ::open(err_path.c_str(), O_WRONLY | O_TRUNC);
@@ -112,26 +112,26 @@ void ChildSetup(const RunSpec& spec, const std::string& out_path, const std::str
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
     for (int sig : {SIGINT, SIGTERM, SIGPIPE, SIGXFSZ, SIGHUP})
         ::signal(sig, SIG_DFL);
-    if (spec.ignore_sigxfsz)
+    if (request.ignore_sigxfsz)
         ::signal(SIGXFSZ, SIG_IGN);
-    if (spec.file_size_limit) {
-        rlimit limit{*spec.file_size_limit, *spec.file_size_limit};
+    if (request.file_size_limit) {
+        rlimit limit{*request.file_size_limit, *request.file_size_limit};
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
             _exit(121);
     }
-    if (!spec.cwd.empty() && ::chdir(spec.cwd.c_str()) != 0)
+    if (!request.cwd.empty() && ::chdir(request.cwd.c_str()) != 0)
         _exit(122);
-    if (spec.uid) {
-        if (::setgroups(0, nullptr) != 0 || ::setgid(*spec.uid) != 0 || ::setuid(*spec.uid) != 0)
+    if (request.uid) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(*request.uid) != 0 || ::setuid(*request.uid) != 0)
             _exit(123);
     }
 }
 
-[[noreturn]] void ExecVlm(const RunSpec& spec) {
+[[noreturn]] void ExecVlm(const RunSpec& request) {
     const std::string vlm = VlmPath();
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(vlm.c_str()));
-    for (const std::string& arg : spec.args)
+    for (const std::string& arg : request.args)
         argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
     ::execv(vlm.c_str(), argv.data());
@@ -306,10 +306,10 @@ long long BytesLost(const std::string& got, const std::vector<std::string>& allo
 }
 
 RunSpec In(const std::string& cwd, std::vector<std::string> args) {
-    RunSpec spec;
-    spec.cwd = cwd;
-    spec.args = std::move(args);
-    return spec;
+    RunSpec request;
+    request.cwd = cwd;
+    request.args = std::move(args);
+    return request;
 }
 
 std::string RunResult::Describe() const {
@@ -321,7 +321,7 @@ std::string RunResult::Describe() const {
     return text.str();
 }
 
-RunResult RunVlm(const RunSpec& spec) {
+RunResult RunVlm(const RunSpec& request) {
     const auto [out_path, err_path] = OutputFiles();
     RunResult result;
     const double start = Now();
@@ -329,8 +329,8 @@ RunResult RunVlm(const RunSpec& spec) {
     if (pid < 0)
         Fail("fork");
     if (pid == 0) {
-        ChildSetup(spec, out_path, err_path);
-        ExecVlm(spec);
+        ChildSetup(request, out_path, err_path);
+        ExecVlm(request);
     }
     int status = 0;
     bool signalled = false;
@@ -339,21 +339,21 @@ RunResult RunVlm(const RunSpec& spec) {
         if (done == pid)
             break;
         const double elapsed = Now() - start;
-        if (spec.signal_after_us && !signalled &&
-            elapsed * 1e6 >= static_cast<double>(*spec.signal_after_us)) {
-            ::kill(pid, spec.signal_number);
+        if (request.signal_after_us && !signalled &&
+            elapsed * 1e6 >= static_cast<double>(*request.signal_after_us)) {
+            ::kill(pid, request.signal_number);
             signalled = true;
             result.signal_sent = true;
             continue;
         }
-        if (elapsed > spec.timeout_seconds) {
+        if (elapsed > request.timeout_seconds) {
             ::kill(pid, SIGKILL);
             ::waitpid(pid, &status, 0);
             result.timed_out = true;
             break;
         }
         // Short sleeps while a signal is still to come, so that it lands close to its moment.
-        const bool waiting_to_signal = spec.signal_after_us && !signalled;
+        const bool waiting_to_signal = request.signal_after_us && !signalled;
         ::usleep(waiting_to_signal ? 50 : 1000);
     }
     result.seconds = Now() - start;
@@ -371,14 +371,14 @@ bool Tracee::Supported() {
 #endif
 }
 
-Tracee::Tracee(const RunSpec& spec) {
+Tracee::Tracee(const RunSpec& request) {
     std::tie(out_path_, err_path_) = OutputFiles();
     start_ = Now();
     pid_ = ::fork();
     if (pid_ < 0)
         Fail("fork");
     if (pid_ == 0) {
-        ChildSetup(spec, out_path_, err_path_);
+        ChildSetup(request, out_path_, err_path_);
         // LeakSanitizer cannot stop a process that is traced; in a sanitizer build the leak
         // check is left to the untraced runs.
         const char* asan = std::getenv("ASAN_OPTIONS");
@@ -387,7 +387,7 @@ Tracee::Tracee(const RunSpec& spec) {
         if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0)
             _exit(125);
         ::raise(SIGSTOP);
-        ExecVlm(spec);
+        ExecVlm(request);
     }
     int status = 0;
     if (::waitpid(pid_, &status, 0) != pid_ || !WIFSTOPPED(status))

@@ -87,12 +87,12 @@ struct RunResult {
     std::string Describe() const;
 };
 
-RunResult RunVlm(const RunSpec& spec);
+RunResult RunVlm(const RunSpec& request);
 
 // vlm under ptrace, stopped at every system call entry and exit (x86-64 Linux).
 class Tracee {
   public:
-    explicit Tracee(const RunSpec& spec);
+    explicit Tracee(const RunSpec& request);
     ~Tracee();
     Tracee(const Tracee&) = delete;
     Tracee& operator=(const Tracee&) = delete;

@@ -68,9 +68,9 @@ TEST(HeavyInputTest, SparseFileOfMoreThanTwoGigabytes) {
         ASSERT_EQ(::pwrite(fd, tail.data(), tail.size(), kHole), static_cast<ssize_t>(tail.size()));
         ::close(fd);
     }
-    RunSpec spec = In(dir.path());
-    spec.timeout_seconds = 600;
-    const RunResult run = RunVlm(spec);
+    RunSpec request = In(dir.path());
+    request.timeout_seconds = 600;
+    const RunResult run = RunVlm(request);
     ASSERT_FALSE(run.timed_out);
     ASSERT_EQ(run.term_signal, 0) << run.Describe();
 
@@ -126,9 +126,9 @@ TEST(HeavyInputTest, HundredThousandFilesInOneFolder) {
         ::close(fd);
     }
     ::close(folder);
-    RunSpec spec = In(dir.path());
-    spec.timeout_seconds = 300;
-    const RunResult run = RunVlm(spec);
+    RunSpec request = In(dir.path());
+    request.timeout_seconds = 300;
+    const RunResult run = RunVlm(request);
     ASSERT_EQ(run.exit_code, 0) << run.Describe().substr(0, 2000);
     EXPECT_EQ(FileRows(run.out).size(), 100000u);
     const Snapshot after = TakeSnapshot(dir.path());

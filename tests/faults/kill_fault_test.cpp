@@ -112,13 +112,13 @@ TEST(KillFaultTest, SigkillAtRandomMomentsOfARun) {
     for (int i = 0; i < iterations; ++i) {
         TempDir dir;
         sample.CopyTo(dir.path());
-        RunSpec spec = In(dir.path(), {"-R"});
+        RunSpec request = In(dir.path(), {"-R"});
         std::uniform_real_distribution<double> moment(0.0, full.seconds * 1.1);
-        spec.signal_after_us = static_cast<long>(moment(random) * 1e6);
-        spec.signal_number = SIGKILL;
-        const RunResult run = RunVlm(spec);
+        request.signal_after_us = static_cast<long>(moment(random) * 1e6);
+        request.signal_number = SIGKILL;
+        const RunResult run = RunVlm(request);
         ASSERT_FALSE(run.timed_out);
-        SCOPED_TRACE("kill after " + std::to_string(*spec.signal_after_us) + " us");
+        SCOPED_TRACE("kill after " + std::to_string(*request.signal_after_us) + " us");
         const TreeCheck check = CheckTree(dir.path(), sample);
         lost += check.bytes_lost;
         EXPECT_EQ(check.mixed, 0);
@@ -316,13 +316,13 @@ TEST(KillFaultTest, CtrlCAtRandomMoments) {
     for (int i = 0; i < iterations; ++i) {
         TempDir dir;
         sample.CopyTo(dir.path());
-        RunSpec spec = In(dir.path(), {"-R"});
+        RunSpec request = In(dir.path(), {"-R"});
         std::uniform_real_distribution<double> moment(0.0, full.seconds);
-        spec.signal_after_us = static_cast<long>(moment(random) * 1e6);
-        spec.signal_number = SIGINT;
-        const RunResult run = RunVlm(spec);
+        request.signal_after_us = static_cast<long>(moment(random) * 1e6);
+        request.signal_number = SIGINT;
+        const RunResult run = RunVlm(request);
         ASSERT_FALSE(run.timed_out) << "Ctrl-C must not hang the run";
-        SCOPED_TRACE("SIGINT after " + std::to_string(*spec.signal_after_us) + " us");
+        SCOPED_TRACE("SIGINT after " + std::to_string(*request.signal_after_us) + " us");
         if (run.term_signal == SIGINT) {
             // Before vlm has taken Ctrl-C over (still starting up), it ends at once; then no
             // file may have been touched.

@@ -42,9 +42,9 @@ struct ListOutcome {
 ListOutcome ListTablesWith(const std::string& cfg, bool names_are_ascii = true) {
     static TempDir dir;
     WriteFile(dir / "vlm.cfg", cfg);
-    RunSpec spec = In(dir.path(), {"--list-tables"});
-    spec.timeout_seconds = 60;
-    ListOutcome result{RunVlm(spec), ReferenceRead(cfg)};
+    RunSpec request = In(dir.path(), {"--list-tables"});
+    request.timeout_seconds = 60;
+    ListOutcome result{RunVlm(request), ReferenceRead(cfg)};
     const RunResult& run = result.run;
     EXPECT_FALSE(run.timed_out);
     EXPECT_EQ(run.term_signal, 0) << run.Describe();
@@ -217,9 +217,9 @@ TEST(TableFileInputTest, NoOrdinaryFileCalledVlmCfg) {
         TempDir dir;
         c.make(dir / "vlm.cfg");
         WriteFile(dir / "p.htm", "x\r\n");
-        RunSpec spec = In(dir.path());
-        spec.timeout_seconds = 30;
-        const RunResult run = RunVlm(spec);
+        RunSpec request = In(dir.path());
+        request.timeout_seconds = 30;
+        const RunResult run = RunVlm(request);
         ASSERT_FALSE(run.timed_out) << "vlm.cfg must never be waited on";
         EXPECT_EQ(run.exit_code, c.exit_code) << run.Describe();
         if (c.exit_code == 3) {

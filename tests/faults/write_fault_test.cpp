@@ -44,9 +44,9 @@ TEST(WriteFaultTest, FileSizeLimitEndsTheProgramWithItsMessageAndKeepsTheFile) {
     // vlm started as a shell starts it: SIGXFSZ at its default action. The write that passes
     // the limit must come back as an error (the file is too large), not end the process.
     ThreePages pages;
-    RunSpec spec = In(pages.dir.path());
-    spec.file_size_limit = 100 * 1024;
-    const RunResult run = RunVlm(spec);
+    RunSpec request = In(pages.dir.path());
+    request.file_size_limit = 100 * 1024;
+    const RunResult run = RunVlm(request);
     ExpectFiles(pages.dir.path(), DefaultConversion(pages.a), pages.b, pages.c);
     ReportRow("RLIMIT_FSIZE 100 KiB, SIGXFSZ default, rewrite of a 300 KB file", 1,
               BytesLost(ReadFile(pages.dir / "b.htm"), {pages.b}));
@@ -58,10 +58,10 @@ TEST(WriteFaultTest, FileSizeLimitEndsTheProgramWithItsMessageAndKeepsTheFile) {
 
 TEST(WriteFaultTest, FileSizeLimitWithTheSignalIgnored) {
     ThreePages pages;
-    RunSpec spec = In(pages.dir.path());
-    spec.file_size_limit = 100 * 1024;
-    spec.ignore_sigxfsz = true;
-    const RunResult run = RunVlm(spec);
+    RunSpec request = In(pages.dir.path());
+    request.file_size_limit = 100 * 1024;
+    request.ignore_sigxfsz = true;
+    const RunResult run = RunVlm(request);
     EXPECT_EQ(run.exit_code, 3) << run.Describe();
     EXPECT_NE(run.err.find("Datoteka je prevelika: " + pages.dir.path() + "/b.htm"),
               std::string::npos)
@@ -130,9 +130,9 @@ TEST(WriteFaultTest, ManyRewritesOnANearlyFullFileSystem) {
 // a.htm, change() takes the folder's write permission away.
 RunResult RunLosingWritePermission(const std::string& root, std::optional<uid_t> uid,
                                    const std::function<void()>& change) {
-    RunSpec spec = In(root);
-    spec.uid = uid;
-    Tracee tracee(spec);
+    RunSpec request = In(root);
+    request.uid = uid;
+    Tracee tracee(request);
     const bool found = RunUntil(tracee, [&](const Tracee& t) {
         return !t.at_entry() && t.number() == SYS_rename && t.result() == 0 &&
                t.SecondPathArg() == root + "/a.htm";
