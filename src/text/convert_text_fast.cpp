@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "tables/codepage.h"
-#include "tables/platform_error.h"
+#include "text/applied_entries.h"
 #include "text/convert_text.h"
 #include "text/scan_fast.h"
 
@@ -496,31 +496,12 @@ class FusedPass final : public ConversionProgram::Pass {
     bool never_longer_ = true;
 };
 
-// The entries the plan applies, in plan order, with the checks of the plain form made in the
-// same order, so that the same error is raised for the same plan and tables.
+// The entries the plan applies, in plan order, with the same checks as the plain form.
 std::vector<Active> ActiveEntries(const CodeTable& from, const CodeTable& to,
                                   const ConversionPlan& plan) {
     std::vector<Active> active;
-    const int first = plan.FirstEntry;
-    const int last = plan.LastEntry;
-    const int step = plan.Step >= 0 ? 1 : -1;
-    for (int e = first; step > 0 ? e <= last : e >= last; e += step) {
-        if (e < 0 || static_cast<std::size_t>(e) >= from.size() ||
-            static_cast<std::size_t>(e) >= to.size()) {
-            throw PlatformError(kErrInvalidArgument,
-                                "Kodna tablica nema znak broj " + std::to_string(e));
-        }
-        const std::string& find = from[e];
-        const std::string& repl = to[e];
-        if (find.empty() || find == repl)
-            continue;
-        if (find.size() > static_cast<std::size_t>(kMaxEntryLength) ||
-            repl.size() > static_cast<std::size_t>(kMaxEntryLength)) {
-            throw PlatformError(kErrOverflow, "Preljev: znak kodne tablice je dulji od " +
-                                                  std::to_string(kMaxEntryLength) + " znakova");
-        }
-        active.push_back({find, repl, e == 0 && plan.CaseMode != 0});
-    }
+    for (const AppliedEntry& entry : AppliedEntries(from, to, plan))
+        active.push_back({*entry.from, *entry.to, entry.ignore_case});
     return active;
 }
 

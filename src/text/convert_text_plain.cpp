@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "tables/codepage.h"
-#include "tables/platform_error.h"
+#include "text/applied_entries.h"
 #include "text/convert_text.h"
 
 namespace velmora {
@@ -35,25 +35,10 @@ std::size_t FindIgnoringCase(std::string_view hay, std::string_view needle, std:
 
 std::string ConvertTextPlain(std::string piece, const CodeTable& from, const CodeTable& to,
                              const ConversionPlan& plan) {
-    const int first = plan.FirstEntry;
-    const int last = plan.LastEntry;
-    const int step = plan.Step >= 0 ? 1 : -1;
-    for (int e = first; step > 0 ? e <= last : e >= last; e += step) {
-        if (e < 0 || static_cast<std::size_t>(e) >= from.size() ||
-            static_cast<std::size_t>(e) >= to.size()) {
-            throw PlatformError(kErrInvalidArgument,
-                                "Kodna tablica nema znak broj " + std::to_string(e));
-        }
-        const std::string& find = from[e];
-        const std::string& repl = to[e];
-        if (find.empty() || find == repl)
-            continue;
-        if (find.size() > static_cast<std::size_t>(kMaxEntryLength) ||
-            repl.size() > static_cast<std::size_t>(kMaxEntryLength)) {
-            throw PlatformError(kErrOverflow, "Preljev: znak kodne tablice je dulji od " +
-                                                  std::to_string(kMaxEntryLength) + " znakova");
-        }
-        const bool ignore_case = e == 0 && plan.CaseMode != 0;
+    for (const AppliedEntry& entry : AppliedEntries(from, to, plan)) {
+        const std::string& find = *entry.from;
+        const std::string& repl = *entry.to;
+        const bool ignore_case = entry.ignore_case;
         auto find_at = [&](std::size_t start) {
             return ignore_case ? FindIgnoringCase(piece, find, start)
                                : FindExact(piece, find, start);
