@@ -1,35 +1,57 @@
 #include "run/file_attributes.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 
+#include "run/listing.h"
 #include "tables/platform_error.h"
 
 namespace velmora {
 namespace {
 
-struct stat StatNoLink(const std::string& path) {
+struct stat StatNoLink(const FolderRef& folder, const std::string& name) {
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0)
-        throw ErrorFromErrno(errno, path);
+    if (::fstatat(folder.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        throw ErrorFromErrno(errno, JoinPath(folder.path(), name));
     if (S_ISLNK(st.st_mode))
-        throw ErrorFromErrno(ENOENT, path);
+        throw ErrorFromErrno(ENOENT, JoinPath(folder.path(), name));
     return st;
 }
 
 }  // namespace
 
-bool IsReadOnly(const std::string& path) {
+bool IsReadOnly(const FolderRef& folder, const std::string& name) {
     // Only an ordinary file carries the attribute; anything else is refused by the read.
-    const struct stat st = StatNoLink(path);
+    const struct stat st = StatNoLink(folder, name);
     return S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0;
 }
 
-void SetAttributesNormal(const std::string& path) {
-    const struct stat st = StatNoLink(path);
-    if (::chmod(path.c_str(), (st.st_mode & 07777) | S_IWUSR) != 0)
-        throw ErrorFromErrno(errno, path);
+void SetAttributesNormal(const FolderRef& folder, const std::string& name) {
+    const struct stat st = StatNoLink(folder, name);
+    const mode_t mode = (st.st_mode & 07777) | S_IWUSR;
+    // The name is changed only while it is no link.
+    if (::fchmodat(folder.fd(), name.c_str(), mode, AT_SYMLINK_NOFOLLOW) == 0)
+        return;
+    int err = errno;
+    if (err == EOPNOTSUPP || err == ENOTSUP) {
+        // Where the system cannot change a name without following it, the file is opened
+        // without following a link and changed through the descriptor.
+        const int fd = ::openat(folder.fd(), name.c_str(),
+                                O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd >= 0) {
+            const int rc = ::fchmod(fd, mode);
+            err = errno;
+            ::close(fd);
+            if (rc == 0)
+                return;
+        } else {
+            err = errno == ELOOP ? ENOENT : errno;
+        }
+    }
+    throw ErrorFromErrno(err, JoinPath(folder.path(), name));
 }
 
 }  // namespace velmora

@@ -3,15 +3,17 @@
 
 #include <string>
 
+#include "text/folder_ref.h"
+
 namespace velmora {
 
-// True when the ordinary file at path lacks the owner's write permission. Throws PlatformError: 53
-// when the path does not exist or is a symbolic link (the file list never shows one, and the walk
-// never follows one out of its tree), other errors by their number.
-bool IsReadOnly(const std::string& path);
+// True when the ordinary file of that name in the folder lacks the owner's write permission.
+// Throws PlatformError: 53 when there is no such name or it is a symbolic link (the file list
+// never shows one, and the walk never follows one out of its tree), other errors by their number.
+bool IsReadOnly(const FolderRef& folder, const std::string& name);
 
 // Attributes set to normal: the owner's write permission is given back, other bits are kept.
 // Throws PlatformError.
-void SetAttributesNormal(const std::string& path);
+void SetAttributesNormal(const FolderRef& folder, const std::string& name);
 
 }  // namespace velmora

@@ -142,16 +142,23 @@ std::vector<std::string> ListEntries(const std::string& folder, EntryKind kind) 
         }
         if (entry->d_name[0] == '.')
             continue;
-        struct stat st {};
-        if (::fstatat(dir_fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            const int err = errno;
-            if (err == ENOENT)
-                continue;  // removed since the folder was read
-            ::closedir(dir);
-            throw ErrorFromErrno(err, JoinPath(folder, entry->d_name));
+        // The kind the folder records for the entry; only where it records none is the entry
+        // looked at itself.
+        bool is_file = entry->d_type == DT_REG;
+        bool is_folder = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_UNKNOWN) {
+            struct stat st {};
+            if (::fstatat(dir_fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+                const int err = errno;
+                if (err == ENOENT)
+                    continue;  // removed since the folder was read
+                ::closedir(dir);
+                throw ErrorFromErrno(err, JoinPath(folder, entry->d_name));
+            }
+            is_file = S_ISREG(st.st_mode);
+            is_folder = S_ISDIR(st.st_mode);
         }
-        const bool wanted = kind == EntryKind::kFile ? S_ISREG(st.st_mode) : S_ISDIR(st.st_mode);
-        if (wanted)
+        if (kind == EntryKind::kFile ? is_file : is_folder)
             names.emplace_back(entry->d_name);
     }
     ::closedir(dir);

@@ -19,7 +19,25 @@ namespace velmora {
 class FolderLevel {
   public:
     FolderLevel(RunController& run, const std::string& folder)
-        : run_(run), host_(run.host_), folder_(folder) {}
+        : run_(run), host_(run.host_), folder_(folder) {
+        if (run_.walk_root_ == nullptr) {
+            // The outermost level holds the tree's folder; every level below reaches its own
+            // folder from it, through no link.
+            try {
+                root_ = FolderRef::Open(folder_);
+                run_.walk_root_ = &root_;
+                run_.walk_root_path_ = folder_;
+            } catch (const PlatformError&) {
+                // The level reports it as any missing folder, where it first needs it.
+            }
+        }
+    }
+    ~FolderLevel() {
+        if (run_.walk_root_ == &root_)
+            run_.walk_root_ = nullptr;
+    }
+    FolderLevel(const FolderLevel&) = delete;
+    FolderLevel& operator=(const FolderLevel&) = delete;
 
     // The level with its error trap: 53 and 75 end the level with a message, any other error
     // ends the program.
@@ -135,6 +153,33 @@ class FolderLevel {
         return false;
     }
 
+    // The level's folder, opened at its first file and held for the rest: the files are
+    // reached through it, so a name on the way that changes (a folder swapped for a link, say)
+    // never leads a read or a rewrite out of the tree.
+    const FolderRef& Folder() {
+        if (folder_ref_ != nullptr)
+            return *folder_ref_;
+        if (run_.walk_root_ == nullptr) {
+            own_folder_ = FolderRef::Open(folder_);
+            folder_ref_ = &own_folder_;
+            return *folder_ref_;
+        }
+        const std::string& root = run_.walk_root_path_;
+        if (folder_ == root) {
+            folder_ref_ = run_.walk_root_;
+            return *folder_ref_;
+        }
+        const std::string prefix = !root.empty() && root.back() == '/' ? root : root + "/";
+        if (folder_.size() > prefix.size() && folder_.compare(0, prefix.size(), prefix) == 0) {
+            own_folder_ =
+                FolderRef::OpenBeneath(*run_.walk_root_, folder_.substr(prefix.size()), folder_);
+        } else {
+            own_folder_ = FolderRef::Open(folder_);  // a folder the host names outside the tree
+        }
+        folder_ref_ = &own_folder_;
+        return *folder_ref_;
+    }
+
     Next ProcessFile(const std::string& name) {
         if (mode_ == Mode::kOneFile)
             host_.SetMaskText(name);
@@ -143,10 +188,11 @@ class FolderLevel {
         host_.ShowCurrentFile(path);
         ++run_.file_count_;
         host_.ShowFileCount(std::to_string(run_.file_count_));
+        const FolderRef& folder = Folder();
 
         // A file whose read ends early is handled once more with shortfall 4.
         for (int shortfall = 0;; shortfall = 4) {
-            if (IsReadOnly(path)) {
+            if (IsReadOnly(folder, name)) {
                 const Answer answer = host_.AskYesNoCancel(run_texts::ReadOnlyQuestion(path),
                                                            MessageIcon::kWarning, kWalkerTitle);
                 if (answer == Answer::kNo) {
@@ -157,12 +203,13 @@ class FolderLevel {
                     run_.result_.level_ended_early = true;
                     return Next::kEndLevel;
                 }
-                SetAttributesNormal(path);
+                SetAttributesNormal(folder, name);
             }
             std::optional<std::string> text;
             FileIdentity identity;
+            UniqueFd read_file;
             try {
-                text = ReadFileText(path, shortfall, &identity);
+                text = ReadFileTextIn(folder, name, shortfall, &identity, &read_file);
             } catch (const PlatformError& error) {
                 if (error.number() != kErrInputPastEnd)
                     throw;
@@ -174,13 +221,14 @@ class FolderLevel {
                 run_.result_.level_ended_early = true;
                 return Next::kNextName;
             }
-            return ConvertAndWrite(path, *text, identity);
+            return ConvertAndWrite(folder, name, *text, identity, std::move(read_file));
         }
     }
 
     // The file is written back only while its path still names the file that was read.
-    Next ConvertAndWrite(const std::string& path, const std::string& text,
-                         const FileIdentity& identity) {
+    Next ConvertAndWrite(const FolderRef& folder, const std::string& name, const std::string& text,
+                         const FileIdentity& identity, UniqueFd read_file) {
+        const std::string& path = current_path_;
         std::optional<std::vector<std::string>> pieces =
             SplitPieces(text, [this] { return Pause(); });
         if (!pieces)
@@ -209,7 +257,8 @@ class FolderLevel {
             host_.ShowByteCount(run_.byte_count_text_);
         }
 
-        const long long length = RewriteFile(path, *pieces, &identity);
+        const long long length =
+            RewriteFileIn(folder, name, *pieces, identity, std::move(read_file));
         host_.AppendLog(path + " - " + std::to_string(length) + " Byte");
         return Next::kNextName;
     }
@@ -246,6 +295,9 @@ class FolderLevel {
     CodeTable from_;
     CodeTable to_;
     bool plan_checked_ = false;
+    FolderRef root_;        // the tree's folder, on the outermost level
+    FolderRef own_folder_;  // this level's folder, when it is not the root
+    const FolderRef* folder_ref_ = nullptr;
 };
 
 void RunController::ProcessFolder(const std::string& folder) {

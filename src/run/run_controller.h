@@ -9,6 +9,7 @@
 #include "run/run_host.h"
 #include "tables/code_table.h"
 #include "text/conversion_plan.h"
+#include "text/folder_ref.h"
 
 namespace velmora {
 
@@ -23,7 +24,7 @@ struct RunResult {
 };
 
 class RunController {
-public:
+  public:
     RunController(RunHost& host, TableState& tables) : host_(host), tables_(tables) {}
 
     // cmdChange: a whole run, header to end state.
@@ -45,7 +46,7 @@ public:
     long long byte_count() const { return byte_count_; }
     const ConversionPlan& plan() const { return plan_; }
 
-private:
+  private:
     friend class FolderLevel;  // one level of ProcessFolder (process_folder.cpp)
 
     RunHost& host_;
@@ -59,6 +60,9 @@ private:
     std::string byte_count_text_ = "0";
     ConversionPlan plan_;
     RunResult result_;
+    // The tree's folder while a walk runs, held by its outermost level.
+    const FolderRef* walk_root_ = nullptr;
+    std::string walk_root_path_;
 };
 
 }  // namespace velmora

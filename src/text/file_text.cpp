@@ -13,31 +13,11 @@
 
 #include "tables/platform_error.h"
 #include "text/deferred_close_fast.h"
+#include "text/folder_ref.h"
 #include "text/large_text_fast.h"
 
 namespace velmora {
 namespace {
-
-class Fd {
-  public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    // Closes now and reports the error of the close, if any.
-    int Close() {
-        int rc = ::close(fd_);
-        fd_ = -1;
-        return rc == 0 ? 0 : errno;
-    }
-
-  private:
-    int fd_;
-};
 
 // Reads until end of file, appending to out. Returns 0 or an errno value.
 int ReadToEnd(int fd, std::string& out, std::size_t expected) {
@@ -76,12 +56,18 @@ std::string NameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+std::string PathIn(const FolderRef& folder, const std::string& name) {
+    std::string path = folder.path();
+    if (!path.empty() && path.back() != '/')
+        path += '/';
+    return path + name;
+}
+
 // A hidden temporary file beside the target, created exclusively and readable by the owner
-// only until it takes the target's mode. Returns its fd and sets tmp_path.
-int CreateTemporary(const std::string& path, std::string& tmp_path) {
+// only until it takes the target's mode. Returns its fd and sets tmp_name.
+int CreateTemporary(const FolderRef& folder, const std::string& target, std::string& tmp_name) {
     static thread_local std::mt19937_64 rng{std::random_device{}()};
-    const std::string folder = FolderOf(path);
-    std::string name = NameOf(path);
+    std::string name = target;
     if (name.size() > 180)
         name.resize(180);
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -93,9 +79,9 @@ int CreateTemporary(const std::string& path, std::string& tmp_path) {
             r >>= 5;
         }
         suffix[12] = '\0';
-        tmp_path = folder + "/." + name + ".vlm-" + suffix;
-        int fd =
-            ::open(tmp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        tmp_name = "." + name + ".vlm-" + suffix;
+        int fd = ::openat(folder.fd(), tmp_name.c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd >= 0)
             return fd;
         if (errno != EEXIST)
@@ -141,43 +127,30 @@ bool SameFile(const struct stat& st, const FileIdentity& identity) {
            static_cast<long long>(st.st_ctim.tv_nsec) == identity.change_nanoseconds;
 }
 
-// The path must still name the file that was read, and no link.
-void CheckStillTheFileRead(const std::string& path, const FileIdentity& expected) {
-    struct stat now {};
-    if (::lstat(path.c_str(), &now) != 0 || !SameFile(now, expected)) {
-        throw PlatformError(kErrFileNotFound,
-                            "Datoteka je zamijenjena tijekom obrade i nije promijenjena: " + path);
-    }
+PlatformError Replaced(const std::string& path) {
+    return PlatformError(kErrFileNotFound,
+                         "Datoteka je zamijenjena tijekom obrade i nije promijenjena: " + path);
 }
 
-void ReplaceAtomically(const std::string& path, const std::vector<std::string_view>& parts,
-                       const FileIdentity* expected = nullptr) {
-    // Without an expected file, a symbolic link is followed, as writing in place would: the file
-    // it names takes the new bytes (its temporary file goes beside it), and the link stays a
-    // link. With one, nothing is followed.
-    std::string target = path;
-    struct stat old_stat {};
-    if (expected)
-        CheckStillTheFileRead(path, *expected);
-    bool exists = ::lstat(path.c_str(), &old_stat) == 0 && !S_ISLNK(old_stat.st_mode);
-    if (!exists && !expected) {
-        // Only a link needs resolving: a folder on the way that is a link leads to the same
-        // folder either way, so the temporary file lands beside the file all the same.
-        if (char* resolved = ::realpath(path.c_str(), nullptr)) {
-            target = resolved;
-            std::free(resolved);
-        }
-        exists = ::stat(target.c_str(), &old_stat) == 0;
-    }
-    if (!exists && errno != ENOENT)
-        throw ErrorFromErrno(errno, path);
-    if (exists && !S_ISREG(old_stat.st_mode))
-        throw ErrorFromErrno(EISDIR, path);
+// What the replaced file passes on to its successor.
+struct OldFile {
+    bool exists = false;
+    unsigned mode = 0;
+    unsigned owner = 0;
+    unsigned group = 0;
+    unsigned long long size = 0;
+};
 
-    std::string tmp_path;
-    int raw = CreateTemporary(target, tmp_path);
+// The new bytes go to a temporary file in the folder, which then takes the name's place. With
+// expected, only while the name still stands for that file (old_ref, when given, is an open
+// reference to it, held since it was read).
+void ReplaceIn(const FolderRef& folder, const std::string& name, const std::string& path,
+               const std::vector<std::string_view>& parts, const OldFile& old,
+               const FileIdentity* expected, UniqueFd old_ref) {
+    std::string tmp_name;
+    int raw = CreateTemporary(folder, name, tmp_name);
     if ((raw == -ENOSPC || raw == -EDQUOT) && fast::FinishClosing())
-        raw = CreateTemporary(target, tmp_path);  // space of replaced files is free again
+        raw = CreateTemporary(folder, name, tmp_name);  // space of replaced files is free again
     if (raw < 0) {
         int err = -raw;
         // A folder that takes no temporary file is an access error; the file is never
@@ -188,9 +161,10 @@ void ReplaceAtomically(const std::string& path, const std::vector<std::string_vi
         }
         throw ErrorFromErrno(err, path);
     }
-    Fd fd(raw);
+    UniqueFd fd(raw);
+    auto drop_temporary = [&] { ::unlinkat(folder.fd(), tmp_name.c_str(), 0); };
     auto fail = [&](int err) {
-        ::unlink(tmp_path.c_str());
+        drop_temporary();
         throw ErrorFromErrno(err, path);
     };
     int write_error = WriteAll(fd.get(), parts);
@@ -202,12 +176,15 @@ void ReplaceAtomically(const std::string& path, const std::vector<std::string_vi
     if (write_error != 0)
         fail(write_error);
     mode_t mode;
-    if (exists) {
+    if (old.exists) {
         // The permission bits, without set-user-ID and set-group-ID: new bytes never inherit
         // a privilege (the system clears those bits on any write by an ordinary user, too).
-        mode = old_stat.st_mode & 01777;
+        mode = old.mode & 01777;
         // Keep the owner where the program may set it; a plain user cannot, and that is fine.
-        if (::fchown(fd.get(), old_stat.st_uid, old_stat.st_gid) != 0 && errno != EPERM) {
+        // A new file already has the program's user and the group the folder gives it.
+        const unsigned new_group = folder.gives_group() ? folder.group() : ::getegid();
+        if ((old.owner != ::geteuid() || old.group != new_group) &&
+            ::fchown(fd.get(), old.owner, old.group) != 0 && errno != EPERM) {
             fail(errno);
         }
     } else {
@@ -217,49 +194,100 @@ void ReplaceAtomically(const std::string& path, const std::vector<std::string_vi
     }
     if (::fchmod(fd.get(), mode) != 0)
         fail(errno);
-    if (int err = fd.Close())
-        fail(err);
+    if (::close(fd.Release()) != 0)
+        fail(errno);
     // The replaced file's blocks are freed when the last reference to it goes; holding one
     // across the rename lets that happen in the background instead of inside the rename.
-    const int old_ref = exists ? ::open(target.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC) : -1;
-    if (expected) {
+    struct stat now {};
+    if (expected && old_ref) {
+        // The reference keeps the file read alive, so its identity cannot pass to another
+        // file: the name still stands for it when it shows that identity.
+        if (::fstatat(folder.fd(), name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !SameFile(now, *expected)) {
+            drop_temporary();
+            throw Replaced(path);
+        }
+    } else {
+        if (old.exists)
+            old_ref =
+                UniqueFd(::openat(folder.fd(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
         // Once more right before the rename, which replaces the entry itself and follows
         // nothing: what was read is what is replaced.
-        struct stat now {};
-        if (old_ref < 0 || ::fstat(old_ref, &now) != 0 || !SameFile(now, *expected)) {
-            if (old_ref >= 0)
-                ::close(old_ref);
-            ::unlink(tmp_path.c_str());
-            throw PlatformError(
-                kErrFileNotFound,
-                "Datoteka je zamijenjena tijekom obrade i nije promijenjena: " + path);
+        if (expected &&
+            (!old_ref || ::fstat(old_ref.get(), &now) != 0 || !SameFile(now, *expected))) {
+            drop_temporary();
+            throw Replaced(path);
         }
     }
-    if (::rename(tmp_path.c_str(), target.c_str()) != 0) {
-        const int err = errno;
-        if (old_ref >= 0)
-            ::close(old_ref);
-        fail(err);
+    if (::renameat(folder.fd(), tmp_name.c_str(), folder.fd(), name.c_str()) != 0)
+        fail(errno);
+    if (old_ref)
+        fast::CloseLater(old_ref.Release(), old.size);
+}
+
+std::vector<std::string_view> PartsOf(const std::vector<std::string>& pieces, long long& total) {
+    static constexpr std::string_view kCrLf = "\r\n";
+    std::vector<std::string_view> parts;
+    parts.reserve(pieces.size() * 2);
+    total = 0;
+    for (const std::string& piece : pieces) {
+        parts.emplace_back(piece);
+        parts.emplace_back(kCrLf);
+        total += static_cast<long long>(piece.size()) + 2;
     }
-    if (old_ref >= 0)
-        fast::CloseLater(old_ref, static_cast<std::uint64_t>(old_stat.st_size));
+    return parts;
+}
+
+// Writing by path, as a save does: a symbolic link is followed, and the file it names takes the
+// new bytes (its temporary file goes beside it), while the link stays a link.
+void ReplaceFollowingLinks(const std::string& path, const std::vector<std::string_view>& parts) {
+    std::string target = path;
+    struct stat st {};
+    bool exists = ::lstat(path.c_str(), &st) == 0 && !S_ISLNK(st.st_mode);
+    if (!exists) {
+        // Only a link needs resolving: a folder on the way that is a link leads to the same
+        // folder either way, so the temporary file lands beside the file all the same.
+        if (char* resolved = ::realpath(path.c_str(), nullptr)) {
+            target = resolved;
+            std::free(resolved);
+        }
+        exists = ::stat(target.c_str(), &st) == 0;
+    }
+    if (!exists && errno != ENOENT)
+        throw ErrorFromErrno(errno, path);
+    if (exists && !S_ISREG(st.st_mode))
+        throw ErrorFromErrno(EISDIR, path);
+    OldFile old;
+    if (exists) {
+        old.exists = true;
+        old.mode = st.st_mode;
+        old.owner = st.st_uid;
+        old.group = st.st_gid;
+        old.size = static_cast<unsigned long long>(st.st_size);
+    }
+    const FolderRef folder = FolderRef::Open(FolderOf(target));
+    ReplaceIn(folder, NameOf(target), path, parts, old, nullptr, UniqueFd());
 }
 
 }  // namespace
 
-std::string ReadFileText(const std::string& path, int shortfall, FileIdentity* identity) {
+std::string ReadFileTextIn(const FolderRef& folder, const std::string& name, int shortfall,
+                           FileIdentity* identity, UniqueFd* keep) {
+    const std::string path = PathIn(folder, name);
     // Non-blocking open, so that a pipe or a device given by name is refused, never waited on;
     // and no link is followed out of the folder.
-    int raw = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
+    int raw = ::openat(folder.fd(), name.c_str(),
+                       O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
     if (raw < 0) {
         struct stat st {};
-        if (errno == ELOOP && ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        if (errno == ELOOP && ::fstatat(folder.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISLNK(st.st_mode)) {
             throw PlatformError(kErrFileNotFound,
                                 "Datoteka je simbolicka veza, a ne datoteka: " + path);
         }
         throw ErrorFromErrno(errno, path);
     }
-    Fd fd(raw);
+    UniqueFd fd(raw);
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0) {
         throw ErrorFromErrno(errno, path);
@@ -294,27 +322,49 @@ std::string ReadFileText(const std::string& path, int shortfall, FileIdentity* i
         identity->inode = static_cast<unsigned long long>(after.st_ino);
         identity->change_seconds = static_cast<long long>(after.st_ctim.tv_sec);
         identity->change_nanoseconds = static_cast<long long>(after.st_ctim.tv_nsec);
+        identity->mode = after.st_mode;
+        identity->owner = after.st_uid;
+        identity->group = after.st_gid;
+        identity->size = static_cast<unsigned long long>(after.st_size);
+        if (keep)
+            *keep = std::move(fd);
     }
     return text;
 }
 
+std::string ReadFileText(const std::string& path, int shortfall, FileIdentity* identity) {
+    const FolderRef folder = FolderRef::Open(FolderOf(path));
+    return ReadFileTextIn(folder, NameOf(path), shortfall, identity);
+}
+
+long long RewriteFileIn(const FolderRef& folder, const std::string& name,
+                        const std::vector<std::string>& pieces, const FileIdentity& expected,
+                        UniqueFd read_file) {
+    long long total = 0;
+    const std::vector<std::string_view> parts = PartsOf(pieces, total);
+    OldFile old;
+    old.exists = true;
+    old.mode = expected.mode;
+    old.owner = expected.owner;
+    old.group = expected.group;
+    old.size = expected.size;
+    ReplaceIn(folder, name, PathIn(folder, name), parts, old, &expected, std::move(read_file));
+    return total;
+}
+
 long long RewriteFile(const std::string& path, const std::vector<std::string>& pieces,
                       const FileIdentity* expected) {
-    static constexpr std::string_view kCrLf = "\r\n";
-    std::vector<std::string_view> parts;
-    parts.reserve(pieces.size() * 2);
-    long long total = 0;
-    for (const std::string& piece : pieces) {
-        parts.emplace_back(piece);
-        parts.emplace_back(kCrLf);
-        total += static_cast<long long>(piece.size()) + 2;
+    if (expected) {
+        const FolderRef folder = FolderRef::Open(FolderOf(path));
+        return RewriteFileIn(folder, NameOf(path), pieces, *expected, UniqueFd());
     }
-    ReplaceAtomically(path, parts, expected);
+    long long total = 0;
+    ReplaceFollowingLinks(path, PartsOf(pieces, total));
     return total;
 }
 
 void WriteFileAtomically(const std::string& path, const std::string& bytes) {
-    ReplaceAtomically(path, {std::string_view(bytes)});
+    ReplaceFollowingLinks(path, {std::string_view(bytes)});
 }
 
 }  // namespace velmora

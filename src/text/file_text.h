@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "text/folder_ref.h"
+
 namespace velmora {
 
 // Reads the file's text: its length N in bytes is taken, and N - shortfall characters are
@@ -20,8 +22,18 @@ struct FileIdentity {
     // inode number alone may be taken again at once by a new file).
     long long change_seconds = 0;
     long long change_nanoseconds = 0;
+    // What the file passes on to its rewrite: permission bits, owner and group; and its size.
+    unsigned mode = 0;
+    unsigned owner = 0;
+    unsigned group = 0;
+    unsigned long long size = 0;
 };
 std::string ReadFileText(const std::string& path, int shortfall, FileIdentity* identity = nullptr);
+
+// The same for the file of that name in a folder held open. With identity, keep (when given)
+// receives the open file, for RewriteFileIn.
+std::string ReadFileTextIn(const FolderRef& folder, const std::string& name, int shortfall,
+                           FileIdentity* identity, UniqueFd* keep = nullptr);
 
 // Replaces the file's bytes by the pieces, each followed by CR LF. The new bytes go to a hidden
 // temporary file in the same folder, which then takes the file's place with its permission bits
@@ -35,6 +47,13 @@ std::string ReadFileText(const std::string& path, int shortfall, FileIdentity* i
 // followed and the file it names takes the new bytes.
 long long RewriteFile(const std::string& path, const std::vector<std::string>& pieces,
                       const FileIdentity* expected = nullptr);
+
+// RewriteFile with expected, for the file of that name in a folder held open: the temporary file
+// and the rename stay in that folder, whatever happens to the names on the way to it. read_file,
+// when given, is the file as ReadFileTextIn kept it open.
+long long RewriteFileIn(const FolderRef& folder, const std::string& name,
+                        const std::vector<std::string>& pieces, const FileIdentity& expected,
+                        UniqueFd read_file = UniqueFd());
 
 // Writes bytes to the file atomically in the same way (used by RewriteFile and the log save).
 void WriteFileAtomically(const std::string& path, const std::string& bytes);

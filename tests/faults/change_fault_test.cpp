@@ -206,7 +206,7 @@ TEST(ChangeFaultTest, FolderRemovedWhileItsParentsSubfoldersAreWalked) {
     const RunResult run = RunChanging(
         pages,
         [&](const Tracee& t) {
-            return !t.at_entry() && t.number() == SYS_rename &&
+            return !t.at_entry() && t.number() == SYS_renameat &&
                    t.SecondPathArg() == root + "/A/C/y.htm";
         },
         [&] { RemoveTree(root + "/A/B"); }, false, {"-R"});
@@ -266,7 +266,7 @@ TEST(ChangeFaultTest, FolderSwappedForALinkOutOfTheTreeDuringItsFiles) {
     const RunResult run = RunChanging(
         pages,
         [&](const Tracee& t) {
-            return !t.at_entry() && t.number() == SYS_rename &&
+            return !t.at_entry() && t.number() == SYS_renameat &&
                    t.SecondPathArg() == root + "/A/a.htm";
         },
         [&] {
@@ -276,11 +276,52 @@ TEST(ChangeFaultTest, FolderSwappedForALinkOutOfTheTreeDuringItsFiles) {
         false, {"-R"});
     ReportRow("folder swapped for a link out of the tree between two of its files", 1,
               BytesLost(ReadFile(victim), {secret}));
-    EXPECT_EQ(ReadFile(root + "/A.moved/b.htm"), pages.b);
-    KNOWN_FAULT_IF(ReadFile(victim) != secret,
-                   "the walk works on paths, so a folder of the tree swapped for a symbolic "
-                   "link while its files are processed leads the rewrite out of the tree: the "
-                   "file of that name outside the tree is rewritten");
+    EXPECT_EQ(ReadFile(victim), secret)
+        << "the file outside the tree is never written" << run.Describe();
+    // The level goes on in the folder it listed, under its new name.
+    EXPECT_EQ(ReadFile(root + "/A.moved/b.htm"), DefaultConversion(pages.b)) << run.Describe();
+    struct stat st {};
+    ASSERT_EQ(::lstat((root + "/A").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link stays a link";
+    EXPECT_TRUE(TemporaryFiles(outside.path()).empty());
+    EXPECT_TRUE(TemporaryFiles(root).empty());
+}
+
+TEST(ChangeFaultTest, FolderOnTheWaySwappedForALinkBeforeALevelBelowIt) {
+    SKIP_WITHOUT_TRACER();
+    // root/A/B holds x.htm; when B's level first lists its folder, A is moved away and a link
+    // to a folder outside the tree (with a B/x.htm of its own) takes its name.
+    Pages pages;
+    const std::string& root = pages.root;
+    MakeDirs(root + "/A/B");
+    const std::string x = SampleText(2000, 28);
+    WriteFile(root + "/A/B/x.htm", x);
+    TempDir outside;
+    MakeDirs(outside / "B");
+    const std::string victim = outside / "B/x.htm";
+    const std::string secret = SampleText(2500, 29);
+    WriteFile(victim, secret);
+    const RunResult run = RunChanging(
+        pages,
+        [&](const Tracee& t) {
+            return t.at_entry() && t.number() == SYS_openat && t.PathArg() == root + "/A/B";
+        },
+        [&] {
+            ASSERT_EQ(::rename((root + "/A").c_str(), (root + "/A.moved").c_str()), 0);
+            ASSERT_EQ(::symlink(outside.path().c_str(), (root + "/A").c_str()), 0);
+        },
+        false, {"-R"});
+    ReportRow("folder on the way swapped for a link out of the tree before a level below it", 1,
+              BytesLost(ReadFile(victim), {secret}));
+    EXPECT_EQ(ReadFile(victim), secret)
+        << "the file outside the tree is never written" << run.Describe();
+    EXPECT_TRUE(TemporaryFiles(outside.path()).empty());
+    // The levels below the link find no folder of the tree: the not-found message.
+    EXPECT_EQ(run.exit_code, 1) << run.Describe();
+    EXPECT_NE(run.err.find("ne postoji"), std::string::npos) << run.Describe();
+    EXPECT_EQ(ReadFile(root + "/A.moved/B/x.htm"), x);
+    EXPECT_EQ(ReadFile(root + "/a.htm"), DefaultConversion(pages.a)) << "root's files go on";
+    EXPECT_TRUE(TemporaryFiles(root).empty());
 }
 
 // A set-user-ID program of another user, outside the tree.
@@ -300,17 +341,18 @@ struct SetIdTool {
     }
 };
 
-// Runs the default conversion; once b.htm has been read (at the close of its descriptor),
+// Runs the default conversion; once b.htm has been read, when its temporary file is created,
 // swap() replaces it.
 RunResult RunSwappingAfterTheRead(const Pages& pages, const std::function<void()>& swap) {
     bool read_done = false;
+    const std::string temporary_prefix = pages.root + "/.b.htm.vlm-";
     return RunChanging(
         pages,
         [&](const Tracee& t) {
             if (ReadsFile(t, pages.B()))
                 read_done = true;
-            return read_done && t.at_entry() && t.number() == SYS_close &&
-                   t.FdPath(t.arg(0)) == pages.B();
+            return read_done && t.at_entry() && t.number() == SYS_openat &&
+                   t.PathArg().rfind(temporary_prefix, 0) == 0;
         },
         swap);
 }

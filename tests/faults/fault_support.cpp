@@ -122,7 +122,8 @@ void ChildSetup(const RunSpec& request, const std::string& out_path, const std::
     if (!request.cwd.empty() && ::chdir(request.cwd.c_str()) != 0)
         _exit(122);
     if (request.uid) {
-        if (::setgroups(0, nullptr) != 0 || ::setgid(*request.uid) != 0 || ::setuid(*request.uid) != 0)
+        if (::setgroups(0, nullptr) != 0 || ::setgid(*request.uid) != 0 ||
+            ::setuid(*request.uid) != 0)
             _exit(123);
     }
 }
@@ -479,6 +480,27 @@ std::string Tracee::ReadString(long address) const {
     }
 }
 
+namespace {
+
+// A path argument of a call that takes a folder descriptor with it, as a full path: relative
+// names are read against that folder (AT_FDCWD: the tracee's working folder).
+std::string AgainstFolder(const Tracee& t, long folder_fd, const std::string& name) {
+    if (name.empty() || name.front() == '/')
+        return name;
+    const std::string folder =
+        static_cast<int>(folder_fd) == AT_FDCWD ? t.WorkingFolder() : t.FdPath(folder_fd);
+    return folder.empty() ? name : folder + "/" + name;
+}
+
+}  // namespace
+
+std::string Tracee::WorkingFolder() const {
+    const std::string link = "/proc/" + std::to_string(pid_) + "/cwd";
+    char target[4096];
+    const ssize_t n = ::readlink(link.c_str(), target, sizeof target);
+    return n > 0 ? std::string(target, static_cast<std::size_t>(n)) : std::string();
+}
+
 std::string Tracee::PathArg() const {
     switch (number_) {
         case SYS_open:
@@ -497,7 +519,8 @@ std::string Tracee::PathArg() const {
         case SYS_renameat2:
         case SYS_fchmodat:
         case SYS_faccessat:
-            return ReadString(arg(1));
+        case SYS_openat2:
+            return AgainstFolder(*this, arg(0), ReadString(arg(1)));
         default:
             return {};
     }
@@ -509,7 +532,7 @@ std::string Tracee::SecondPathArg() const {
             return ReadString(arg(1));
         case SYS_renameat:
         case SYS_renameat2:
-            return ReadString(arg(3));
+            return AgainstFolder(*this, arg(2), ReadString(arg(3)));
         default:
             return {};
     }

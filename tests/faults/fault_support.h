@@ -106,8 +106,10 @@ class Tracee {
     long arg(int i) const;
     long result() const;  // at an exit stop
     // The path a call names (open, stat, rename source, unlink, ...), or empty.
+    // Path arguments as full paths (a name relative to a folder descriptor is read against it).
     std::string PathArg() const;
     std::string SecondPathArg() const;  // rename's target
+    std::string WorkingFolder() const;
     std::string FdPath(long fd) const;  // what an open descriptor of vlm names
     std::string ReadString(long address) const;
 

@@ -155,7 +155,7 @@ CallMap MapCalls(const std::string& root, const std::string& watched) {
             tracee.PathArg().find("/" + watched + ".vlm-") != std::string::npos) {
             map.rewrite_first = map.total;
         }
-        if (tracee.number() == SYS_rename && map.rewrite_first >= 0 && map.rewrite_last < 0)
+        if (tracee.number() == SYS_renameat && map.rewrite_first >= 0 && map.rewrite_last < 0)
             map.rewrite_last = map.total;
     }
     EXPECT_EQ(tracee.Finish().exit_code, 0);

@@ -134,7 +134,7 @@ RunResult RunLosingWritePermission(const std::string& root, std::optional<uid_t>
     request.uid = uid;
     Tracee tracee(request);
     const bool found = RunUntil(tracee, [&](const Tracee& t) {
-        return !t.at_entry() && t.number() == SYS_rename && t.result() == 0 &&
+        return !t.at_entry() && t.number() == SYS_renameat && t.result() == 0 &&
                t.SecondPathArg() == root + "/a.htm";
     });
     EXPECT_TRUE(found);
@@ -223,7 +223,7 @@ bool IsTheCall(const Tracee& t, const StepFault& fault, const std::string& root)
     std::string named;
     switch (fault.call) {
         case SYS_openat:
-        case SYS_rename:
+        case SYS_renameat:
             named = t.PathArg();
             break;
         case SYS_read:
@@ -248,6 +248,10 @@ TEST_P(RewriteStepFault, KeepsTheOldBytesAndRemovesTheTemporaryFile) {
     const StepFault& fault = GetParam();
     ThreePages pages;
     const std::string root = pages.dir.path();
+    if (fault.call == SYS_fchown && ::chown((root + "/b.htm").c_str(), 1234, 1234) != 0) {
+        // The owner is set only where it differs from what a new file gets anyway.
+        GTEST_SKIP() << "needs root to give b.htm another owner";
+    }
     Tracee tracee(In(root));
     // Every such call fails, retries too: the fault stays until the run has dealt with it.
     int failed = 0;
@@ -276,23 +280,23 @@ constexpr const char* kReadOnlyMedium = "b.htm se nalazi na read-only mediju!";
 
 INSTANTIATE_TEST_SUITE_P(
     EveryStep, RewriteStepFault,
-    ::testing::Values(StepFault{"read_EIO", SYS_read, false, EIO, 3,
-                                "Greska ulaza ili izlaza na uredjaju"},
-                      StepFault{"create_temp_EACCES", SYS_openat, true, EACCES, 1, kReadOnlyMedium},
-                      StepFault{"create_temp_EROFS", SYS_openat, true, EROFS, 1, kReadOnlyMedium},
-                      StepFault{"create_temp_ENOSPC", SYS_openat, true, ENOSPC, 3, "Disk je pun"},
-                      StepFault{"create_temp_EDQUOT", SYS_openat, true, EDQUOT, 3, "kvota"},
-                      StepFault{"write_ENOSPC", SYS_writev, true, ENOSPC, 3, "Disk je pun"},
-                      StepFault{"write_EIO", SYS_writev, true, EIO, 3, "Greska ulaza ili izlaza"},
-                      StepFault{"write_EFBIG", SYS_writev, true, EFBIG, 3, "Datoteka je prevelika"},
-                      StepFault{"fchown_EIO", SYS_fchown, true, EIO, 3, "Greska ulaza ili izlaza"},
-                      StepFault{"fchmod_EPERM", SYS_fchmod, true, EPERM, 1, kReadOnlyMedium},
-                      StepFault{"close_EIO", SYS_close, true, EIO, 3, "Greska ulaza ili izlaza"},
-                      StepFault{"close_ENOSPC", SYS_close, true, ENOSPC, 3, "Disk je pun"},
-                      StepFault{"rename_EIO", SYS_rename, true, EIO, 3, "Greska ulaza ili izlaza"},
-                      StepFault{"rename_EROFS", SYS_rename, true, EROFS, 1, kReadOnlyMedium},
-                      StepFault{"rename_EXDEV", SYS_rename, true, EXDEV, 3, "b.htm"},
-                      StepFault{"rename_ENOSPC", SYS_rename, true, ENOSPC, 3, "Disk je pun"}),
+    ::testing::Values(
+        StepFault{"read_EIO", SYS_read, false, EIO, 3, "Greska ulaza ili izlaza na uredjaju"},
+        StepFault{"create_temp_EACCES", SYS_openat, true, EACCES, 1, kReadOnlyMedium},
+        StepFault{"create_temp_EROFS", SYS_openat, true, EROFS, 1, kReadOnlyMedium},
+        StepFault{"create_temp_ENOSPC", SYS_openat, true, ENOSPC, 3, "Disk je pun"},
+        StepFault{"create_temp_EDQUOT", SYS_openat, true, EDQUOT, 3, "kvota"},
+        StepFault{"write_ENOSPC", SYS_writev, true, ENOSPC, 3, "Disk je pun"},
+        StepFault{"write_EIO", SYS_writev, true, EIO, 3, "Greska ulaza ili izlaza"},
+        StepFault{"write_EFBIG", SYS_writev, true, EFBIG, 3, "Datoteka je prevelika"},
+        StepFault{"fchown_EIO", SYS_fchown, true, EIO, 3, "Greska ulaza ili izlaza"},
+        StepFault{"fchmod_EPERM", SYS_fchmod, true, EPERM, 1, kReadOnlyMedium},
+        StepFault{"close_EIO", SYS_close, true, EIO, 3, "Greska ulaza ili izlaza"},
+        StepFault{"close_ENOSPC", SYS_close, true, ENOSPC, 3, "Disk je pun"},
+        StepFault{"rename_EIO", SYS_renameat, true, EIO, 3, "Greska ulaza ili izlaza"},
+        StepFault{"rename_EROFS", SYS_renameat, true, EROFS, 1, kReadOnlyMedium},
+        StepFault{"rename_EXDEV", SYS_renameat, true, EXDEV, 3, "b.htm"},
+        StepFault{"rename_ENOSPC", SYS_renameat, true, ENOSPC, 3, "Disk je pun"}),
     [](const ::testing::TestParamInfo<StepFault>& info) { return std::string(info.param.name); });
 
 }  // namespace

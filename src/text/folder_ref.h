@@ -1,0 +1,74 @@
+// Folders and files held open, so that a walk reaches the files of a folder through the folder
+// it listed, whatever happens to the names on the way to it.
+#pragma once
+
+#include <string>
+
+namespace velmora {
+
+// An owned file descriptor; -1 when empty.
+class UniqueFd {
+  public:
+    UniqueFd() = default;
+    explicit UniqueFd(int fd) : fd_(fd) {}
+    ~UniqueFd() { Reset(); }
+    UniqueFd(UniqueFd&& other) noexcept : fd_(other.Release()) {}
+    UniqueFd& operator=(UniqueFd&& other) noexcept {
+        if (this != &other) {
+            Reset();
+            fd_ = other.Release();
+        }
+        return *this;
+    }
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+
+    int get() const { return fd_; }
+    explicit operator bool() const { return fd_ >= 0; }
+    int Release() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+    void Reset();
+
+  private:
+    int fd_ = -1;
+};
+
+// A folder held by descriptor, with the path it is shown by in messages.
+class FolderRef {
+  public:
+    FolderRef() = default;
+
+    // The folder at path. Symbolic links on the way are followed: this is a folder the user
+    // named. Throws PlatformError.
+    static FolderRef Open(const std::string& path);
+
+    // The folder at relative, a path inside root, following no symbolic link and never leaving
+    // root; path names it in messages. A link or a name that leaves root reads as a folder that
+    // does not exist (53). Throws PlatformError.
+    static FolderRef OpenBeneath(const FolderRef& root, const std::string& relative,
+                                 const std::string& path);
+
+    int fd() const { return fd_.get(); }
+    explicit operator bool() const { return static_cast<bool>(fd_); }
+    const std::string& path() const { return path_; }
+    // The group a new file in the folder gets from the folder (its set-group-ID bit), if any.
+    bool gives_group() const { return gives_group_; }
+    unsigned group() const { return group_; }
+
+  private:
+    FolderRef(UniqueFd fd, std::string path);
+
+    UniqueFd fd_;
+    std::string path_;
+    bool gives_group_ = false;
+    unsigned group_ = 0;
+};
+
+// The walk OpenBeneath falls back to where the system has no openat2: one name after another,
+// none of them a link or "..". Returns a descriptor, or -1 with errno set.
+int OpenBeneathByNames(int root_fd, const std::string& relative);
+
+}  // namespace velmora
