@@ -22,7 +22,7 @@ inline constexpr const char* kAppTitle = "Orva. Velmora";
 inline constexpr const char* kWalkerTitle = "Orva. - vlm";
 
 class RunHost {
-public:
+  public:
     virtual ~RunHost() = default;
 
     virtual RunOptions ReadRunOptions() = 0;

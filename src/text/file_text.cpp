@@ -124,7 +124,8 @@ bool SameFile(const struct stat& st, const FileIdentity& identity) {
     return S_ISREG(st.st_mode) && static_cast<unsigned long long>(st.st_dev) == identity.device &&
            static_cast<unsigned long long>(st.st_ino) == identity.inode &&
            static_cast<long long>(st.st_ctim.tv_sec) == identity.change_seconds &&
-           static_cast<long long>(st.st_ctim.tv_nsec) == identity.change_nanoseconds;
+           static_cast<long long>(st.st_ctim.tv_nsec) == identity.change_nanoseconds &&
+           static_cast<unsigned long long>(st.st_size) == identity.size;
 }
 
 PlatformError Replaced(const std::string& path) {
@@ -141,12 +142,11 @@ struct OldFile {
     unsigned long long size = 0;
 };
 
-// The new bytes go to a temporary file in the folder, which then takes the name's place. With
-// expected, only while the name still stands for that file (old_ref, when given, is an open
-// reference to it, held since it was read).
-void ReplaceIn(const FolderRef& folder, const std::string& name, const std::string& path,
-               const std::vector<std::string_view>& parts, const OldFile& old,
-               const FileIdentity* expected, UniqueFd old_ref) {
+// The new bytes, written and closed in a temporary file of the folder with the mode (and owner)
+// the file passes on. Returns the temporary file's name; whatever fails, it is removed.
+std::string WriteTemporary(const FolderRef& folder, const std::string& name,
+                           const std::string& path, const std::vector<std::string_view>& parts,
+                           const OldFile& old) {
     std::string tmp_name;
     int raw = CreateTemporary(folder, name, tmp_name);
     if ((raw == -ENOSPC || raw == -EDQUOT) && fast::FinishClosing())
@@ -162,9 +162,8 @@ void ReplaceIn(const FolderRef& folder, const std::string& name, const std::stri
         throw ErrorFromErrno(err, path);
     }
     UniqueFd fd(raw);
-    auto drop_temporary = [&] { ::unlinkat(folder.fd(), tmp_name.c_str(), 0); };
     auto fail = [&](int err) {
-        drop_temporary();
+        ::unlinkat(folder.fd(), tmp_name.c_str(), 0);
         throw ErrorFromErrno(err, path);
     };
     int write_error = WriteAll(fd.get(), parts);
@@ -182,8 +181,10 @@ void ReplaceIn(const FolderRef& folder, const std::string& name, const std::stri
         mode = old.mode & 01777;
         // Keep the owner where the program may set it; a plain user cannot, and that is fine.
         // A new file already has the program's user and the group the folder gives it.
-        const unsigned new_group = folder.gives_group() ? folder.group() : ::getegid();
-        if ((old.owner != ::geteuid() || old.group != new_group) &&
+        static const unsigned own_user = ::geteuid();
+        static const unsigned own_group = ::getegid();
+        const unsigned new_group = folder.gives_group() ? folder.group() : own_group;
+        if ((old.owner != own_user || old.group != new_group) &&
             ::fchown(fd.get(), old.owner, old.group) != 0 && errno != EPERM) {
             fail(errno);
         }
@@ -196,6 +197,16 @@ void ReplaceIn(const FolderRef& folder, const std::string& name, const std::stri
         fail(errno);
     if (::close(fd.Release()) != 0)
         fail(errno);
+    return tmp_name;
+}
+
+// The temporary file takes the name's place. With expected, only while the name still stands
+// for that file (old_ref, when given, is an open reference to it, held since it was read);
+// otherwise, and whatever fails, the temporary file is removed.
+void CommitTemporary(const FolderRef& folder, const std::string& name, const std::string& path,
+                     const std::string& tmp_name, const OldFile& old, const FileIdentity* expected,
+                     UniqueFd old_ref) {
+    auto drop_temporary = [&] { ::unlinkat(folder.fd(), tmp_name.c_str(), 0); };
     // The replaced file's blocks are freed when the last reference to it goes; holding one
     // across the rename lets that happen in the background instead of inside the rename.
     struct stat now {};
@@ -219,10 +230,30 @@ void ReplaceIn(const FolderRef& folder, const std::string& name, const std::stri
             throw Replaced(path);
         }
     }
-    if (::renameat(folder.fd(), tmp_name.c_str(), folder.fd(), name.c_str()) != 0)
-        fail(errno);
+    if (::renameat(folder.fd(), tmp_name.c_str(), folder.fd(), name.c_str()) != 0) {
+        const int err = errno;
+        drop_temporary();
+        throw ErrorFromErrno(err, path);
+    }
     if (old_ref)
         fast::CloseLater(old_ref.Release(), old.size);
+}
+
+void ReplaceIn(const FolderRef& folder, const std::string& name, const std::string& path,
+               const std::vector<std::string_view>& parts, const OldFile& old,
+               const FileIdentity* expected, UniqueFd old_ref) {
+    const std::string tmp_name = WriteTemporary(folder, name, path, parts, old);
+    CommitTemporary(folder, name, path, tmp_name, old, expected, std::move(old_ref));
+}
+
+OldFile OldFileOf(const FileIdentity& identity) {
+    OldFile old;
+    old.exists = true;
+    old.mode = identity.mode;
+    old.owner = identity.owner;
+    old.group = identity.group;
+    old.size = identity.size;
+    return old;
 }
 
 std::vector<std::string_view> PartsOf(const std::vector<std::string>& pieces, long long& total) {
@@ -342,14 +373,38 @@ long long RewriteFileIn(const FolderRef& folder, const std::string& name,
                         UniqueFd read_file) {
     long long total = 0;
     const std::vector<std::string_view> parts = PartsOf(pieces, total);
-    OldFile old;
-    old.exists = true;
-    old.mode = expected.mode;
-    old.owner = expected.owner;
-    old.group = expected.group;
-    old.size = expected.size;
-    ReplaceIn(folder, name, PathIn(folder, name), parts, old, &expected, std::move(read_file));
+    ReplaceIn(folder, name, PathIn(folder, name), parts, OldFileOf(expected), &expected,
+              std::move(read_file));
     return total;
+}
+
+bool StillTheFileRead(const FolderRef& folder, const std::string& name,
+                      const FileIdentity& identity) {
+    struct stat now {};
+    return ::fstatat(folder.fd(), name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+           SameFile(now, identity);
+}
+
+PendingRewrite WriteRewriteIn(const FolderRef& folder, const std::string& name,
+                              const std::vector<std::string>& pieces,
+                              const FileIdentity& expected) {
+    PendingRewrite pending;
+    const std::vector<std::string_view> parts = PartsOf(pieces, pending.length);
+    pending.temporary_name =
+        WriteTemporary(folder, name, PathIn(folder, name), parts, OldFileOf(expected));
+    return pending;
+}
+
+void CommitRewriteIn(const FolderRef& folder, const std::string& name,
+                     const PendingRewrite& pending, const FileIdentity& expected,
+                     UniqueFd read_file) {
+    CommitTemporary(folder, name, PathIn(folder, name), pending.temporary_name, OldFileOf(expected),
+                    &expected, std::move(read_file));
+}
+
+void DropRewriteIn(const FolderRef& folder, const PendingRewrite& pending) noexcept {
+    if (!pending.temporary_name.empty())
+        ::unlinkat(folder.fd(), pending.temporary_name.c_str(), 0);
 }
 
 long long RewriteFile(const std::string& path, const std::vector<std::string>& pieces,

@@ -127,7 +127,8 @@ TEST(KillFaultTest, SigkillAtRandomMomentsOfARun) {
             ++mid_run;
         if (!check.temporaries.empty())
             ++inside_rewrite;
-        EXPECT_LE(check.temporaries.size(), 1u) << "at most the file being written";
+        // At most the file being put in place and the files prepared ahead of it (sixteen).
+        EXPECT_LE(check.temporaries.size(), 17u) << "more than the walk ever holds";
         ExpectLaterRunRecovers(dir.path(), sample, check);
     }
     std::printf("%d kills, %d during the run, %d inside a rewrite\n", iterations, mid_run,
@@ -201,7 +202,7 @@ TEST(KillFaultTest, SigkillAtChosenSystemCalls) {
         lost += check.bytes_lost;
         EXPECT_EQ(check.mixed, 0);
         EXPECT_TRUE(check.strangers.empty());
-        EXPECT_LE(check.temporaries.size(), 1u);
+        EXPECT_LE(check.temporaries.size(), 17u);  // the one written and those prepared ahead
         ExpectLaterRunRecovers(dir.path(), sample, check);
     }
     ReportRow("SIGKILL at chosen system calls (every call of one 900 KB rewrite, " +
