@@ -58,7 +58,9 @@ class WorkerPool {
         if (!threads_.empty() || failed_)
             return !threads_.empty();
 
-        const unsigned count = std::clamp(std::thread::hardware_concurrency(), 2u, 4u);
+        // Two workers keep the walk fed; more only contend for the folder (every new file and
+        // rename takes its lock), as measured over small pages.
+        const unsigned count = 2;
         try {
             for (unsigned i = 0; i < count; ++i)
                 threads_.emplace_back([this] { Work(); });
