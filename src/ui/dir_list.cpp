@@ -95,8 +95,8 @@ void DirList::Refresh() {
 
 void DirList::Rebuild(const std::string& folder, const std::vector<std::string>& subfolders) {
     const std::string highlighted = HighlightedPath();
-    const QIcon open_icon = style()->standardIcon(QStyle::SP_DirOpenIcon);
-    const QIcon closed_icon = style()->standardIcon(QStyle::SP_DirClosedIcon);
+    const QIcon open_icon = FolderIcon(true);
+    const QIcon closed_icon = FolderIcon(false);
     const bool keep_highlight = folder == path_;
     path_ = folder;
     subfolders_ = subfolders;
@@ -123,6 +123,21 @@ void DirList::Rebuild(const std::string& folder, const std::vector<std::string>&
     }
     setCurrentRow(highlight_row);
     scrollToItem(item(highlight_row));
+}
+
+const QIcon& DirList::FolderIcon(bool open) {
+    QIcon& icon = open ? open_icon_ : closed_icon_;
+    if (icon.isNull())
+        icon = style()->standardIcon(open ? QStyle::SP_DirOpenIcon : QStyle::SP_DirClosedIcon);
+    return icon;
+}
+
+void DirList::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::StyleChange) {
+        open_icon_ = QIcon();
+        closed_icon_ = QIcon();
+    }
+    QListWidget::changeEvent(event);
 }
 
 std::string DirList::HighlightedPath() const {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QIcon>
 #include <QListWidget>
 #include <string>
 #include <vector>
@@ -37,11 +38,17 @@ class DirList : public QListWidget {
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
     void Rebuild(const std::string& folder, const std::vector<std::string>& subfolders);
     void RequestOpen();
 
+    // The style's folder icons, taken once: a walk rebuilds the list for every folder.
+    const QIcon& FolderIcon(bool open);
+
+    QIcon open_icon_;
+    QIcon closed_icon_;
     std::string path_;
     std::vector<std::string> subfolders_;
     int open_row_ = -1;

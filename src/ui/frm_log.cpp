@@ -12,6 +12,8 @@
 #include <QShortcut>
 #include <QSignalBlocker>
 
+#include <algorithm>
+
 #include "tables/platform_error.h"
 #include "ui/dialog_seam.h"
 #include "ui/logo.h"
@@ -95,12 +97,24 @@ void FrmLog::BuildControls() {
 }
 
 void FrmLog::Append(const QString& row) {
-    if (static_cast<std::size_t>(ui_.lstLog->count()) >= kMaxLogRows) {
-        // A full list drops its oldest row; that is no selection change of the user's.
+    Append(QStringList{row});
+}
+
+void FrmLog::Append(const QStringList& rows) {
+    const qsizetype max = static_cast<qsizetype>(kMaxLogRows);
+    const qsizetype count = ui_.lstLog->count();
+    // A full list drops its oldest rows, and of a batch longer than the list only the last rows
+    // stay; that is no selection change of the user's.
+    const qsizetype drop = count + rows.size() - max;
+    qsizetype skip = 0;
+    if (drop > 0) {
+        const qsizetype old_rows = std::min(drop, count);
         const QSignalBlocker blocker(ui_.lstLog);
-        delete ui_.lstLog->takeItem(0);
+        ui_.lstLog->model()->removeRows(0, static_cast<int>(old_rows));
+        skip = drop - old_rows;
     }
-    ui_.lstLog->addItem(row);
+    if (skip < rows.size())
+        ui_.lstLog->addItems(skip == 0 ? rows : rows.mid(skip));
 }
 
 void FrmLog::ShowLog() {

@@ -2,6 +2,7 @@
 // it (cmdCancel, Esc or the close control) keeps its rows, selection, boxes and name.
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 #include <filesystem>
 #include <vector>
@@ -40,6 +41,8 @@ class FrmLog : public QWidget {
 
     // A new last row (UTF-8), whether the window is shown or not.
     void Append(const QString& row);
+    // New last rows, as many calls of Append one after another leave the list, in one step.
+    void Append(const QStringList& rows);
     // Shows the window, or brings it to the front.
     void ShowLog();
     // The rows with their selected state, as the save takes them.

@@ -493,6 +493,7 @@ void FrmMain::ChangeClicked() {
         // EndProgram has ended the program; nothing of the run goes on.
     } catch (const std::exception& error) {
         if (!program_ended_) {
+            host_->ShowPending();
             seam_->ShowMessage(error.what(), MessageIcon::kNone, kAppTitle);
             EndProgramNow(1);
         }

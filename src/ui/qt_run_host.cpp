@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
+
 #include "run/run_controller.h"
 #include "tables/platform_error.h"
 #include "ui/dialog_seam.h"
@@ -18,22 +20,15 @@
 
 namespace velmora {
 
-namespace {
-
-// A counter label sizes itself to its text and keeps its right edge.
-void ShowNow(QLabel* label, const std::string& text, bool keep_right_edge) {
-    label->setText(QString::fromStdString(text));
-    if (keep_right_edge) {
-        const QRect old = label->geometry();
-        const int width = std::max(label->sizeHint().width(), 8);
-        label->setGeometry(old.right() + 1 - width, old.y(), width, old.height());
-    }
-    label->repaint();
+QtRunHost::QtRunHost(FrmMain& window) : window_(window) {
+    clock_.start();
 }
 
-}  // namespace
-
+// The run reads its settings once for every piece of text. During a run the controls change
+// only when events run or by the host's own calls, so what was read is kept until then.
 RunOptions QtRunHost::ReadRunOptions() {
+    if (running_ && options_)
+        return *options_;
     const FrmMain::Controls& ui = window_.ui();
     RunOptions options;
     options.convert_letters = ui.chkCPhide->isChecked();
@@ -48,14 +43,31 @@ RunOptions QtRunHost::ReadRunOptions() {
     options.search_text = window_.SearchText();
     options.replace_text = window_.ReplaceText();
     options.start_folder = ui.dirList->path();
+    if (running_)
+        options_ = options;
     return options;
 }
 
+// Running the events costs a pass over every event source, several times the work on a small
+// file, and a run pauses before every file and every piece. So a pause runs them only when the
+// last pass is kEventIntervalNs old (and always at the run's first pause): a click on Stop, a key,
+// the close control or a queued call reaches the run that much later at most, far below what a
+// person notices, and still at a pause, never inside the writing of a file. The stop request
+// itself is seen by every pause. Counters are shown first, so no pause holds back a due value.
 void QtRunHost::PumpEvents() {
+    ForgetListing();
     ++pause_count_;
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    ShowDueCounters();
+    if (clock_.nsecsElapsed() - events_at_ >= kEventIntervalNs) {
+        ShowPendingLog();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        events_at_ = clock_.nsecsElapsed();
+        options_.reset();
+    }
     if (window_.end_requested() || window_.program_ended()) {
+        ShowPending();
+        running_ = false;
         window_.EndProgramNow(0);
         throw ProgramEnded{};
     }
@@ -63,49 +75,159 @@ void QtRunHost::PumpEvents() {
 
 Answer QtRunHost::AskYesNoCancel(const std::string& text, MessageIcon icon,
                                  const std::string& title) {
-    return window_.seam().AskYesNoCancel(text, icon, BoxTitle(title));
+    ShowPending();
+    const Answer answer = window_.seam().AskYesNoCancel(text, icon, BoxTitle(title));
+    AfterBox();
+    return answer;
 }
 
 void QtRunHost::ShowMessage(const std::string& text, MessageIcon icon, const std::string& title) {
+    ShowPending();
     window_.seam().ShowMessage(text, icon, BoxTitle(title));
+    AfterBox();
 }
 
+// A box runs events of its own while it waits.
+void QtRunHost::AfterBox() {
+    ForgetListing();
+    options_.reset();
+}
+
+// While a run goes, its rows gather and go into the log list together at the next pause that runs
+// events (before them, so a click in the log window finds every row given before it), at a box
+// and at the end of the run; the list takes a batch in about the time it takes one row.
 void QtRunHost::AppendLog(const std::string& row) {
+    ForgetListing();
+    if (running_) {
+        log_rows_.append(QString::fromStdString(row));
+        return;
+    }
     window_.log_window().Append(QString::fromStdString(row));
 }
 
+void QtRunHost::ShowPendingLog() {
+    if (log_rows_.isEmpty())
+        return;
+    window_.log_window().Append(log_rows_);
+    log_rows_.clear();
+}
+
 void QtRunHost::ShowCurrentFile(const std::string& path) {
-    QLabel* label = window_.ui().lblIme;
-    label->setText(QFile::decodeName(QByteArray::fromStdString(path)));
-    label->repaint();
+    SetCounter(kCurrentFile, path);
 }
 
 void QtRunHost::ShowFileCount(const std::string& text) {
-    ShowNow(window_.ui().lblBrojFiles, text, true);
+    SetCounter(kFileCount, text);
 }
 
 void QtRunHost::ShowByteCount(const std::string& text) {
-    ShowNow(window_.ui().lblSize, text, true);
+    SetCounter(kByteCount, text);
 }
 
 void QtRunHost::ShowFilesWord(const std::string& text) {
-    ShowNow(window_.ui().Label1, text, false);
+    SetCounter(kFilesWord, text);
 }
 
+// A run changes the counters thousands of times a second, far more often than a screen shows
+// a frame, and a synchronous repaint of each change would take longer than the work on a small
+// file. So a counter repaints at once only when its last repaint is a frame old; a value that
+// comes sooner is kept and shown by the next host call or pause a frame after that repaint, and
+// at the latest when a box appears or the run ends, so the screen never shows a value the
+// counter has left for longer than the eye can tell. The counters that wait go along with one
+// that is due, so that the window repaints once a frame and not once for each of them.
+void QtRunHost::SetCounter(Counter counter, const std::string& text) {
+    ForgetListing();
+    CounterShow& show = counters_[counter];
+    show.pending = text;
+    show.has_pending = true;
+    if (clock_.nsecsElapsed() - show.shown_at >= kRepaintIntervalNs)
+        ShowPendingCounters();
+}
+
+void QtRunHost::ShowCounter(Counter counter) {
+    CounterShow& show = counters_[counter];
+    if (!show.has_pending)
+        return;
+    show.has_pending = false;
+    const FrmMain::Controls& ui = window_.ui();
+    QLabel* label = nullptr;
+    switch (counter) {
+        case kCurrentFile:
+            label = ui.lblIme;
+            label->setText(QFile::decodeName(QByteArray::fromStdString(show.pending)));
+            break;
+        case kFileCount:
+        case kByteCount: {
+            // A number sizes its label to its text and keeps the right edge.
+            label = counter == kFileCount ? ui.lblBrojFiles : ui.lblSize;
+            label->setText(QString::fromStdString(show.pending));
+            const QRect old = label->geometry();
+            const int width = std::max(label->sizeHint().width(), 8);
+            label->setGeometry(old.right() + 1 - width, old.y(), width, old.height());
+            break;
+        }
+        case kFilesWord:
+            label = ui.Label1;
+            label->setText(QString::fromStdString(show.pending));
+            break;
+    }
+    label->repaint();
+    show.shown_at = clock_.nsecsElapsed();
+}
+
+void QtRunHost::ShowDueCounters() {
+    const qint64 now = clock_.nsecsElapsed();
+    for (const CounterShow& show : counters_) {
+        if (show.has_pending && now - show.shown_at >= kRepaintIntervalNs) {
+            ShowPendingCounters();
+            return;
+        }
+    }
+}
+
+void QtRunHost::ShowPending() {
+    ShowPendingCounters();
+    ShowPendingLog();
+}
+
+void QtRunHost::ShowPendingCounters() {
+    for (int counter = 0; counter < kCounterCount; ++counter)
+        ShowCounter(static_cast<Counter>(counter));
+}
+
+// The walk asks for a folder's subfolders or files right after opening it; the lists that the
+// opening has just read from the disk are used for that, instead of reading them once more.
 void QtRunHost::OpenFolder(const std::string& folder) {
+    options_.reset();
+    const FrmMain::Controls& ui = window_.ui();
+    if (folder == ui.dirList->path()) {
+        window_.OpenDirectory(folder);  // opens nothing; what was read is still as fresh
+        return;
+    }
+    const bool files_elsewhere = folder != ui.filList->folder();
+    ForgetListing();
     window_.OpenDirectory(folder);
+    // Outside a run nothing asks for the lists right after, and a caller may have changed the
+    // disk in between.
+    subfolders_read_ = running_;
+    files_read_ = running_ && files_elsewhere;
 }
 
 std::vector<std::string> QtRunHost::ListSubfolders() {
     DirList* list = window_.ui().dirList;
-    list->Refresh();
+    if (!subfolders_read_)
+        list->Refresh();
+    subfolders_read_ = running_;
     return list->subfolders();
 }
 
 std::vector<std::string> QtRunHost::ListFiles() {
-    window_.ui().dirList->Refresh();
+    if (!subfolders_read_)
+        window_.ui().dirList->Refresh();
     FileList* files = window_.ui().filList;
-    files->Refresh();
+    if (!files_read_)
+        files->Refresh();
+    subfolders_read_ = files_read_ = running_;
     return files->Names();
 }
 
@@ -114,6 +236,8 @@ std::string QtRunHost::CurrentFileName() {
 }
 
 void QtRunHost::SetMaskText(const std::string& text) {
+    ForgetListing();
+    options_.reset();
     window_.SetMaskText(text);
 }
 
@@ -122,6 +246,8 @@ std::vector<std::string> QtRunHost::SelectedFileNames() {
 }
 
 void QtRunHost::SyncFileList() {
+    ForgetListing();
+    options_.reset();
     FileList* files = window_.ui().filList;
     try {
         files->SetFolder(window_.ui().dirList->path());
@@ -132,8 +258,13 @@ void QtRunHost::SyncFileList() {
 }
 
 void QtRunHost::ShowRunState(RunState state) {
+    ForgetListing();
+    options_.reset();
+    ShowPending();
     const FrmMain::Controls& ui = window_.ui();
     const bool running = state == RunState::kRunning;
+    running_ = running;
+    events_at_ = -kEventIntervalNs;
     ui.cmdExit->setText(running ? QString::fromUtf8("&Stop") : QString::fromUtf8("Izla&z"));
     ui.cmdChange->setEnabled(!running);
     if (!running)
@@ -141,11 +272,17 @@ void QtRunHost::ShowRunState(RunState state) {
 }
 
 void QtRunHost::UncheckOption(OptionBox box) {
+    ForgetListing();
+    options_.reset();
     const FrmMain::Controls& ui = window_.ui();
     (box == OptionBox::kSubfolder ? ui.chkSubfolder : ui.chkTag)->setChecked(false);
 }
 
 void QtRunHost::EndProgram() {
+    ForgetListing();
+    options_.reset();
+    ShowPending();
+    running_ = false;
     window_.EndProgramNow(1);
 }
 

@@ -6,6 +6,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 
 #include "ui/frm_log.h"
 #include "ui/qt_run_host.h"
@@ -49,6 +50,8 @@ class LogWindowTest : public QObject {
     void saveNameRules();
     void failedSaveIsReportedAndTheListSurvives();
     void hidingKeepsTheRowsAndAppendsGoOn();
+    void batchOfRowsLeavesTheNewestRows_data();
+    void batchOfRowsLeavesTheNewestRows();
 
   private:
     void Fill() {
@@ -229,6 +232,40 @@ void LogWindowTest::hidingKeepsTheRowsAndAppendsGoOn() {
     QCOMPARE(Shown(log.ui().lstLog), QStringList({"while hidden", "appended later"}));
     QVERIFY(log.ui().lstLog->item(0)->isSelected());
     QVERIFY(log.ui().chkLog->isChecked());
+}
+
+void LogWindowTest::batchOfRowsLeavesTheNewestRows_data() {
+    const int max = static_cast<int>(kMaxLogRows);
+    QTest::addColumn<int>("old_rows");
+    QTest::addColumn<int>("new_rows");
+    QTest::newRow("room for all") << 3 << 2;
+    QTest::newRow("full list, one more row") << max << 1;
+    QTest::newRow("nearly full, three too many") << max - 2 << 5;
+    QTest::newRow("batch longer than the list") << 10 << max + 4;
+}
+
+void LogWindowTest::batchOfRowsLeavesTheNewestRows() {
+    QFETCH(int, old_rows);
+    QFETCH(int, new_rows);
+    QStringList old_texts, new_texts;
+    for (int i = 0; i < old_rows; ++i)
+        old_texts << QString("old %1").arg(i);
+    for (int i = 0; i < new_rows; ++i)
+        new_texts << QString("new %1").arg(i);
+    QListWidget* list = log_->ui().lstLog;
+    list->addItems(old_texts);
+    Select({0});
+    QVERIFY(log_->ui().chkLog->isChecked());
+
+    log_->Append(new_texts);
+    // As many single appends would leave it: the newest rows, as many as the list holds.
+    const QStringList all = old_texts + new_texts;
+    const qsizetype kept = std::min<qsizetype>(all.size(), static_cast<qsizetype>(kMaxLogRows));
+    QCOMPARE(Shown(list), all.mid(all.size() - kept));
+    // Dropping the oldest rows is no selection change of the user's.
+    QVERIFY(log_->ui().chkLog->isChecked());
+    if (kept == all.size())
+        QVERIFY(list->item(0)->isSelected());
 }
 
 QTEST_MAIN(LogWindowTest)

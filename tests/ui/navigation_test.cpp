@@ -50,6 +50,8 @@ class NavigationTest : public QObject {
     void folderThatVanishedIsReportedAndTheListStays();
     void maskRule();
     void doubleClickNarrowsToTheFile();
+    void hostListingsReadTheDiskAgain_data();
+    void hostListingsReadTheDiskAgain();
     void drivesFromMounts();
     void driveThatCannotBeOpenedGoesBackSilently();
     void driveThatOpensMovesTheLists();
@@ -174,6 +176,45 @@ void NavigationTest::doubleClickNarrowsToTheFile() {
     QCOMPARE(ui.filList->Names(), std::vector<std::string>{"top.htm"});
     PickItem(ui.cmbMaska, "*.htm");
     QCOMPARE(ui.filList->Names(), (std::vector<std::string>{"second.htm", "top.htm"}));
+}
+
+void NavigationTest::hostListingsReadTheDiskAgain_data() {
+    QTest::addColumn<bool>("files");
+    QTest::addColumn<bool>("running");
+    QTest::newRow("subfolders, idle") << false << false;
+    QTest::newRow("files, idle") << true << false;
+    QTest::newRow("subfolders, after a pause of a run") << false << true;
+    QTest::newRow("files, after a pause of a run") << true << true;
+}
+
+void NavigationTest::hostListingsReadTheDiskAgain() {
+    QFETCH(bool, files);
+    QFETCH(bool, running);
+    QtRunHost& host = window_->host();
+    const std::string beta = dir_->path() + "/beta";
+    const auto listed = [&] { return files ? host.ListFiles() : host.ListSubfolders(); };
+    const auto add = [&](const std::string& name) {
+        if (files)
+            dir_->Write("beta/" + name + ".htm", "n");
+        else
+            dir_->MakeFolder("beta/" + name);
+        if (running)
+            host.PumpEvents();  // what the disk held before a pause is not what it holds after
+    };
+    const auto entry = [&](const std::string& name) {
+        return files ? name + ".htm" : beta + "/" + name;
+    };
+    if (running)
+        host.ShowRunState(RunState::kRunning);
+    // Right after the folder is opened, and once more after a listing.
+    host.OpenFolder(beta);
+    add("new");
+    std::vector<std::string> names = listed();
+    QVERIFY(std::find(names.begin(), names.end(), entry("new")) != names.end());
+    add("newer");
+    names = listed();
+    QVERIFY(std::find(names.begin(), names.end(), entry("newer")) != names.end());
+    host.ShowRunState(RunState::kIdle);
 }
 
 void NavigationTest::drivesFromMounts() {

@@ -7,6 +7,10 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <thread>
 
 #include "run/run_controller.h"
 #include "ui/dir_list.h"
@@ -70,6 +74,15 @@ class RunTest : public QObject {
     void severalSelectedFilesWithSubfolders_data();
     void severalSelectedFilesWithSubfolders();
     void oneSelectedFileNarrowsTheMask();
+    void countersFitTheirFinalValues();
+    void boxesFindTheCountersAndRowsOfTheirMoment_data();
+    void boxesFindTheCountersAndRowsOfTheirMoment();
+    void counterValueGivenWithinAFrameShowsAtAPauseAFrameLater_data();
+    void counterValueGivenWithinAFrameShowsAtAPauseAFrameLater();
+    void stopClickDuringTheRunIsTakenAtAPauseAfterTheInterval();
+    void subfoldersOfSubfoldersComeBeforeTheirFolder();
+    void logEmptiedAtAPauseKeepsTheRowsAfterIt();
+    void optionChangedAtAPauseHoldsForTheFilesAfterIt();
 
   private:
     void StartRun() { QTest::mouseClick(window_->ui().cmdChange, Qt::LeftButton); }
@@ -316,6 +329,201 @@ void RunTest::oneSelectedFileNarrowsTheMask() {
     QCOMPARE(ui.filList->Names(), std::vector<std::string>{"b.htm"});
     QCOMPARE(ui.lblBrojFiles->text(), QString("1"));
     QCOMPARE(ui.Label1->text(), QString("Datoteka"));
+    VerifyIdle();
+}
+
+void RunTest::countersFitTheirFinalValues() {
+    // Five digits and a group blank: far wider than the "0" a run starts with.
+    const std::string body(12000, 'x');
+    a_ = dir_->Write("a.htm", Page(body));
+    StartRun();
+    const FrmMain::Controls& ui = window_->ui();
+    const long long size_a = static_cast<long long>(ConvertedPage(body).size());
+    const long long size_b = static_cast<long long>(ConvertedPage(kIsoBodyB).size());
+    QCOMPARE(ui.lblSize->text(), QString::fromStdString(FormatByteCount(size_a + size_b)));
+    QCOMPARE(ui.lblBrojFiles->text(), QString("2"));
+    // Each number is as wide as its text, its right edge where the window placed it.
+    for (const auto& [label, right] : {std::pair{ui.lblBrojFiles, 289}, {ui.lblSize, 449}}) {
+        QCOMPARE(label->geometry().right(), right);
+        QCOMPARE(label->width(), std::max(label->sizeHint().width(), 8));
+    }
+    VerifyIdle();
+}
+
+void RunTest::boxesFindTheCountersAndRowsOfTheirMoment_data() {
+    QTest::addColumn<bool>("read_only");
+    QTest::addColumn<QString>("file");  // relative to the folder
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("after_a");  // a.htm done before the box
+    QTest::newRow("question at a read-only file") << true << "b.htm" << 2 << true;
+    QTest::newRow("message at a missing file") << false << "sub/b.htm" << 1 << false;
+}
+
+void RunTest::boxesFindTheCountersAndRowsOfTheirMoment() {
+    QFETCH(bool, read_only);
+    QFETCH(QString, file);
+    QFETCH(int, count);
+    QFETCH(bool, after_a);
+    const FrmMain::Controls& ui = window_->ui();
+    if (read_only) {
+        std::filesystem::permissions(b_, std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::remove);
+        seam_->answers.push_back(Answer::kNo);
+    } else {
+        // b.htm alone, in every folder of the walk: sub has none.
+        ui.filList->item(1)->setSelected(true);
+        ui.chkSubfolder->setChecked(true);
+    }
+    QString name_shown, count_shown, bytes_shown;
+    std::vector<std::string> rows_shown;
+    seam_->on_box = [&] {
+        name_shown = ui.lblIme->text();
+        count_shown = ui.lblBrojFiles->text();
+        bytes_shown = ui.lblSize->text();
+        rows_shown = LogRows(*window_);
+    };
+    StartRun();
+
+    QCOMPARE(seam_->boxes.size(), std::size_t{1});
+    QCOMPARE(name_shown, QString::fromStdString(dir_->path()) + "/" + file);
+    QCOMPARE(count_shown, QString::number(count));
+    const std::string row_a =
+        a_ + " - " + std::to_string(ConvertedPage(kIsoBodyA).size()) + " Byte";
+    QVERIFY(!rows_shown.empty());
+    if (after_a) {
+        QCOMPARE(bytes_shown, QString::fromStdString(FormatByteCount(
+                                  static_cast<long long>(ConvertedPage(kIsoBodyA).size()))));
+        QCOMPARE(rows_shown.back(), row_a);
+    } else {
+        QCOMPARE(bytes_shown, QString("0"));
+        QCOMPARE(rows_shown.back(), kRule);  // the header, and nothing of the walk yet
+    }
+    VerifyIdle();
+}
+
+void RunTest::counterValueGivenWithinAFrameShowsAtAPauseAFrameLater_data() {
+    QTest::addColumn<int>("counter");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("current file") << 0 << "lblIme";
+    QTest::newRow("file count") << 1 << "lblBrojFiles";
+    QTest::newRow("byte count") << 2 << "lblSize";
+    QTest::newRow("files word") << 3 << "Label1";
+}
+
+void RunTest::counterValueGivenWithinAFrameShowsAtAPauseAFrameLater() {
+    QFETCH(int, counter);
+    QFETCH(QString, label);
+    QtRunHost& host = window_->host();
+    const auto show = [&](const std::string& text) {
+        switch (counter) {
+            case 0:
+                host.ShowCurrentFile(text);
+                break;
+            case 1:
+                host.ShowFileCount(text);
+                break;
+            case 2:
+                host.ShowByteCount(text);
+                break;
+            default:
+                host.ShowFilesWord(text);
+                break;
+        }
+    };
+    show("11");
+    show("22");  // within a frame of the first, most likely
+    std::this_thread::sleep_for(std::chrono::nanoseconds(QtRunHost::kRepaintIntervalNs) +
+                                std::chrono::milliseconds(2));
+    host.PumpEvents();
+    QCOMPARE(window_->findChild<QLabel*>(label)->text(), QString("22"));
+}
+
+void RunTest::stopClickDuringTheRunIsTakenAtAPauseAfterTheInterval() {
+    const std::string c = dir_->Write("c.htm", Page(kBodyB));
+    const std::string d = dir_->Write("d.htm", Page(kBodyB));
+    std::filesystem::permissions(b_, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::remove);
+    seam_->answers.push_back(Answer::kYes);  // b.htm is done all the same
+    QtRunHost& host = window_->host();
+    int clicked_at = 0;
+    // While the question about b.htm waits, longer than the interval between two passes over
+    // the events, a click on Stop comes in.
+    seam_->on_box = [&] {
+        std::this_thread::sleep_for(std::chrono::nanoseconds(QtRunHost::kEventIntervalNs) +
+                                    std::chrono::milliseconds(2));
+        QMetaObject::invokeMethod(
+            window_.get(),
+            [&] {
+                clicked_at = host.pause_count();
+                QTest::mouseClick(window_->ui().cmdExit, Qt::LeftButton);
+            },
+            Qt::QueuedConnection);
+    };
+    const int first_pause = host.pause_count() + 1;
+    StartRun();
+
+    QCOMPARE(clicked_at, first_pause + 2);  // the pause before c.htm
+    QCOMPARE(ReadBytes(a_), ConvertedPage(kIsoBodyA));
+    QCOMPARE(ReadBytes(b_), ConvertedPage(kIsoBodyB));
+    QCOMPARE(ReadBytes(c), Page(kBodyB));
+    QCOMPARE(ReadBytes(d), Page(kBodyB));
+    QCOMPARE(window_->ui().lblBrojFiles->text(), QString("2"));
+    const std::vector<std::string> rows = LogRows(*window_);
+    QVERIFY(rows.size() >= 4);
+    QVERIFY(rows[rows.size() - 3].starts_with("UKUPNO: 2 datoteke = "));
+    VerifyIdle();
+}
+
+void RunTest::subfoldersOfSubfoldersComeBeforeTheirFolder() {
+    // Subfolders from the last in the list to the first, each with its own subfolders first,
+    // then the folder's own files.
+    const std::string deep = dir_->Write("Alpha/Inner/deep.htm", "d");
+    const std::string alpha = dir_->Write("Alpha/alpha.htm", "a");
+    const std::string zeta = dir_->Write("zeta/z.htm", "z");
+    dir_->MakeFolder("zeta/empty");
+    window_->ui().chkSubfolder->setChecked(true);
+    StartRun();
+
+    std::vector<std::string> files;
+    for (const std::string& row : LogRows(*window_)) {
+        if (row.ends_with(" Byte") && !row.starts_with("UKUPNO"))
+            files.push_back(row.substr(0, row.find(" - ")));
+    }
+    QCOMPARE(files, (std::vector<std::string>{zeta, inner_, deep, alpha, a_, b_}));
+    QCOMPARE(window_->ui().lblBrojFiles->text(), QString("6"));
+    QCOMPARE(window_->ui().dirList->path(), dir_->path());
+    QCOMPARE(window_->ui().filList->Names(), (std::vector<std::string>{"a.htm", "b.htm"}));
+    VerifyIdle();
+}
+
+void RunTest::logEmptiedAtAPauseKeepsTheRowsAfterIt() {
+    FrmLog& log = window_->log_window();
+    log.ShowLog();
+    AtFirstPause(window_.get(), [&] { QTest::mouseClick(log.ui().cmdObrisi, Qt::LeftButton); });
+    StartRun();
+    const long long size_a = static_cast<long long>(ConvertedPage(kIsoBodyA).size());
+    const long long size_b = static_cast<long long>(ConvertedPage(kIsoBodyB).size());
+    // The start-up row and the header were there when the list was emptied.
+    const std::vector<std::string> expected = {
+        a_ + " - " + std::to_string(size_a) + " Byte",
+        b_ + " - " + std::to_string(size_b) + " Byte",
+        kRule,
+        "UKUPNO: 2 datoteke = " + FormatByteCount(size_a + size_b) + " Byte",
+        kRule,
+        "",
+    };
+    QCOMPARE(LogRows(*window_), expected);
+    VerifyIdle();
+}
+
+void RunTest::optionChangedAtAPauseHoldsForTheFilesAfterIt() {
+    const FrmMain::Controls& ui = window_->ui();
+    AtFirstPause(window_.get(), [&] { ui.chkTag->setChecked(true); });
+    StartRun();
+    for (const std::string& path : {a_, b_}) {
+        const std::string text = ReadBytes(path);
+        QVERIFY2(text.find('<') == std::string::npos, text.c_str());
+    }
     VerifyIdle();
 }
 

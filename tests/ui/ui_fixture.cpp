@@ -11,6 +11,8 @@ namespace velmora::testing {
 
 Answer RecordingSeam::AskYesNoCancel(const std::string& text, MessageIcon icon,
                                      const std::string& title) {
+    if (on_box)
+        on_box();
     boxes.push_back({true, text, icon, title});
     if (answers.empty())
         return Answer::kCancel;
@@ -21,6 +23,8 @@ Answer RecordingSeam::AskYesNoCancel(const std::string& text, MessageIcon icon,
 
 void RecordingSeam::ShowMessage(const std::string& text, MessageIcon icon,
                                 const std::string& title) {
+    if (on_box)
+        on_box();
     boxes.push_back({false, text, icon, title});
 }
 

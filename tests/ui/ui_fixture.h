@@ -31,6 +31,8 @@ class RecordingSeam final : public DialogSeam {
 
     std::vector<RecordedBox> boxes;
     std::vector<int> quits;
+    // Runs as each box opens, while the window waits for its answer.
+    std::function<void()> on_box;
     // Answers for the questions, in order; Cancel once they run out.
     std::deque<Answer> answers;
 };
