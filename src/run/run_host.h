@@ -26,7 +26,8 @@ class RunHost {
     virtual ~RunHost() = default;
 
     virtual RunOptions ReadRunOptions() = 0;
-    // Runs every pending event and returns when none is left.
+    // Lets pending events run (a host may leave them for a few milliseconds, to the next
+    // pause, when it ran them just before) and returns.
     virtual void PumpEvents() = 0;
     // A modal box with Yes, No and Cancel; any other way of closing it is Cancel.
     virtual Answer AskYesNoCancel(const std::string& text, MessageIcon icon,
@@ -42,7 +43,8 @@ class RunHost {
     virtual void OpenFolder(const std::string& folder) = 0;
     // Full paths of the subfolders of the open folder, in the list's order.
     virtual std::vector<std::string> ListSubfolders() = 0;
-    // Refreshes the lists from the disk; the names the file list shows, in its order.
+    // Refreshes the lists from the disk (during a run a host may use what OpenFolder has just
+    // read); the names the file list shows, in its order.
     virtual std::vector<std::string> ListFiles() = 0;
     virtual std::string CurrentFileName() = 0;
     virtual void SetMaskText(const std::string& text) = 0;
