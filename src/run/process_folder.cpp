@@ -18,6 +18,9 @@
 
 namespace velmora {
 
+// A rewrite of more than this takes long enough for the counters to be shown before it.
+constexpr std::size_t kLargeFileBytes = std::size_t{1} << 20;
+
 class FolderLevel {
   public:
     FolderLevel(RunController& run, const std::string& folder)
@@ -322,6 +325,8 @@ class FolderLevel {
             length = pending.length;
             ++run_.files_prepared_ahead_;
         } else {
+            if (text.size() > kLargeFileBytes)
+                host_.ShowProgressNow();
             try {
                 length = RewriteFileIn(folder, name, *pieces, identity, std::move(read_file));
             } catch (const PlatformError& error) {

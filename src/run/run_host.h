@@ -40,6 +40,9 @@ class RunHost {
     virtual void ShowFileCount(const std::string& text) = 0;
     virtual void ShowByteCount(const std::string& text) = 0;
     virtual void ShowFilesWord(const std::string& text) = 0;
+    // Puts on the screen now what the counters were last given, before work that takes a while
+    // (the rewrite of a large file); for a host that may show them a little later.
+    virtual void ShowProgressNow() {}
     virtual void OpenFolder(const std::string& folder) = 0;
     // Full paths of the subfolders of the open folder, in the list's order.
     virtual std::vector<std::string> ListSubfolders() = 0;

@@ -30,6 +30,7 @@ class QtRunHost final : public RunHost {
     void ShowFileCount(const std::string& text) override;
     void ShowByteCount(const std::string& text) override;
     void ShowFilesWord(const std::string& text) override;
+    void ShowProgressNow() override { ShowPendingCounters(); }
     void OpenFolder(const std::string& folder) override;
     std::vector<std::string> ListSubfolders() override;
     std::vector<std::string> ListFiles() override;

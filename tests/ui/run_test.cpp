@@ -79,6 +79,7 @@ class RunTest : public QObject {
     void boxesFindTheCountersAndRowsOfTheirMoment();
     void counterValueGivenWithinAFrameShowsAtAPauseAFrameLater_data();
     void counterValueGivenWithinAFrameShowsAtAPauseAFrameLater();
+    void progressShownNowShowsTheLastValueAtOnce();
     void stopClickDuringTheRunIsTakenAtAPauseAfterTheInterval();
     void subfoldersOfSubfoldersComeBeforeTheirFolder();
     void logEmptiedAtAPauseKeepsTheRowsAfterIt();
@@ -436,6 +437,16 @@ void RunTest::counterValueGivenWithinAFrameShowsAtAPauseAFrameLater() {
                                 std::chrono::milliseconds(2));
     host.PumpEvents();
     QCOMPARE(window_->findChild<QLabel*>(label)->text(), QString("22"));
+}
+
+void RunTest::progressShownNowShowsTheLastValueAtOnce() {
+    // Before the long rewrite of a large file, the last byte count goes on the screen at once,
+    // however soon after the one before it came.
+    QtRunHost& host = window_->host();
+    host.ShowByteCount("1 000");
+    host.ShowByteCount("2 000");
+    host.ShowProgressNow();
+    QCOMPARE(window_->ui().lblSize->text(), QString("2 000"));
 }
 
 void RunTest::stopClickDuringTheRunIsTakenAtAPauseAfterTheInterval() {
