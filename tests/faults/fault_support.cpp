@@ -129,7 +129,7 @@ void ChildSetup(const RunSpec& request, const std::string& out_path, const std::
 }
 
 [[noreturn]] void ExecVlm(const RunSpec& request) {
-    const std::string vlm = VlmPath();
+    const std::string vlm = request.program.empty() ? VlmPath() : request.program;
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(vlm.c_str()));
     for (const std::string& arg : request.args)
@@ -372,6 +372,11 @@ bool Tracee::Supported() {
 #endif
 }
 
+// The tracer follows every thread of vlm: PTRACE_O_TRACECLONE traces each new thread from its
+// start, with the options of its parent. The stops of all threads come through one waitpid;
+// vlm is the leader of a process group of its own (setsid in ChildSetup), so waitpid(-pid_)
+// takes the stops of its threads (__WALL: threads too) and never the status of another child of
+// the test. Each thread keeps its own entry/exit state and its own pending fault.
 Tracee::Tracee(const RunSpec& request) {
     std::tie(out_path_, err_path_) = OutputFiles();
     start_ = Now();
@@ -393,8 +398,16 @@ Tracee::Tracee(const RunSpec& request) {
     int status = 0;
     if (::waitpid(pid_, &status, 0) != pid_ || !WIFSTOPPED(status))
         Fail("tracee did not stop");
-    ::ptrace(PTRACE_SETOPTIONS, pid_, nullptr,
-             reinterpret_cast<void*>(PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL));
+    if (::getpgid(pid_) != pid_) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, &status, 0);
+        Fail("tracee leads no process group");
+    }
+    ::ptrace(
+        PTRACE_SETOPTIONS, pid_, nullptr,
+        reinterpret_cast<void*>(PTRACE_O_TRACESYSGOOD | PTRACE_O_TRACECLONE | PTRACE_O_EXITKILL));
+    threads_[pid_];
+    tid_ = pid_;  // its SIGSTOP, which the first Next() swallows
     // Run up to the exec, so that the first stops are vlm's own.
     while (Next()) {
         if (!at_entry_ && number_ == SYS_execve)
@@ -405,53 +418,146 @@ Tracee::Tracee(const RunSpec& request) {
 Tracee::~Tracee() {
     if (!ended_) {
         ::kill(pid_, SIGKILL);
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
+        Reap();
     }
     ::unlink(out_path_.c_str());
     ::unlink(err_path_.c_str());
 }
 
-bool Tracee::Next() {
-    if (ended_)
-        return false;
-    int deliver = 0;
-    for (;;) {
-        if (::ptrace(PTRACE_SYSCALL, pid_, nullptr,
-                     reinterpret_cast<void*>(static_cast<long>(deliver))) != 0) {
-            Fail("PTRACE_SYSCALL");
-        }
-        int status = 0;
-        if (::waitpid(pid_, &status, 0) != pid_)
-            Fail("waitpid");
-        if (WIFEXITED(status) || WIFSIGNALED(status)) {
-            ended_ = true;
-            final_status_ = status;
-            return false;
-        }
-        if (WIFSTOPPED(status) && WSTOPSIG(status) == (SIGTRAP | 0x80))
-            break;
-        deliver = WIFSTOPPED(status) ? WSTOPSIG(status) : 0;
-        if (deliver == SIGTRAP || deliver == SIGSTOP)
-            deliver = 0;
+// Resumes a stopped thread, with a signal to deliver or 0. A thread that a SIGKILL has taken
+// out of its stop is gone (ESRCH); its end comes through waitpid.
+void Tracee::Resume(pid_t tid, int sig) {
+    const __ptrace_request request = finishing_ ? PTRACE_CONT : PTRACE_SYSCALL;
+    if (::ptrace(request, tid, nullptr, reinterpret_cast<void*>(static_cast<long>(sig))) != 0 &&
+        errno != ESRCH) {
+        Fail(finishing_ ? "PTRACE_CONT" : "PTRACE_SYSCALL");
     }
+}
+
+// What waitpid reported of a thread. Every stop but a system call stop is resumed here: a new
+// thread's first stop (SIGSTOP), the clone event of its parent, and signals, which are delivered
+// to the thread that stopped with them (SIGTRAP and SIGSTOP are the tracer's and are dropped).
+Tracee::Event Tracee::Take(pid_t tid, int status) {
+    if (WIFEXITED(status) || WIFSIGNALED(status)) {
+        threads_.erase(tid);
+        if (tid != pid_)
+            return Event::kThreadGone;
+        // The leader is reported last, once every other thread of it is gone.
+        ended_ = true;
+        final_status_ = status;
+        tid_ = -1;
+        held_.clear();
+        threads_.clear();
+        return Event::kEnded;
+    }
+    if (!WIFSTOPPED(status))
+        return Event::kOther;
+    threads_[tid];  // a new thread may stop before its parent's clone event is seen
+    const int sig = WSTOPSIG(status);
+    if (sig == (SIGTRAP | 0x80))
+        return Event::kCall;
+    Resume(tid, sig == SIGTRAP || sig == SIGSTOP ? 0 : sig);
+    return Event::kOther;
+}
+
+// Makes the system call stop of tid the current stop. False when the thread is gone (killed
+// while it stopped).
+bool Tracee::TakeCall(pid_t tid) {
     user_regs_struct regs{};
-    ::ptrace(PTRACE_GETREGS, pid_, nullptr, &regs);
-    at_entry_ = !at_entry_;
+    if (::ptrace(PTRACE_GETREGS, tid, nullptr, &regs) != 0) {
+        if (errno == ESRCH)
+            return false;
+        Fail("PTRACE_GETREGS");
+    }
+    Thread& thread = threads_[tid];
+    tid_ = tid;
+    thread.in_call = !thread.in_call;
+    at_entry_ = thread.in_call;
     if (at_entry_) {
-        number_ = static_cast<long>(regs.orig_rax);
-        args_ = {static_cast<long>(regs.rdi), static_cast<long>(regs.rsi),
-                 static_cast<long>(regs.rdx), static_cast<long>(regs.r10),
-                 static_cast<long>(regs.r8),  static_cast<long>(regs.r9)};
-    } else {
+        thread.number = static_cast<long>(regs.orig_rax);
+        thread.args = {static_cast<long>(regs.rdi), static_cast<long>(regs.rsi),
+                       static_cast<long>(regs.rdx), static_cast<long>(regs.r10),
+                       static_cast<long>(regs.r8),  static_cast<long>(regs.r9)};
+    }
+    number_ = thread.number;
+    args_ = thread.args;
+    if (!at_entry_) {
         result_ = static_cast<long>(regs.rax);
-        if (fail_err_ != 0) {
-            SetResult(-fail_err_);
-            result_ = -fail_err_;
-            fail_err_ = 0;
+        if (thread.fail_err != 0) {
+            SetResult(-thread.fail_err);
+            result_ = -thread.fail_err;
+            thread.fail_err = 0;
         }
     }
     return true;
+}
+
+// Waits for the next system call stop: of any thread (only < 0), or of the thread only, while
+// the call stops of others are held, stopped, for the Next() calls that follow. False once the
+// process has ended, or when the thread only is gone.
+bool Tracee::WaitForCall(pid_t only) {
+    while (only < 0 && !held_.empty()) {
+        const pid_t tid = held_.front();
+        held_.pop_front();
+        if (TakeCall(tid))
+            return true;
+    }
+    for (;;) {
+        int status = 0;
+        const pid_t tid = ::waitpid(-pid_, &status, __WALL);
+        if (tid < 0) {
+            if (errno == EINTR)
+                continue;
+            Fail("waitpid");
+        }
+        switch (Take(tid, status)) {
+            case Event::kEnded:
+                return false;
+            case Event::kThreadGone:
+                if (tid == only)
+                    return false;
+                break;
+            case Event::kCall:
+                if (only >= 0 && tid != only)
+                    held_.push_back(tid);
+                else if (TakeCall(tid))
+                    return true;
+                break;
+            case Event::kOther:
+                break;
+        }
+    }
+}
+
+// After a SIGKILL: collects every thread, the leader last.
+void Tracee::Reap() noexcept {
+    for (;;) {
+        int status = 0;
+        const pid_t tid = ::waitpid(-pid_, &status, __WALL);
+        if (tid < 0) {
+            if (errno == EINTR)
+                continue;
+            break;  // nothing is left to wait for
+        }
+        if (tid == pid_ && (WIFEXITED(status) || WIFSIGNALED(status))) {
+            final_status_ = status;
+            break;
+        }
+    }
+    ended_ = true;
+    tid_ = -1;
+    held_.clear();
+    threads_.clear();
+}
+
+bool Tracee::Next() {
+    if (ended_)
+        return false;
+    // The other threads run already, or wait in held_.
+    if (tid_ >= 0)
+        Resume(tid_, 0);
+    tid_ = -1;
+    return WaitForCall(-1);
 }
 
 long Tracee::arg(int i) const {
@@ -466,7 +572,7 @@ std::string Tracee::ReadString(long address) const {
     std::string text;
     for (long at = address;; at += static_cast<long>(sizeof(long))) {
         errno = 0;
-        const long word = ::ptrace(PTRACE_PEEKDATA, pid_, reinterpret_cast<void*>(at), nullptr);
+        const long word = ::ptrace(PTRACE_PEEKDATA, tid_, reinterpret_cast<void*>(at), nullptr);
         if (errno != 0)
             return text;
         const char* bytes = reinterpret_cast<const char*>(&word);
@@ -547,48 +653,70 @@ std::string Tracee::FdPath(long fd) const {
 
 void Tracee::SetResult(long value) {
     user_regs_struct regs{};
-    ::ptrace(PTRACE_GETREGS, pid_, nullptr, &regs);
+    ::ptrace(PTRACE_GETREGS, tid_, nullptr, &regs);
     regs.rax = static_cast<unsigned long long>(value);
-    ::ptrace(PTRACE_SETREGS, pid_, nullptr, &regs);
+    ::ptrace(PTRACE_SETREGS, tid_, nullptr, &regs);
 }
 
 void Tracee::FailCall(int err) {
-    if (!at_entry_)
+    if (!at_entry_ || tid_ < 0)
         throw std::logic_error("FailCall at an exit stop");
     user_regs_struct regs{};
-    ::ptrace(PTRACE_GETREGS, pid_, nullptr, &regs);
+    ::ptrace(PTRACE_GETREGS, tid_, nullptr, &regs);
     regs.orig_rax = static_cast<unsigned long long>(-1);  // no such call: nothing happens
-    ::ptrace(PTRACE_SETREGS, pid_, nullptr, &regs);
-    fail_err_ = err;
-    Next();  // to the exit stop, where the result is set
+    ::ptrace(PTRACE_SETREGS, tid_, nullptr, &regs);
+    threads_[tid_].fail_err = err;
+    // To the exit stop of this call, where the result is set; what other threads do meanwhile
+    // waits for the Next() calls after it, so the test sees every call.
+    const pid_t failing = tid_;
+    Resume(failing, 0);
+    tid_ = -1;
+    WaitForCall(failing);
 }
 
 void Tracee::Kill() {
+    if (ended_)
+        return;
     ::kill(pid_, SIGKILL);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-    ended_ = true;
-    final_status_ = status;
+    Reap();
 }
 
+// Detaching is no way to let every thread go: a thread can be detached only while it is
+// stopped, and the others run on, traced, into stops that no one would resume. So the tracer
+// stays, and from here on resumes every thread with PTRACE_CONT, which drops the system call
+// stops: each thread stops once more at most (at the call it is in or makes next), then only
+// for signals, which are delivered as before, and new threads, until the leader ends.
 RunResult Tracee::Finish() {
     if (!ended_) {
-        ::ptrace(PTRACE_DETACH, pid_, nullptr, nullptr);
-        int status = 0;
-        // Detached, it runs on; a hang still ends the test.
+        finishing_ = true;
+        if (tid_ >= 0)
+            Resume(tid_, 0);
+        tid_ = -1;
+        for (const pid_t tid : held_)
+            Resume(tid, 0);
+        held_.clear();
+        // A hang still ends the test.
         const double start = Now();
-        for (;;) {
-            if (::waitpid(pid_, &status, WNOHANG) == pid_)
-                break;
-            if (Now() - start > 120) {
-                ::kill(pid_, SIGKILL);
-                ::waitpid(pid_, &status, 0);
-                break;
+        while (!ended_) {
+            int status = 0;
+            const pid_t tid = ::waitpid(-pid_, &status, __WALL | WNOHANG);
+            if (tid < 0) {
+                if (errno == EINTR)
+                    continue;
+                Fail("waitpid");
             }
-            ::usleep(1000);
+            if (tid == 0) {
+                if (Now() - start > 120) {
+                    ::kill(pid_, SIGKILL);
+                    Reap();
+                    break;
+                }
+                ::usleep(1000);
+                continue;
+            }
+            if (Take(tid, status) == Event::kCall)
+                Resume(tid, 0);
         }
-        ended_ = true;
-        final_status_ = status;
     }
     return Collect(final_status_);
 }

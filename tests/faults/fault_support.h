@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <sys/types.h>
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <optional>
@@ -71,6 +72,7 @@ struct RunSpec {
     int timeout_seconds = 120;              // then killed and reported as a hang
     std::optional<long> signal_after_us;    // send signal_number this long after the start
     int signal_number = 9;
+    std::string program;  // another program in vlm's place (a helper of a test); empty: vlm
 };
 
 // A run of vlm in the folder cwd with these arguments.
@@ -89,7 +91,9 @@ struct RunResult {
 
 RunResult RunVlm(const RunSpec& request);
 
-// vlm under ptrace, stopped at every system call entry and exit (x86-64 Linux).
+// vlm under ptrace, stopped at every system call entry and exit of each of its threads (x86-64
+// Linux). One stop at a time is the current one: its thread waits for the test, while the other
+// threads run on until their own next stop, which a later Next() reports.
 class Tracee {
   public:
     explicit Tracee(const RunSpec& request);
@@ -99,7 +103,8 @@ class Tracee {
 
     static bool Supported();
 
-    // Runs to the next system call stop. False once the process has ended.
+    // Resumes the thread of the current stop and runs to the next system call stop of any
+    // thread. False once the process has ended.
     bool Next();
     bool at_entry() const { return at_entry_; }
     long number() const { return number_; }
@@ -113,28 +118,47 @@ class Tracee {
     std::string FdPath(long fd) const;  // what an open descriptor of vlm names
     std::string ReadString(long address) const;
 
-    // At an entry stop: the call is not made and returns -err; stops at its exit.
+    // At an entry stop: the call is not made and returns -err; stops at its exit (in the same
+    // thread).
     void FailCall(int err);
     void Kill();
     // Lets it run to its end without further stops.
     RunResult Finish();
     pid_t pid() const { return pid_; }
+    pid_t tid() const { return tid_; }  // the thread of the current stop (pid() for the main one)
 
   private:
+    // What the tracer keeps of one thread.
+    struct Thread {
+        bool in_call = false;  // its entry stop came, its exit stop not yet
+        long number = -1;      // the call it is in, or made last
+        std::vector<long> args;
+        int fail_err = 0;  // FailCall's error, set at the exit stop of the call
+    };
+    enum class Event { kCall, kOther, kThreadGone, kEnded };
+
     RunResult Collect(int status);
     void SetResult(long value);
+    void Resume(pid_t tid, int sig);
+    Event Take(pid_t tid, int status);
+    bool TakeCall(pid_t tid);
+    bool WaitForCall(pid_t only);
+    void Reap() noexcept;
 
     pid_t pid_ = -1;
+    pid_t tid_ = -1;  // -1 while no stop is current
     std::string out_path_;
     std::string err_path_;
     bool at_entry_ = false;
     bool ended_ = false;
+    bool finishing_ = false;  // resumed without system call stops, to its end
     long number_ = -1;
-    int fail_err_ = 0;
     int final_status_ = 0;
     std::vector<long> args_;
     long result_ = 0;
     double start_ = 0;
+    std::map<pid_t, Thread> threads_;
+    std::deque<pid_t> held_;  // threads at a call stop not reported yet, while FailCall waited
 };
 
 // Whether this process may mount a tmpfs (root in a namespace that allows it).
