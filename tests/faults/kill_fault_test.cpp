@@ -137,26 +137,34 @@ TEST(KillFaultTest, SigkillAtRandomMomentsOfARun) {
     ReportRow("SIGKILL at a random moment of a run over 300 files (-R)", iterations, lost);
 }
 
-// The number of system calls a run makes, and the span of calls that rewrite one file.
+// The number of system calls a run makes, and the span of calls that rewrite one file. The calls
+// of every thread count; the order of the threads' calls varies a little from run to run.
 struct CallMap {
     long total = 0;
     long rewrite_first = -1;  // the creation of the file's temporary file
     long rewrite_last = -1;   // the rename that puts it in place
 };
 
+// The call that creates the temporary file of watched (a path relative to the tree).
+bool CreatesTemporaryOf(const Tracee& t, const std::string& watched) {
+    return t.at_entry() && t.number() == SYS_openat && IsTemporaryName(t.PathArg()) &&
+           t.PathArg().find("/" + watched + ".vlm-") != std::string::npos;
+}
+
 CallMap MapCalls(const std::string& root, const std::string& watched) {
     CallMap map;
+    std::string temporary;
     Tracee tracee(In(root, {"-R"}));
     while (tracee.Next()) {
         if (!tracee.at_entry())
             continue;
         ++map.total;
-        if (map.rewrite_first < 0 && tracee.number() == SYS_openat &&
-            IsTemporaryName(tracee.PathArg()) &&
-            tracee.PathArg().find("/" + watched + ".vlm-") != std::string::npos) {
+        if (map.rewrite_first < 0 && CreatesTemporaryOf(tracee, watched)) {
             map.rewrite_first = map.total;
+            temporary = tracee.PathArg();
         }
-        if (tracee.number() == SYS_renameat && map.rewrite_first >= 0 && map.rewrite_last < 0)
+        if (tracee.number() == SYS_renameat && map.rewrite_first >= 0 && map.rewrite_last < 0 &&
+            tracee.PathArg() == temporary)
             map.rewrite_last = map.total;
     }
     EXPECT_EQ(tracee.Finish().exit_code, 0);
@@ -175,29 +183,49 @@ TEST(KillFaultTest, SigkillAtChosenSystemCalls) {
 
     TempDir probe;
     sample.CopyTo(probe.path());
-    const CallMap map = MapCalls(probe.path(), "f1/.p5.htm");
+    const std::string watched = "f1/.p5.htm";
+    const CallMap map = MapCalls(probe.path(), watched);
     ASSERT_GT(map.rewrite_first, 0);
     ASSERT_GT(map.rewrite_last, map.rewrite_first);
 
-    // Every call of the large file's rewrite, and calls spread over the whole run.
-    std::vector<long> points;
-    for (long n = map.rewrite_first - 1; n <= map.rewrite_last + 1; ++n)
-        points.push_back(n);
+    // Every call of the large file's rewrite, counted from the creation of its temporary file (so
+    // that the calls other threads make before it move none of them), up to the call after the
+    // rename; and calls spread over the whole run, counted from its start.
+    struct Point {
+        bool in_rewrite;
+        long call;
+    };
+    std::vector<Point> points;
+    for (long n = 0; n <= map.rewrite_last - map.rewrite_first + 1; ++n)
+        points.push_back({true, n});
     const long spread = Iterations(40);
     for (long k = 1; k <= spread; ++k)
-        points.push_back(std::max(1L, k * map.total / (spread + 1)));
+        points.push_back({false, std::max(1L, k * map.total / (spread + 1))});
 
     long long lost = 0;
-    for (long point : points) {
+    for (const Point& point : points) {
         TempDir dir;
         sample.CopyTo(dir.path());
         Tracee tracee(In(dir.path(), {"-R"}));
         long seen = 0;
-        const bool reached =
-            RunUntil(tracee, [&](const Tracee& t) { return t.at_entry() && ++seen == point; });
-        ASSERT_TRUE(reached) << "call " << point << " of " << map.total;
+        long since_creation = -1;
+        const bool reached = RunUntil(tracee, [&](const Tracee& t) {
+            if (!t.at_entry())
+                return false;
+            ++seen;
+            if (since_creation >= 0)
+                ++since_creation;
+            else if (CreatesTemporaryOf(t, watched))
+                since_creation = 0;
+            return (point.in_rewrite ? since_creation : seen) == point.call;
+        });
+        const std::string where =
+            point.in_rewrite
+                ? "call " + std::to_string(point.call) + " of the rewrite"
+                : "call " + std::to_string(point.call) + " of about " + std::to_string(map.total);
+        ASSERT_TRUE(reached) << where;
         tracee.Kill();
-        SCOPED_TRACE("killed at system call " + std::to_string(point));
+        SCOPED_TRACE("killed at " + where);
         const TreeCheck check = CheckTree(dir.path(), sample);
         lost += check.bytes_lost;
         EXPECT_EQ(check.mixed, 0);
