@@ -261,9 +261,9 @@ class FolderLevel {
     }
 
     // The file is written back only while its path still names the file that was read. A file
-    // prepared ahead brings its pieces converted with the level's options and its new bytes in a
-    // temporary file: the pauses, the counters and the checks happen here all the same, and
-    // where the options of a piece differ from the level's, the rest is done here.
+    // prepared ahead brings its pieces converted with the level's options: the pauses, the
+    // counters, the checks and the rewrite happen here all the same, and where the options of a
+    // piece differ from the level's, the rest of its pieces are done here.
     Next ConvertAndWrite(const FolderRef& folder, const std::string& name, const std::string& text,
                          const FileIdentity& identity, UniqueFd read_file,
                          PreparedFile* prepared = nullptr) {
@@ -291,7 +291,6 @@ class FolderLevel {
             if (use_prepared &&
                 (convert != work_->convert || options.strip_tags != work_->strip_tags)) {
                 use_prepared = false;
-                prepared->Drop();
                 as_cut = *SplitPieces(text, nullptr);
             }
             std::string& piece = (*pieces)[k];
@@ -318,26 +317,12 @@ class FolderLevel {
             host_.ShowByteCount(run_.byte_count_text_);
         }
 
-        long long length = 0;
-        if (use_prepared) {
-            const PendingRewrite pending = prepared->TakePending();
-            CommitRewriteIn(folder, name, pending, identity, std::move(read_file));
-            length = pending.length;
+        if (text.size() > kLargeFileBytes)
+            host_.ShowProgressNow();
+        const long long length =
+            RewriteFileIn(folder, name, *pieces, identity, std::move(read_file));
+        if (use_prepared)
             ++run_.files_prepared_ahead_;
-        } else {
-            if (text.size() > kLargeFileBytes)
-                host_.ShowProgressNow();
-            try {
-                length = RewriteFileIn(folder, name, *pieces, identity, std::move(read_file));
-            } catch (const PlatformError& error) {
-                if (error.number() != kErrDiskFull || !read_ahead_)
-                    throw;
-                // The files prepared ahead hold space: they go, and the level goes on without
-                // preparing ahead.
-                read_ahead_.reset();
-                length = RewriteFileIn(folder, name, *pieces, identity);
-            }
-        }
         host_.AppendLog(path + " - " + std::to_string(length) + " Byte");
         return Next::kNextName;
     }
@@ -360,7 +345,7 @@ class FolderLevel {
     }
 
     [[noreturn]] void EndProgram(const std::string& description) {
-        read_ahead_.reset();  // the program may end without unwinding: no temporary file stays
+        read_ahead_.reset();  // the program may end without unwinding: the workers stop first
         host_.ShowMessage(description, MessageIcon::kNone, kAppTitle);
         host_.EndProgram();
         throw ProgramEnded{};

@@ -94,17 +94,6 @@ class WorkerPool {
 
 }  // namespace
 
-void PreparedFile::Drop() noexcept {
-    DropRewriteIn(folder_, pending);
-    pending = PendingRewrite{};
-}
-
-PendingRewrite PreparedFile::TakePending() {
-    PendingRewrite taken = std::move(pending);
-    pending = PendingRewrite{};
-    return taken;
-}
-
 struct ReadAhead::Shared {
     enum class State { kQueued, kRunning, kDone, kSkipped };
     struct Slot {
@@ -137,7 +126,7 @@ struct ReadAhead::Shared {
             bytes_in_flight += bytes;
         }
         try {
-            auto prepared = std::make_unique<PreparedFile>(folder);
+            auto prepared = std::make_unique<PreparedFile>();
             prepared->text =
                 ReadFileTextIn(folder, name, 0, &prepared->identity, &prepared->read_file);
             if ((prepared->identity.mode & S_IWUSR) == 0)
@@ -155,7 +144,6 @@ struct ReadAhead::Shared {
                 if (work->strip_tags)
                     piece = StripTags(piece);
             }
-            prepared->pending = WriteRewriteIn(folder, name, prepared->pieces, prepared->identity);
             return prepared;
         } catch (...) {
             // Whatever went wrong, the walk meets it again in its turn and reports it there.
@@ -254,7 +242,7 @@ ReadAhead::~ReadAhead() {
                 untaken.push_back(std::move(slot.result));
         }
     }
-    // untaken goes here, with the temporary files of its prepared files.
+    // untaken goes here, closing the files its workers kept open.
 }
 
 }  // namespace velmora

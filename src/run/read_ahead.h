@@ -1,9 +1,9 @@
 // Preparing the files of a level ahead of the walk: while the walk deals with one file, a few
-// worker threads read the next ones, cut and convert them with the level's tables, and write
-// their new bytes to hidden temporary files. The walk then takes each prepared file in its turn
-// and does everything the run shows and decides (pauses, counters, the stop, the rename, the log
-// row) itself, in order; a file that was not prepared, or whose options changed, it does as
-// always. A worker never touches a file's name: only the walk puts a temporary file in place.
+// worker threads read the next ones, and cut and convert them with the level's tables. The walk
+// then takes each prepared file in its turn and does everything the run shows, decides and
+// writes (pauses, counters, the stop, the rewrite, the log row) itself, in order; a file that
+// was not prepared, or whose options changed, it does as always. A worker only reads: it never
+// writes to the disk, so nothing it does can be left behind.
 #pragma once
 
 #include <cstddef>
@@ -27,30 +27,13 @@ struct LevelWork {
     CodeTable to;
 };
 
-// One file read, cut, converted and written to a temporary file by a worker. The temporary file
-// is removed with it unless it has been put in place.
-class PreparedFile {
-  public:
-    explicit PreparedFile(const FolderRef& folder) : folder_(folder) {}
-    ~PreparedFile() { Drop(); }
-    PreparedFile(const PreparedFile&) = delete;
-    PreparedFile& operator=(const PreparedFile&) = delete;
-
-    // Removes the temporary file, if it is still there.
-    void Drop() noexcept;
-    // The temporary file, handed over to be put in place (by CommitRewriteIn, which removes it
-    // itself when it fails).
-    PendingRewrite TakePending();
-
+// One file read, cut and converted by a worker.
+struct PreparedFile {
     std::string text;  // as it was read
     FileIdentity identity;
     UniqueFd read_file;
-    std::vector<std::string> pieces;  // as they were written
+    std::vector<std::string> pieces;  // converted with the level's options
     int pause_checks = 0;             // how often cutting the text called the pause check
-    PendingRewrite pending;
-
-  private:
-    const FolderRef& folder_;
 };
 
 class ReadAhead {
@@ -59,7 +42,7 @@ class ReadAhead {
     // must outlive the object.
     ReadAhead(const FolderRef& folder, std::vector<std::string> names,
               std::shared_ptr<const LevelWork> work);
-    // Stops the workers' work on the level and removes every temporary file not taken.
+    // Stops the workers' work on the level and waits for the files they are on.
     ~ReadAhead();
     ReadAhead(const ReadAhead&) = delete;
     ReadAhead& operator=(const ReadAhead&) = delete;

@@ -39,7 +39,7 @@ class RunController {
     // Whether the files of a level are prepared ahead by worker threads (the default). The run
     // shows and writes the same either way.
     void set_read_ahead(bool on) { read_ahead_ = on; }
-    // Files of the last run whose prepared bytes were put in place.
+    // Files of the last run written from what a worker prepared.
     long long files_prepared_ahead() const { return files_prepared_ahead_; }
 
     // The folder walk of one level; public for the tests of the walker.

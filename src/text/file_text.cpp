@@ -385,28 +385,6 @@ bool StillTheFileRead(const FolderRef& folder, const std::string& name,
            SameFile(now, identity);
 }
 
-PendingRewrite WriteRewriteIn(const FolderRef& folder, const std::string& name,
-                              const std::vector<std::string>& pieces,
-                              const FileIdentity& expected) {
-    PendingRewrite pending;
-    const std::vector<std::string_view> parts = PartsOf(pieces, pending.length);
-    pending.temporary_name =
-        WriteTemporary(folder, name, PathIn(folder, name), parts, OldFileOf(expected));
-    return pending;
-}
-
-void CommitRewriteIn(const FolderRef& folder, const std::string& name,
-                     const PendingRewrite& pending, const FileIdentity& expected,
-                     UniqueFd read_file) {
-    CommitTemporary(folder, name, PathIn(folder, name), pending.temporary_name, OldFileOf(expected),
-                    &expected, std::move(read_file));
-}
-
-void DropRewriteIn(const FolderRef& folder, const PendingRewrite& pending) noexcept {
-    if (!pending.temporary_name.empty())
-        ::unlinkat(folder.fd(), pending.temporary_name.c_str(), 0);
-}
-
 long long RewriteFile(const std::string& path, const std::vector<std::string>& pieces,
                       const FileIdentity* expected) {
     if (expected) {

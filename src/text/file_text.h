@@ -59,21 +59,6 @@ long long RewriteFileIn(const FolderRef& folder, const std::string& name,
 bool StillTheFileRead(const FolderRef& folder, const std::string& name,
                       const FileIdentity& identity);
 
-// RewriteFileIn in two steps, so that the new bytes can be written ahead of the moment they take
-// the file's place: WriteRewriteIn writes and closes the temporary file (removed again whatever
-// fails); CommitRewriteIn puts it in the file's place under the same checks as RewriteFileIn (and
-// removes it when they fail); DropRewriteIn removes a temporary file that is not wanted.
-struct PendingRewrite {
-    std::string temporary_name;  // in the folder; hidden
-    long long length = 0;        // the new length
-};
-PendingRewrite WriteRewriteIn(const FolderRef& folder, const std::string& name,
-                              const std::vector<std::string>& pieces, const FileIdentity& expected);
-void CommitRewriteIn(const FolderRef& folder, const std::string& name,
-                     const PendingRewrite& pending, const FileIdentity& expected,
-                     UniqueFd read_file = UniqueFd());
-void DropRewriteIn(const FolderRef& folder, const PendingRewrite& pending) noexcept;
-
 // Writes bytes to the file atomically in the same way (used by RewriteFile and the log save).
 void WriteFileAtomically(const std::string& path, const std::string& bytes);
 

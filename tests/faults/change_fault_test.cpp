@@ -387,8 +387,8 @@ TEST(ChangeFaultTest, ReplacedByAHardLinkToASetIdFileBeforeTheRewrite) {
     SKIP_WITHOUT_TRACER();
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to own files as another user";
-    // b.htm named alone is read and rewritten by the walk itself; among its folder's files a
-    // worker reads it ahead, and the walk finds it swapped at its turn.
+    // b.htm named alone is read by the walk itself; among its folder's files a worker reads it
+    // ahead. Either way the name is swapped after the read, as its new bytes are written.
     for (const bool alone : {true, false}) {
         SCOPED_TRACE(alone ? "b.htm named alone" : "the whole folder");
         Pages pages;
@@ -402,20 +402,12 @@ TEST(ChangeFaultTest, ReplacedByAHardLinkToASetIdFileBeforeTheRewrite) {
             alone ? std::vector<std::string>{"b.htm"} : std::vector<std::string>{});
         EXPECT_EQ(ReadFile(tool.path), tool.text) << "the tool is never written";
         EXPECT_NE(tool.Mode() & S_ISUID, 0u);
-        // The page's text never becomes a set-user-ID program, and the name keeps the tool's
-        // text: refused (and left as the link it is now) when the name changed between the
-        // walk's read and its rewrite, or, when it changed before the walk's turn, read there as
-        // the file it now is (a text the conversion leaves as it is) and written as a new file
-        // without the bit.
+        // The name no longer stands for the file that was read: it is refused and left alone,
+        // so the page's text never becomes a set-user-ID program.
         struct stat st {};
         ASSERT_EQ(::lstat(pages.B().c_str(), &st), 0);
         EXPECT_EQ(ReadFile(pages.B()), tool.text) << run.Describe();
-        if (alone) {
-            EXPECT_NE(run.err.find(pages.B() + " ne postoji"), std::string::npos) << run.Describe();
-        } else {
-            EXPECT_EQ(st.st_mode & (S_ISUID | S_ISGID), 0u) << run.Describe();
-            EXPECT_EQ(ReadFile(pages.root + "/c.htm"), DefaultConversion(pages.c));
-        }
+        EXPECT_NE(run.err.find(pages.B() + " ne postoji"), std::string::npos) << run.Describe();
         EXPECT_TRUE(TemporaryFiles(pages.dir.path()).empty());
         ReportRow(std::string("file swapped for a hard link to a set-ID file between read and "
                               "rewrite") +

@@ -127,8 +127,7 @@ TEST(KillFaultTest, SigkillAtRandomMomentsOfARun) {
             ++mid_run;
         if (!check.temporaries.empty())
             ++inside_rewrite;
-        // At most the file being put in place and the files prepared ahead of it (sixteen).
-        EXPECT_LE(check.temporaries.size(), 17u) << "more than the walk ever holds";
+        EXPECT_LE(check.temporaries.size(), 1u) << "at most the file being written";
         ExpectLaterRunRecovers(dir.path(), sample, check);
     }
     std::printf("%d kills, %d during the run, %d inside a rewrite\n", iterations, mid_run,
@@ -230,7 +229,7 @@ TEST(KillFaultTest, SigkillAtChosenSystemCalls) {
         lost += check.bytes_lost;
         EXPECT_EQ(check.mixed, 0);
         EXPECT_TRUE(check.strangers.empty());
-        EXPECT_LE(check.temporaries.size(), 17u);  // the one written and those prepared ahead
+        EXPECT_LE(check.temporaries.size(), 1u);
         ExpectLaterRunRecovers(dir.path(), sample, check);
     }
     ReportRow("SIGKILL at chosen system calls (every call of one 900 KB rewrite, " +
