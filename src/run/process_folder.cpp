@@ -1,13 +1,11 @@
 // ProcessFolder: one level of the walk over a folder, its subfolders and its files.
 #include <exception>
-#include <memory>
 #include <new>
 #include <optional>
 #include <vector>
 
 #include "run/file_attributes.h"
 #include "run/listing.h"
-#include "run/read_ahead.h"
 #include "run/run_controller.h"
 #include "run/walker_texts.h"
 #include "tables/platform_error.h"
@@ -91,11 +89,10 @@ class FolderLevel {
         if (!PrepareTables(host_.ReadRunOptions()))
             return;
         // 6. The files.
-        names_ = std::move(names);
-        for (std::size_t index = 0; index < names_.size(); ++index) {
+        for (const std::string& name : names) {
             if (Pause())
                 return;
-            if (ProcessFile(index) == Next::kEndLevel)
+            if (ProcessFile(name) == Next::kEndLevel)
                 return;
         }
     }
@@ -135,13 +132,6 @@ class FolderLevel {
         tables.to_table[0] = options.replace_text;
         from_ = tables.from_table;
         to_ = tables.to_table;
-        auto work = std::make_shared<LevelWork>();
-        work->convert = options.convert_letters || options.search_replace;
-        work->strip_tags = options.strip_tags;
-        work->plan = plan_;
-        work->from = from_;
-        work->to = to_;
-        work_ = std::move(work);
 
         // The pair is checked as soon as the level may convert; where neither box is checked
         // now, at the first piece that converts.
@@ -193,16 +183,7 @@ class FolderLevel {
         return *folder_ref_;
     }
 
-    // The files after the first are prepared ahead while the walk goes on, where workers run.
-    void StartReadAhead(const FolderRef& folder) {
-        read_ahead_started_ = true;
-        if (run_.read_ahead_ && mode_ != Mode::kOneFile && names_.size() >= 2 &&
-            ReadAhead::Available())
-            read_ahead_ = std::make_unique<ReadAhead>(folder, names_, work_);
-    }
-
-    Next ProcessFile(std::size_t index) {
-        const std::string& name = names_[index];
+    Next ProcessFile(const std::string& name) {
         if (mode_ == Mode::kOneFile)
             host_.SetMaskText(name);
         current_path_ = JoinPath(folder_, name);
@@ -211,19 +192,6 @@ class FolderLevel {
         ++run_.file_count_;
         host_.ShowFileCount(std::to_string(run_.file_count_));
         const FolderRef& folder = Folder();
-        if (!read_ahead_started_)
-            StartReadAhead(folder);
-        if (read_ahead_) {
-            if (std::unique_ptr<PreparedFile> prepared = read_ahead_->Take(index)) {
-                // Used only while the name still stands for the file as it was read; otherwise
-                // the file is done here like any other, from its attribute check on.
-                if (StillTheFileRead(folder, name, prepared->identity)) {
-                    UniqueFd read_file = std::move(prepared->read_file);
-                    return ConvertAndWrite(folder, name, prepared->text, prepared->identity,
-                                           std::move(read_file), prepared.get());
-                }
-            }
-        }
 
         // A file whose read ends early is handled once more with shortfall 4.
         for (int shortfall = 0;; shortfall = 4) {
@@ -260,58 +228,33 @@ class FolderLevel {
         }
     }
 
-    // The file is written back only while its path still names the file that was read. A file
-    // prepared ahead brings its pieces converted with the level's options: the pauses, the
-    // counters, the checks and the rewrite happen here all the same, and where the options of a
-    // piece differ from the level's, the rest of its pieces are done here.
+    // The file is written back only while its path still names the file that was read.
     Next ConvertAndWrite(const FolderRef& folder, const std::string& name, const std::string& text,
-                         const FileIdentity& identity, UniqueFd read_file,
-                         PreparedFile* prepared = nullptr) {
+                         const FileIdentity& identity, UniqueFd read_file) {
         const std::string& path = current_path_;
-        std::optional<std::vector<std::string>> pieces;
-        if (prepared) {
-            for (int check = 0; check < prepared->pause_checks; ++check) {
-                if (Pause())
-                    return Next::kEndLevel;  // stopped while cutting; the file stays as it was
-            }
-            pieces = std::move(prepared->pieces);
-        } else {
-            pieces = SplitPieces(text, [this] { return Pause(); });
-            if (!pieces)
-                return Next::kEndLevel;  // stopped while cutting; the file stays as it was
-        }
-        bool use_prepared = prepared != nullptr;
-        std::vector<std::string> as_cut;  // the pieces before any pass, once they are done here
+        std::optional<std::vector<std::string>> pieces =
+            SplitPieces(text, [this] { return Pause(); });
+        if (!pieces)
+            return Next::kEndLevel;  // stopped while cutting; the file stays as it was
 
         const long long bytes_before = run_.byte_count_;
         const std::string text_before = run_.byte_count_text_;
-        for (std::size_t k = 0; k < pieces->size(); ++k) {
+        for (std::string& piece : *pieces) {
             const RunOptions options = host_.ReadRunOptions();
-            const bool convert = options.convert_letters || options.search_replace;
-            if (use_prepared &&
-                (convert != work_->convert || options.strip_tags != work_->strip_tags)) {
-                use_prepared = false;
-                as_cut = *SplitPieces(text, nullptr);
-            }
-            std::string& piece = (*pieces)[k];
-            if (!use_prepared) {
-                if (prepared)
-                    piece = std::move(as_cut[k]);
-                if (convert) {
-                    if (!plan_checked_ && !AcceptPlan()) {
-                        // Nothing of this file is written, so none of it is counted.
-                        if (run_.byte_count_ != bytes_before) {
-                            run_.byte_count_ = bytes_before;
-                            run_.byte_count_text_ = text_before;
-                            host_.ShowByteCount(run_.byte_count_text_);
-                        }
-                        return Next::kEndLevel;
+            if (options.convert_letters || options.search_replace) {
+                if (!plan_checked_ && !AcceptPlan()) {
+                    // Nothing of this file is written, so none of it is counted.
+                    if (run_.byte_count_ != bytes_before) {
+                        run_.byte_count_ = bytes_before;
+                        run_.byte_count_text_ = text_before;
+                        host_.ShowByteCount(run_.byte_count_text_);
                     }
-                    piece = ConvertText(std::move(piece), from_, to_, plan_);
+                    return Next::kEndLevel;
                 }
-                if (options.strip_tags)
-                    piece = StripTags(piece);
+                piece = ConvertText(std::move(piece), from_, to_, plan_);
             }
+            if (options.strip_tags)
+                piece = StripTags(piece);
             run_.byte_count_ += static_cast<long long>(piece.size()) + 2;
             run_.byte_count_text_ = FormatByteCount(run_.byte_count_);
             host_.ShowByteCount(run_.byte_count_text_);
@@ -321,8 +264,6 @@ class FolderLevel {
             host_.ShowProgressNow();
         const long long length =
             RewriteFileIn(folder, name, *pieces, identity, std::move(read_file));
-        if (use_prepared)
-            ++run_.files_prepared_ahead_;
         host_.AppendLog(path + " - " + std::to_string(length) + " Byte");
         return Next::kNextName;
     }
@@ -345,7 +286,6 @@ class FolderLevel {
     }
 
     [[noreturn]] void EndProgram(const std::string& description) {
-        read_ahead_.reset();  // the program may end without unwinding: the workers stop first
         host_.ShowMessage(description, MessageIcon::kNone, kAppTitle);
         host_.EndProgram();
         throw ProgramEnded{};
@@ -363,10 +303,6 @@ class FolderLevel {
     FolderRef root_;        // the tree's folder, on the outermost level
     FolderRef own_folder_;  // this level's folder, when it is not the root
     const FolderRef* folder_ref_ = nullptr;
-    std::vector<std::string> names_;  // the level's file set
-    std::shared_ptr<const LevelWork> work_;
-    bool read_ahead_started_ = false;
-    std::unique_ptr<ReadAhead> read_ahead_;  // gone before the folders it reads
 };
 
 void RunController::ProcessFolder(const std::string& folder) {

@@ -31,7 +31,6 @@ RunResult RunController::Run() {
 
     // 1. Counters.
     file_count_ = 0;
-    files_prepared_ahead_ = 0;
     byte_count_ = 0;
     byte_count_text_ = "0";
     host_.ShowFileCount("0");

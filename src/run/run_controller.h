@@ -36,12 +36,6 @@ class RunController {
     // StopRequested: set by cmdExit during a run and by any key press (or SIGINT in vlm).
     std::atomic<bool>& stop_requested() { return stop_requested_; }
 
-    // Whether the files of a level are prepared ahead by worker threads (the default). The run
-    // shows and writes the same either way.
-    void set_read_ahead(bool on) { read_ahead_ = on; }
-    // Files of the last run written from what a worker prepared.
-    long long files_prepared_ahead() const { return files_prepared_ahead_; }
-
     // The folder walk of one level; public for the tests of the walker.
     void ProcessFolder(const std::string& folder);
 
@@ -66,8 +60,6 @@ class RunController {
     std::string byte_count_text_ = "0";
     ConversionPlan plan_;
     RunResult result_;
-    bool read_ahead_ = true;
-    long long files_prepared_ahead_ = 0;
     // The tree's folder while a walk runs, held by its outermost level.
     const FolderRef* walk_root_ = nullptr;
     std::string walk_root_path_;

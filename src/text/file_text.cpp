@@ -378,12 +378,6 @@ long long RewriteFileIn(const FolderRef& folder, const std::string& name,
     return total;
 }
 
-bool StillTheFileRead(const FolderRef& folder, const std::string& name,
-                      const FileIdentity& identity) {
-    struct stat now {};
-    return ::fstatat(folder.fd(), name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
-           SameFile(now, identity);
-}
 
 long long RewriteFile(const std::string& path, const std::vector<std::string>& pieces,
                       const FileIdentity* expected) {

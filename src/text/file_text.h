@@ -55,10 +55,6 @@ long long RewriteFileIn(const FolderRef& folder, const std::string& name,
                         const std::vector<std::string>& pieces, const FileIdentity& expected,
                         UniqueFd read_file = UniqueFd());
 
-// Whether the name in the folder still stands for the file read with that identity, unchanged.
-bool StillTheFileRead(const FolderRef& folder, const std::string& name,
-                      const FileIdentity& identity);
-
 // Writes bytes to the file atomically in the same way (used by RewriteFile and the log save).
 void WriteFileAtomically(const std::string& path, const std::string& bytes);
 
