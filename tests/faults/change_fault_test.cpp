@@ -387,8 +387,8 @@ TEST(ChangeFaultTest, ReplacedByAHardLinkToASetIdFileBeforeTheRewrite) {
     SKIP_WITHOUT_TRACER();
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to own files as another user";
-    // b.htm named alone is read by the walk itself; among its folder's files a worker reads it
-    // ahead. Either way the name is swapped after the read, as its new bytes are written.
+    // b.htm named alone, and among its folder's files: either way the name is swapped after the
+    // read, as its new bytes are written.
     for (const bool alone : {true, false}) {
         SCOPED_TRACE(alone ? "b.htm named alone" : "the whole folder");
         Pages pages;
@@ -411,7 +411,7 @@ TEST(ChangeFaultTest, ReplacedByAHardLinkToASetIdFileBeforeTheRewrite) {
         EXPECT_TRUE(TemporaryFiles(pages.dir.path()).empty());
         ReportRow(std::string("file swapped for a hard link to a set-ID file between read and "
                               "rewrite") +
-                      (alone ? "" : " (read ahead)"),
+                      (alone ? " (named alone)" : " (whole folder)"),
                   1, BytesLost(ReadFile(tool.path), {tool.text}));
     }
 }
