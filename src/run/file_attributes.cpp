@@ -6,7 +6,6 @@
 
 #include <cerrno>
 
-#include "run/listing.h"
 #include "tables/platform_error.h"
 
 namespace velmora {
@@ -15,9 +14,9 @@ namespace {
 struct stat StatNoLink(const FolderRef& folder, const std::string& name) {
     struct stat st {};
     if (::fstatat(folder.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-        throw ErrorFromErrno(errno, JoinPath(folder.path(), name));
+        throw ErrorFromErrno(errno, folder.PathOf(name));
     if (S_ISLNK(st.st_mode))
-        throw ErrorFromErrno(ENOENT, JoinPath(folder.path(), name));
+        throw ErrorFromErrno(ENOENT, folder.PathOf(name));
     return st;
 }
 
@@ -39,19 +38,17 @@ void SetAttributesNormal(const FolderRef& folder, const std::string& name) {
     if (err == EOPNOTSUPP || err == ENOTSUP) {
         // Where the system cannot change a name without following it, the file is opened
         // without following a link and changed through the descriptor.
-        const int fd = ::openat(folder.fd(), name.c_str(),
-                                O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (fd >= 0) {
-            const int rc = ::fchmod(fd, mode);
-            err = errno;
-            ::close(fd);
-            if (rc == 0)
+        const UniqueFd fd(::openat(folder.fd(), name.c_str(),
+                                   O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        if (fd) {
+            if (::fchmod(fd.get(), mode) == 0)
                 return;
+            err = errno;
         } else {
             err = errno == ELOOP ? ENOENT : errno;
         }
     }
-    throw ErrorFromErrno(err, JoinPath(folder.path(), name));
+    throw ErrorFromErrno(err, folder.PathOf(name));
 }
 
 }  // namespace velmora

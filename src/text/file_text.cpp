@@ -56,13 +56,6 @@ std::string NameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string PathIn(const FolderRef& folder, const std::string& name) {
-    std::string path = folder.path();
-    if (!path.empty() && path.back() != '/')
-        path += '/';
-    return path + name;
-}
-
 // A hidden temporary file beside the target, created exclusively and readable by the owner
 // only until it takes the target's mode. Returns its fd and sets tmp_name.
 int CreateTemporary(const FolderRef& folder, const std::string& target, std::string& tmp_name) {
@@ -304,7 +297,7 @@ void ReplaceFollowingLinks(const std::string& path, const std::vector<std::strin
 
 std::string ReadFileTextIn(const FolderRef& folder, const std::string& name, int shortfall,
                            FileIdentity* identity, UniqueFd* keep) {
-    const std::string path = PathIn(folder, name);
+    const std::string path = folder.PathOf(name);
     // Non-blocking open, so that a pipe or a device given by name is refused, never waited on;
     // and no link is followed out of the folder.
     int raw = ::openat(folder.fd(), name.c_str(),
@@ -373,11 +366,10 @@ long long RewriteFileIn(const FolderRef& folder, const std::string& name,
                         UniqueFd read_file) {
     long long total = 0;
     const std::vector<std::string_view> parts = PartsOf(pieces, total);
-    ReplaceIn(folder, name, PathIn(folder, name), parts, OldFileOf(expected), &expected,
+    ReplaceIn(folder, name, folder.PathOf(name), parts, OldFileOf(expected), &expected,
               std::move(read_file));
     return total;
 }
-
 
 long long RewriteFile(const std::string& path, const std::vector<std::string>& pieces,
                       const FileIdentity* expected) {

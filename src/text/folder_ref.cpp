@@ -79,6 +79,13 @@ FolderRef::FolderRef(UniqueFd fd, std::string path) : fd_(std::move(fd)), path_(
     }
 }
 
+std::string FolderRef::PathOf(const std::string& name) const {
+    std::string path = path_;
+    if (!path.empty() && path.back() != '/')
+        path += '/';
+    return path + name;
+}
+
 FolderRef FolderRef::Open(const std::string& path) {
     const int fd = ::open(path.empty() ? "." : path.c_str(), kFolderFlags);
     if (fd < 0)

@@ -54,6 +54,8 @@ class FolderRef {
     int fd() const { return fd_.get(); }
     explicit operator bool() const { return static_cast<bool>(fd_); }
     const std::string& path() const { return path_; }
+    // The path a name in the folder is shown by.
+    std::string PathOf(const std::string& name) const;
     // The group a new file in the folder gets from the folder (its set-group-ID bit), if any.
     bool gives_group() const { return gives_group_; }
     unsigned group() const { return group_; }
