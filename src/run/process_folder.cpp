@@ -1,7 +1,9 @@
 // ProcessFolder: one level of the walk over a folder, its subfolders and its files.
+#include <deque>
 #include <exception>
 #include <new>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "run/file_attributes.h"
@@ -228,18 +230,25 @@ class FolderLevel {
         }
     }
 
-    // The file is written back only while its path still names the file that was read.
-    Next ConvertAndWrite(const FolderRef& folder, const std::string& name, const std::string& text,
+    // The file is written back only while its path still names the file that was read. The
+    // pieces stay in the text where their conversion keeps their length (a one-byte table, a
+    // search text of the same length or not found); a piece that changes its length, or loses
+    // its tags, gets bytes of its own.
+    Next ConvertAndWrite(const FolderRef& folder, const std::string& name, std::string& text,
                          const FileIdentity& identity, UniqueFd read_file) {
         const std::string& path = current_path_;
-        std::optional<std::vector<std::string>> pieces =
-            SplitPieces(text, [this] { return Pause(); });
-        if (!pieces)
+        const std::optional<std::vector<PieceSpan>> spans =
+            SplitPieceSpans(text, [this] { return Pause(); });
+        if (!spans)
             return Next::kEndLevel;  // stopped while cutting; the file stays as it was
 
+        std::vector<std::string_view> pieces;
+        pieces.reserve(spans->size());
+        std::deque<std::string> own_bytes;
         const long long bytes_before = run_.byte_count_;
         const std::string text_before = run_.byte_count_text_;
-        for (std::string& piece : *pieces) {
+        for (const PieceSpan& span : *spans) {
+            std::string_view piece(text.data() + span.offset, span.length);
             const RunOptions options = host_.ReadRunOptions();
             if (options.convert_letters || options.search_replace) {
                 if (!plan_checked_ && !AcceptPlan()) {
@@ -251,10 +260,15 @@ class FolderLevel {
                     }
                     return Next::kEndLevel;
                 }
-                piece = ConvertText(std::move(piece), from_, to_, plan_);
+                std::string converted;
+                if (!ConvertTextInPlace(text.data() + span.offset, span.length, converted, from_,
+                                        to_, plan_)) {
+                    piece = own_bytes.emplace_back(std::move(converted));
+                }
             }
             if (options.strip_tags)
-                piece = StripTags(piece);
+                piece = own_bytes.emplace_back(StripTags(piece));
+            pieces.push_back(piece);
             run_.byte_count_ += static_cast<long long>(piece.size()) + 2;
             run_.byte_count_text_ = FormatByteCount(run_.byte_count_);
             host_.ShowByteCount(run_.byte_count_text_);
@@ -262,8 +276,8 @@ class FolderLevel {
 
         if (text.size() > kLargeFileBytes)
             host_.ShowProgressNow();
-        const long long length =
-            RewriteFileIn(folder, name, *pieces, identity, std::move(read_file));
+        const long long length = RewriteFileStretchesIn(folder, name, PieceStretches(pieces, text),
+                                                        identity, std::move(read_file));
         host_.AppendLog(path + " - " + std::to_string(length) + " Byte");
         return Next::kNextName;
     }

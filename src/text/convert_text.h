@@ -1,6 +1,7 @@
 // The replacement pass: entry i of FromTable becomes entry i of ToTable, in plan order.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "tables/code_table.h"
@@ -13,6 +14,12 @@ namespace velmora {
 // nothing is read past the end of a table.
 std::string ConvertText(std::string piece, const CodeTable& from, const CodeTable& to,
                         const ConversionPlan& plan);
+
+// ConvertText for a piece that stands in a larger buffer: true when the converted piece has as
+// many bytes as the piece and has taken its place; otherwise false with the converted piece in
+// out, and the piece's bytes left in no particular state. Throws what ConvertText throws.
+bool ConvertTextInPlace(char* data, std::size_t size, std::string& out, const CodeTable& from,
+                        const CodeTable& to, const ConversionPlan& plan);
 
 // The straightforward form, entry after entry; the reference that faster forms must equal.
 std::string ConvertTextPlain(std::string piece, const CodeTable& from, const CodeTable& to,

@@ -20,6 +20,9 @@ class ConversionProgram::Pass {
   public:
     virtual ~Pass() = default;
     virtual void Apply(std::string& piece) const = 0;
+    // Applies the pass to the bytes where they stand when that keeps their number, and answers
+    // true; false leaves the bytes untouched.
+    virtual bool ApplyInPlace(char* /*data*/, std::size_t /*size*/) const { return false; }
     virtual const char* Kind() const = 0;
 };
 
@@ -90,6 +93,18 @@ class SearchPass final : public ConversionProgram::Pass {
             std::memcpy(data + found[i] + i * grow, to_.data(), g);
         }
     }
+    bool ApplyInPlace(char* data, std::size_t size) const override {
+        const std::string_view piece(data, size);
+        std::size_t p = searcher_.Find(piece, 0);
+        if (p == std::string::npos)
+            return true;
+        const std::size_t g = to_.size();
+        if (g != searcher_.needle().size())
+            return false;
+        for (; p != std::string::npos; p = searcher_.Find(piece, p + g))
+            std::memcpy(data + p, to_.data(), g);
+        return true;
+    }
     const char* Kind() const override { return "search"; }
     const fast::Searcher& searcher() const { return searcher_; }
     const std::string& to() const { return to_; }
@@ -105,6 +120,10 @@ class MapPass final : public ConversionProgram::Pass {
   public:
     explicit MapPass(const fast::ByteMap& map) : pass_(map) {}
     void Apply(std::string& piece) const override { pass_.Apply(piece.data(), piece.size()); }
+    bool ApplyInPlace(char* data, std::size_t size) const override {
+        pass_.Apply(data, size);
+        return true;
+    }
     const char* Kind() const override { return "map"; }
     bool IsIdentity() const { return pass_.IsIdentity(); }
     const fast::BytePass& byte_pass() const { return pass_; }
@@ -148,6 +167,12 @@ class SearchMapPass final : public ConversionProgram::Pass {
                 break;
         }
         piece.resize(write);
+    }
+    bool ApplyInPlace(char* data, std::size_t size) const override {
+        if (searcher_.Find(std::string_view(data, size), 0) != std::string::npos)
+            return false;
+        map_.Apply(data, size);
+        return true;
     }
     const char* Kind() const override { return "search+map"; }
 
@@ -216,6 +241,9 @@ class ExpandPass final : public ConversionProgram::Pass {
             result.append(scratch.data(), static_cast<std::size_t>(out - scratch.data()));
         }
         piece = std::move(result);
+    }
+    bool ApplyInPlace(char* data, std::size_t size) const override {
+        return finder_.Find(data, size, 0) == std::string::npos;
     }
     const char* Kind() const override { return "expand"; }
 
@@ -579,6 +607,20 @@ std::string ConversionProgram::Apply(std::string piece) const {
     return piece;
 }
 
+bool ConversionProgram::ApplyInPlace(char* data, std::size_t size, std::string& out) const {
+    for (std::size_t k = 0; k < passes_.size(); ++k) {
+        if (passes_[k]->ApplyInPlace(data, size))
+            continue;
+        // This pass changes the number of bytes: it and the rest work on a copy of the bytes as
+        // the passes before it left them.
+        out.assign(data, size);
+        for (; k < passes_.size(); ++k)
+            passes_[k]->Apply(out);
+        return false;
+    }
+    return true;
+}
+
 std::vector<std::string> ConversionProgram::PassKinds() const {
     std::vector<std::string> kinds;
     for (const auto& pass : passes_)
@@ -617,10 +659,9 @@ bool CacheMatches(const ProgramCache& cache, const CodeTable& from, const CodeTa
     return k == cache.from.size();
 }
 
-}  // namespace
-
-std::string ConvertText(std::string piece, const CodeTable& from, const CodeTable& to,
-                        const ConversionPlan& plan) {
+// The program for the plan and the tables, prepared again only when they changed.
+const ConversionProgram& ProgramFor(const CodeTable& from, const CodeTable& to,
+                                    const ConversionPlan& plan) {
     static thread_local ProgramCache cache;
     if (!CacheMatches(cache, from, to, plan)) {
         cache.valid = false;
@@ -636,7 +677,19 @@ std::string ConvertText(std::string piece, const CodeTable& from, const CodeTabl
         }
         cache.valid = true;
     }
-    return cache.program.Apply(std::move(piece));
+    return cache.program;
+}
+
+}  // namespace
+
+std::string ConvertText(std::string piece, const CodeTable& from, const CodeTable& to,
+                        const ConversionPlan& plan) {
+    return ProgramFor(from, to, plan).Apply(std::move(piece));
+}
+
+bool ConvertTextInPlace(char* data, std::size_t size, std::string& out, const CodeTable& from,
+                        const CodeTable& to, const ConversionPlan& plan) {
+    return ProgramFor(from, to, plan).ApplyInPlace(data, size, out);
 }
 
 }  // namespace velmora

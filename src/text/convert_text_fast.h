@@ -26,6 +26,10 @@ class ConversionProgram {
                                      const ConversionPlan& plan);
 
     std::string Apply(std::string piece) const;
+    // Converts the bytes where they stand when the result has as many bytes as they do, and
+    // answers true. Otherwise answers false with the converted piece in out; the bytes are then
+    // left as some of the passes made them.
+    bool ApplyInPlace(char* data, std::size_t size, std::string& out) const;
 
     // For tests and benchmarks: how the entries were grouped ("map", "expand", "fused",
     // "search", "search+map"), in order.

@@ -371,6 +371,17 @@ long long RewriteFileIn(const FolderRef& folder, const std::string& name,
     return total;
 }
 
+long long RewriteFileStretchesIn(const FolderRef& folder, const std::string& name,
+                                 const std::vector<std::string_view>& stretches,
+                                 const FileIdentity& expected, UniqueFd read_file) {
+    long long total = 0;
+    for (const std::string_view stretch : stretches)
+        total += static_cast<long long>(stretch.size());
+    ReplaceIn(folder, name, folder.PathOf(name), stretches, OldFileOf(expected), &expected,
+              std::move(read_file));
+    return total;
+}
+
 long long RewriteFile(const std::string& path, const std::vector<std::string>& pieces,
                       const FileIdentity* expected) {
     if (expected) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "text/folder_ref.h"
@@ -54,6 +55,12 @@ long long RewriteFile(const std::string& path, const std::vector<std::string>& p
 long long RewriteFileIn(const FolderRef& folder, const std::string& name,
                         const std::vector<std::string>& pieces, const FileIdentity& expected,
                         UniqueFd read_file = UniqueFd());
+
+// RewriteFileIn for new bytes given whole, as stretches of memory written one after another
+// (PieceStretches gives them for pieces). Returns the new length.
+long long RewriteFileStretchesIn(const FolderRef& folder, const std::string& name,
+                                 const std::vector<std::string_view>& stretches,
+                                 const FileIdentity& expected, UniqueFd read_file = UniqueFd());
 
 // Writes bytes to the file atomically in the same way (used by RewriteFile and the log save).
 void WriteFileAtomically(const std::string& path, const std::string& bytes);

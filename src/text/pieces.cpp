@@ -1,5 +1,7 @@
 #include "text/pieces.h"
 
+#include <cstdint>
+
 namespace velmora {
 namespace {
 
@@ -26,13 +28,12 @@ std::size_t FindCut(std::string_view text, std::size_t from) {
 
 }  // namespace
 
-std::optional<std::vector<std::string>> SplitPieces(std::string_view text,
-                                                    const PauseCheck& pause_check) {
+std::optional<std::vector<PieceSpan>> SplitPieceSpans(std::string_view text,
+                                                      const PauseCheck& pause_check) {
     const std::size_t length = text.size();
-    std::vector<std::string> pieces;
+    std::vector<PieceSpan> pieces;
     if (length < kPieceLength) {
-        std::string_view whole = EndsWithCrLf(text) ? text.substr(0, length - 2) : text;
-        pieces.emplace_back(whole);
+        pieces.push_back({0, EndsWithCrLf(text) ? length - 2 : length});
         return pieces;
     }
     pieces.reserve(length / kPieceLength + 1);
@@ -41,10 +42,10 @@ std::optional<std::vector<std::string>> SplitPieces(std::string_view text,
     // Positions here are 0-based: position 16000 of the text is index 15999.
     std::size_t cut = FindCut(text, kPieceLength - 1);
     if (cut == std::string_view::npos) {
-        pieces.emplace_back(text);
+        pieces.push_back({0, length});
         return pieces;
     }
-    pieces.emplace_back(text.substr(0, cut));
+    pieces.push_back({0, cut});
     std::size_t start = cut + 2;
     for (;;) {
         if (pause_check && pause_check())
@@ -55,18 +56,59 @@ std::optional<std::vector<std::string>> SplitPieces(std::string_view text,
         cut = FindCut(text, start + kPieceLength);
         if (cut == std::string_view::npos)
             break;
-        pieces.emplace_back(text.substr(start, cut - start));
+        pieces.push_back({start, cut - start});
         start = cut + 2;
     }
     // The rest after the last cut is the last piece, without its final line end. Nothing after
     // the cut gives no piece; a lone CR LF after it is an empty last line, which stays.
     if (start < length) {
-        std::string_view last = text.substr(start);
-        if (EndsWithCrLf(last))
-            last.remove_suffix(2);
-        pieces.emplace_back(last);
+        const std::string_view last = text.substr(start);
+        pieces.push_back({start, EndsWithCrLf(last) ? last.size() - 2 : last.size()});
     }
     return pieces;
+}
+
+std::optional<std::vector<std::string>> SplitPieces(std::string_view text,
+                                                    const PauseCheck& pause_check) {
+    std::optional<std::vector<PieceSpan>> spans = SplitPieceSpans(text, pause_check);
+    if (!spans)
+        return std::nullopt;
+    std::vector<std::string> pieces;
+    pieces.reserve(spans->size());
+    for (const PieceSpan& span : *spans)
+        pieces.emplace_back(text.substr(span.offset, span.length));
+    return pieces;
+}
+
+std::vector<std::string_view> PieceStretches(const std::vector<std::string_view>& pieces,
+                                             std::string_view text) {
+    static constexpr std::string_view kLineEnd = "\r\n";
+    const auto begin = reinterpret_cast<std::uintptr_t>(text.data());
+    const auto end = begin + text.size();
+    std::vector<std::string_view> stretches;
+    const auto add = [&stretches](std::string_view bytes) {
+        if (bytes.empty())
+            return;
+        if (!stretches.empty()) {
+            std::string_view& last = stretches.back();
+            if (last.data() + last.size() == bytes.data()) {
+                last = std::string_view(last.data(), last.size() + bytes.size());
+                return;
+            }
+        }
+        stretches.push_back(bytes);
+    };
+    for (const std::string_view piece : pieces) {
+        // The CR LF after a piece of the text is, where the text has one there, its own.
+        const auto at = reinterpret_cast<std::uintptr_t>(piece.data()) + piece.size();
+        if (at >= begin && at + 2 <= end && text.compare(at - begin, 2, kLineEnd) == 0) {
+            add(std::string_view(piece.data(), piece.size() + 2));
+        } else {
+            add(piece);
+            add(kLineEnd);
+        }
+    }
+    return stretches;
 }
 
 std::string JoinPieces(const std::vector<std::string>& pieces) {

@@ -1,8 +1,10 @@
 // Cutting a text into pieces at line ends and joining them back with CR LF.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tables/code_table.h"
@@ -207,6 +209,78 @@ TEST(SplitPieces, NoCharacterIsEverLost) {
         const bool same = joined == text;
         const bool plus_line_end = joined == text + "\r\n";
         EXPECT_TRUE(same || plus_line_end) << "round " << round << ", length " << length;
+    }
+}
+
+// The stretches a rewrite writes from pieces that stand in the text, some of them replaced by
+// bytes of their own, give exactly what JoinPieces gives for the same pieces.
+TEST(PieceStretches, GiveTheJoinedPiecesWithAsFewStretchesAsTheyStand) {
+    std::mt19937 rng(20241222);
+    std::vector<std::string> texts;
+    for (const CutCase& c : CutCases())
+        texts.push_back(c.text);
+    const char alphabet[] = {'a', 'b', '\r', '\n'};
+    for (int round = 0; round < 40; ++round) {
+        std::string text(15990 + rng() % 50000, 'a');
+        const unsigned line_end_odds = 2 + rng() % 400;
+        for (char& c : text) {
+            const unsigned r = rng() % line_end_odds;
+            c = r < 2 ? alphabet[2 + rng() % 2] : alphabet[rng() % 2];
+        }
+        texts.push_back(text);
+    }
+    for (std::size_t t = 0; t < texts.size(); ++t) {
+        const std::string& text = texts[t];
+        const std::optional<std::vector<PieceSpan>> spans = SplitPieceSpans(text, kNeverStop);
+        ASSERT_TRUE(spans.has_value());
+        // All pieces where they stand: a text written back unchanged is one stretch, else the
+        // text's pieces with the CR LF it lacks at the end.
+        std::vector<std::string_view> views;
+        std::vector<std::string> copies;
+        for (const PieceSpan& span : *spans) {
+            views.emplace_back(text.data() + span.offset, span.length);
+            copies.emplace_back(views.back());
+        }
+        ASSERT_EQ(copies, Split(text)) << "text " << t;
+        const std::vector<std::string_view> whole = PieceStretches(views, text);
+        std::string joined;
+        for (const std::string_view stretch : whole)
+            joined += stretch;
+        EXPECT_EQ(joined, JoinPieces(copies)) << "text " << t;
+        EXPECT_LE(whole.size(), joined == text ? 1u : 2u) << "text " << t;
+
+        // Some pieces with bytes of their own (the same, the same with a letter more, or none at
+        // all), and some that stand elsewhere in the text.
+        std::vector<std::string> own(views.size());
+        for (std::size_t i = 0; i < views.size(); ++i) {
+            switch (rng() % 5) {
+                case 4: {
+                    const std::size_t at = rng() % (text.size() + 1);
+                    views[i] = std::string_view(text).substr(at, rng() % 40);
+                    copies[i] = std::string(views[i]);
+                    break;
+                }
+                case 0:
+                    own[i] = copies[i];
+                    views[i] = own[i];
+                    break;
+                case 1:
+                    copies[i] += "x";
+                    own[i] = copies[i];
+                    views[i] = own[i];
+                    break;
+                case 2:
+                    copies[i].clear();
+                    views[i] = own[i];
+                    break;
+                default:
+                    break;
+            }
+        }
+        joined.clear();
+        for (const std::string_view stretch : PieceStretches(views, text))
+            joined += stretch;
+        EXPECT_EQ(joined, JoinPieces(copies)) << "text " << t << " with bytes of their own";
     }
 }
 

@@ -44,14 +44,41 @@ std::string Hex(const std::string& s, std::size_t from, std::size_t n) {
     return out;
 }
 
-// Compares both forms on one piece; on a difference, says where and what.
-::testing::AssertionResult SameAsPlain(const std::string& piece, const CodeTable& from,
-                                       const CodeTable& to, const ConversionPlan& plan) {
-    const Outcome fast = Run([&] { return ConvertText(piece, from, to, plan); });
-    const Outcome plain = Run([&] { return ConvertTextPlain(piece, from, to, plan); });
+// How often the in-place form kept the piece where it stood, and how often it gave a copy.
+struct InPlaceCounts {
+    long in_place = 0;
+    long copied = 0;
+};
+InPlaceCounts in_place_counts;
+
+// Bytes around a piece converted in place; a pass that wrote past the piece would change them.
+const std::string kGuard = "\xC8\xE8<a>\r\ncharset=windows-1250\xC8";
+
+// ConvertTextInPlace on the piece standing inside a larger buffer, as a file's text holds it.
+Outcome RunInPlace(const std::string& piece, const CodeTable& from, const CodeTable& to,
+                   const ConversionPlan& plan) {
+    std::string buffer = kGuard + piece + kGuard;
+    Outcome outcome = Run([&] {
+        std::string out;
+        if (ConvertTextInPlace(buffer.data() + kGuard.size(), piece.size(), out, from, to, plan)) {
+            ++in_place_counts.in_place;
+            return buffer.substr(kGuard.size(), piece.size());
+        }
+        ++in_place_counts.copied;
+        return out;
+    });
+    if (buffer.compare(0, kGuard.size(), kGuard) != 0 ||
+        buffer.compare(buffer.size() - kGuard.size(), kGuard.size(), kGuard) != 0) {
+        outcome.text = "wrote outside the piece";
+    }
+    return outcome;
+}
+
+::testing::AssertionResult Same(const char* form, const std::string& piece, const Outcome& fast,
+                                const Outcome& plain) {
     if (fast.threw != plain.threw || fast.number != plain.number) {
         return ::testing::AssertionFailure()
-               << "fast " << (fast.threw ? "threw " + std::to_string(fast.number) : "returned")
+               << form << " " << (fast.threw ? "threw " + std::to_string(fast.number) : "returned")
                << ", plain "
                << (plain.threw ? "threw " + std::to_string(plain.number) : "returned");
     }
@@ -62,10 +89,21 @@ std::string Hex(const std::string& s, std::size_t from, std::size_t n) {
         ++at;
     const std::size_t from_at = at > 8 ? at - 8 : 0;
     return ::testing::AssertionFailure()
-           << "differ at " << at << " (lengths " << fast.text.size() << " and " << plain.text.size()
-           << ")\n  piece: " << Hex(piece, from_at, 24)
-           << "\n  fast:  " << Hex(fast.text, from_at, 24)
-           << "\n  plain: " << Hex(plain.text, from_at, 24);
+           << form << " and plain differ at " << at << " (lengths " << fast.text.size() << " and "
+           << plain.text.size() << ")\n  piece: " << Hex(piece, from_at, 24) << "\n  " << form
+           << ": " << Hex(fast.text, from_at, 24) << "\n  plain: " << Hex(plain.text, from_at, 24);
+}
+
+// Compares the fast form, and the fast form in place, with the plain one on one piece; on a
+// difference, says where and what.
+::testing::AssertionResult SameAsPlain(const std::string& piece, const CodeTable& from,
+                                       const CodeTable& to, const ConversionPlan& plan) {
+    const Outcome plain = Run([&] { return ConvertTextPlain(piece, from, to, plan); });
+    const Outcome fast = Run([&] { return ConvertText(piece, from, to, plan); });
+    ::testing::AssertionResult result = Same("fast", piece, fast, plain);
+    if (!result)
+        return result;
+    return Same("in place", piece, RunInPlace(piece, from, to, plan), plain);
 }
 
 CodeTable Builtin(const std::string& name) {
@@ -96,6 +134,7 @@ std::size_t PieceLength(RandomText& random) {
 
 TEST_P(Differential, EveryBuiltinPairWithEveryOptionAndSearchText) {
     RandomText random(20240611);
+    in_place_counts = {};
     for (const std::string& old_name : OldSelectorNames()) {
         for (const std::string& new_name : NewSelectorNames()) {
             const CodeTable old_table = Builtin(old_name);
@@ -138,6 +177,9 @@ TEST_P(Differential, EveryBuiltinPairWithEveryOptionAndSearchText) {
             }
         }
     }
+    // The pieces took both ways: kept where they stood, and given bytes of their own.
+    EXPECT_GT(in_place_counts.in_place, 1000);
+    EXPECT_GT(in_place_counts.copied, 1000);
 }
 
 // Random custom tables: texts over a few bytes, so that entries are prefixes of others, overlap
