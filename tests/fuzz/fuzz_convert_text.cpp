@@ -192,6 +192,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(plain == expected, "ConvertTextPlain differs from the reference");
     FUZZ_CHECK(fast == expected, "ConvertText differs from the reference");
 
+    // In place, inside a larger buffer as a file's text holds the piece: the same bytes, and
+    // nothing around the piece touched.
+    {
+        const std::string guard = "\xC8\xE8\r\n<";
+        std::string buffer = guard + piece + guard;
+        const Outcome in_place = Run(
+            [&](const std::string&, const CodeTable& f, const CodeTable& t,
+                const ConversionPlan& p) {
+                std::string out;
+                if (velmora::ConvertTextInPlace(buffer.data() + guard.size(), piece.size(), out, f,
+                                                t, p)) {
+                    return buffer.substr(guard.size(), piece.size());
+                }
+                return out;
+            },
+            piece, from, to, plan);
+        FUZZ_CHECK(in_place == expected, "ConvertTextInPlace differs from the reference");
+        FUZZ_CHECK(buffer.compare(0, guard.size(), guard) == 0 &&
+                       buffer.compare(buffer.size() - guard.size(), guard.size(), guard) == 0,
+                   "ConvertTextInPlace wrote outside the piece");
+    }
+
     // With the same table on both sides, only entry 0 can change the text.
     if (expected.text && !from.empty() && from.size() == to.size()) {
         CodeTable same = from;

@@ -152,5 +152,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string joined = velmora::JoinPieces(pieces);
     FUZZ_CHECK(joined == text || joined == text + "\r\n",
                "the rewrite gives the text back, at most with one CR LF added");
+
+    // The same pieces where they stand in the text, written as stretches, give the same bytes.
+    const auto spans = velmora::SplitPieceSpans(text, nullptr);
+    FUZZ_CHECK(spans.has_value() && spans->size() == pieces.size(), "the spans are the pieces");
+    std::vector<std::string_view> views;
+    for (const velmora::PieceSpan& span : *spans)
+        views.push_back(std::string_view(text).substr(span.offset, span.length));
+    std::string written;
+    for (const std::string_view stretch : velmora::PieceStretches(views, text))
+        written += stretch;
+    FUZZ_CHECK(written == joined, "the stretches give the joined pieces");
     return 0;
 }
