@@ -155,6 +155,35 @@ __attribute__((target("avx2"), noinline)) std::size_t SkipQuietBlocks(
     return p;
 }
 
+// The same for the rarest position of the needle alone: one load and one or two compares for
+// each 32 positions, as a search for one byte takes.
+template <bool kTwo>
+__attribute__((target("avx2"), always_inline)) inline __m256i RareHits(const char* at, __m256i r0,
+                                                                       __m256i r1) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    __m256i m = _mm256_cmpeq_epi8(v, r0);
+    if (kTwo)
+        m = _mm256_or_si256(m, _mm256_cmpeq_epi8(v, r1));
+    return m;
+}
+
+template <bool kTwo>
+__attribute__((target("avx2"), noinline)) std::size_t SkipRareBlocks(const char* base,
+                                                                     std::size_t p,
+                                                                     std::size_t last_block,
+                                                                     std::size_t offset, __m256i r0,
+                                                                     __m256i r1) {
+    for (; p <= last_block; p += 128) {
+        const char* at = base + p + offset;
+        const __m256i any = _mm256_or_si256(
+            _mm256_or_si256(RareHits<kTwo>(at, r0, r1), RareHits<kTwo>(at + 32, r0, r1)),
+            _mm256_or_si256(RareHits<kTwo>(at + 64, r0, r1), RareHits<kTwo>(at + 96, r0, r1)));
+        if (!_mm256_testz_si256(any, any))
+            return p;
+    }
+    return p;
+}
+
 // The candidates of the filter are checked whole, leftmost first. Returns the match, or npos
 // with *resume where the scalar tail goes on.
 template <bool kTwoA, bool kTwoB, typename Matches>
@@ -162,7 +191,7 @@ __attribute__((target("avx2"))) std::size_t FindAvx2(std::string_view hay, std::
                                                      std::size_t needle_size, std::size_t offset_a,
                                                      std::size_t offset_b,
                                                      const unsigned char* class_a,
-                                                     const unsigned char* class_b,
+                                                     const unsigned char* class_b, bool rare_is_a,
                                                      const Matches& matches, std::size_t* resume) {
     const __m256i a0 = _mm256_set1_epi8(static_cast<char>(class_a[0]));
     const __m256i a1 = _mm256_set1_epi8(static_cast<char>(class_a[1]));
@@ -183,9 +212,27 @@ __attribute__((target("avx2"))) std::size_t FindAvx2(std::string_view hay, std::
     };
     if (size >= needle_size - 1 + 128) {
         const std::size_t last_block = size - (needle_size - 1 + 128);
+        // Quiet blocks are skipped by the rarest byte alone while it stays rare in this text;
+        // once it holds up more blocks than it lets pass, by both bytes.
+        bool rare_alone = true;
+        std::size_t skipped = 0;
+        std::size_t held = 0;
+        const std::size_t rare_offset = rare_is_a ? offset_a : offset_b;
+        const __m256i r0 = rare_is_a ? a0 : b0;
+        const __m256i r1 = rare_is_a ? a1 : b1;
+        const bool rare_two = rare_is_a ? kTwoA : kTwoB;
         while (p <= last_block) {
-            p = SkipQuietBlocks<kTwoA, kTwoB>(base, p, last_block, offset_a, offset_b, a0, a1, b0,
-                                              b1);
+            if (rare_alone) {
+                const std::size_t from = p;
+                p = rare_two ? SkipRareBlocks<true>(base, p, last_block, rare_offset, r0, r1)
+                             : SkipRareBlocks<false>(base, p, last_block, rare_offset, r0, r1);
+                skipped += (p - from) / 128;
+                if (++held > 8 && held * 4 > skipped)
+                    rare_alone = false;
+            } else {
+                p = SkipQuietBlocks<kTwoA, kTwoB>(base, p, last_block, offset_a, offset_b, a0, a1,
+                                                  b0, b1);
+            }
             if (p > last_block)
                 break;
             for (int k = 0; k < 4; ++k, p += 32) {
@@ -325,11 +372,14 @@ std::size_t ByteSetFinder::Find(const char* data, std::size_t size, std::size_t 
 
 namespace {
 
-// How rare a byte is in running text, lower is rarer: digits and signs, capitals, the less
-// common small letters, the common ones, and last blanks and line ends.
+// How rare a byte is in running text and its markup, lower is rarer: digits and signs,
+// capitals, the less common small letters and the signs of tags, the common letters, and last
+// blanks and line ends.
 int Commonness(unsigned char c) {
     if (c == ' ' || c == '\r' || c == '\n' || c == '\t')
         return 5;
+    if (std::string_view("<>=\"/").find(static_cast<char>(c)) != std::string_view::npos)
+        return 3;
     if (c >= 'a' && c <= 'z')
         return std::string_view("etaoinsrhldcum").find(static_cast<char>(c)) ==
                        std::string_view::npos
@@ -374,6 +424,7 @@ Searcher::Searcher(std::string needle, bool ignore_case)
     }
     offset_a_ = std::min(best, second);
     offset_b_ = std::max(best, second);
+    rare_is_a_ = offset_a_ == best;
     const auto& a = classes[offset_a_];
     const auto& b = classes[offset_b_];
     if (a.size() > kCaseClass || b.size() > kCaseClass)
@@ -420,7 +471,7 @@ std::size_t Searcher::Find(std::string_view hay, std::size_t start) const {
         const bool two_b = class_b_[0] != class_b_[1];
         auto run = [&](auto find) {
             return find(hay, start, f, offset_a_, offset_b_, class_a_.data(), class_b_.data(),
-                        matches, &resume);
+                        rare_is_a_, matches, &resume);
         };
         std::size_t found;
         if (two_a && two_b)

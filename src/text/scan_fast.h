@@ -70,6 +70,7 @@ class Searcher {
     std::size_t offset_b_ = 0;
     std::array<unsigned char, 2> class_a_{};
     std::array<unsigned char, 2> class_b_{};
+    bool rare_is_a_ = true;  // which of the two is the rarest, to skip quiet text by it alone
 };
 
 // True when this build and processor run the vector forms, and they are not turned off.

@@ -8,6 +8,7 @@
 
 #include "random_text.h"
 #include "tables/code_table.h"
+#include "tables/codepage.h"
 #include "tables/platform_error.h"
 #include "text/conversion_plan.h"
 #include "text/convert_text.h"
@@ -313,6 +314,61 @@ TEST_P(Differential, CustomTablesThroughTheirPlan) {
         for (int n = 0; n < 4; ++n) {
             ASSERT_TRUE(SameAsPlain(random.Piece(PieceLength(random)), from, to, plan))
                 << "round " << round;
+        }
+    }
+}
+
+// The searcher against std::string_view::find, on lowered texts when ignoring case: the
+// needle's rarest byte absent from the text, now and then in it, or in almost every block, so
+// that the filter of quiet blocks takes each of its ways; matches near block edges and the end.
+TEST_P(Differential, SearcherFindsWhatFindFinds) {
+    RandomText random(20241222);
+    const auto& lower = Cp1250LowerTable();
+    const auto lowered = [&](std::string text) {
+        for (char& c : text)
+            c = static_cast<char>(lower[static_cast<unsigned char>(c)]);
+        return text;
+    };
+    const std::vector<std::string> needles{"charset=windows-1250",
+                                           "-1",
+                                           "\xc8"
+                                           "a",
+                                           "ab",
+                                           "aaaa",
+                                           "x=\"y\"",
+                                           "\x9a\x9a\x9a"};
+    for (const std::string& needle : needles) {
+        for (const bool ignore_case : {false, true}) {
+            const fast::Searcher searcher(needle, ignore_case);
+            for (int round = 0; round < 60; ++round) {
+                const std::size_t length = static_cast<std::size_t>(random.Uniform(0, 3000));
+                // The density of the needle's own bytes in the text.
+                const int density = round % 3 == 0 ? 0 : round % 3 == 1 ? 2 : 60;
+                std::string hay;
+                while (hay.size() < length) {
+                    if (random.Uniform(0, 99) < density)
+                        hay += needle[static_cast<std::size_t>(
+                            random.Uniform(0, static_cast<int>(needle.size()) - 1))];
+                    else
+                        hay += static_cast<char>('b' + random.Uniform(0, 20));
+                }
+                if (round % 2 == 0 && !hay.empty()) {
+                    const std::size_t at =
+                        static_cast<std::size_t>(random.Uniform(0, static_cast<int>(hay.size())));
+                    hay.insert(at, ignore_case ? random.MixCase(needle) : needle);
+                }
+                const std::string hay_key = ignore_case ? lowered(hay) : hay;
+                const std::string needle_key = ignore_case ? lowered(needle) : needle;
+                for (std::size_t start = 0;;) {
+                    const std::size_t want = std::string_view(hay_key).find(needle_key, start);
+                    const std::size_t got = searcher.Find(hay, start);
+                    ASSERT_EQ(got, want) << "needle \"" << needle << "\", length " << hay.size()
+                                         << ", start " << start << ", round " << round;
+                    if (want == std::string_view::npos)
+                        break;
+                    start = want + 1;
+                }
+            }
         }
     }
 }
