@@ -1,5 +1,6 @@
 // Saving the log to a file: the bytes on disk, replacing an existing file, and failures.
 #include <gtest/gtest.h>
+#include "ordinary_user.h"
 
 #include <filesystem>
 #include <fstream>
@@ -67,13 +68,15 @@ TEST_F(LogSaveFile, FailureIsAPlatformErrorNamingTheFile) {
 }
 
 TEST_F(LogSaveFile, FailureLeavesTheOldFileWhole) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root writes into a read-only folder";
     const fs::path path = dir_ / "kept.txt";
     std::ofstream(path, std::ios::binary) << "kept\r\n";
-    fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_THROW(SaveLogFile(path.string(), std::vector<LogRow>{{"new", false}}, false, true), PlatformError);
-    fs::permissions(dir_, fs::perms::owner_all);
+    {
+        const testing::OrdinaryUser user({dir_.string()});
+        fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
+        EXPECT_THROW(SaveLogFile(path.string(), std::vector<LogRow>{{"new", false}}, false, true),
+                     PlatformError);
+        fs::permissions(dir_, fs::perms::owner_all);
+    }
     EXPECT_EQ(Read(path), "kept\r\n");
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include "ordinary_user.h"
 
 #include "tables/platform_error.h"
 #include "temp_tree.h"
@@ -145,10 +146,9 @@ TEST_F(ListingTest, MissingFolderIsFileNotFound) {
 }
 
 TEST_F(ListingTest, UnreadableFolderIsAnAccessError) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind the superuser";
     tree.MakeFolder("closed");
     ASSERT_EQ(::chmod(tree.Path("closed").c_str(), 0), 0);
+    const testing::OrdinaryUser user({tree.root()});
     try {
         ListFolderFiles(tree.Path("closed"), "*.*");
         FAIL() << "no error";

@@ -7,8 +7,12 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <ostream>
+#include <string>
+#include <vector>
 
+#include "ordinary_user.h"
 #include "run/listing.h"
 #include "run_fixture.h"
 #include "tables/platform_error.h"
@@ -247,13 +251,15 @@ class SabotageTest : public RunFixture, public ::testing::WithParamInterface<Sab
 
 TEST_P(SabotageTest, TheLevelEndsWithItsMessageAndTheWalkGoesOn) {
     const SabotageCase& c = GetParam();
-    if (c.needs_non_root && ::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind the superuser";
     for (const char* name : {"a.htm", "B/x1.htm", "B/x2.htm", "B/x3.htm"})
         tree.Write(name, kPage1250);
     host.options.include_subfolders = true;
     host.at_pause[2] = [&] { c.act(P("B/x2.htm")); };  // pause 1 is before B/x1.htm
+    std::optional<testing::OrdinaryUser> user;
+    if (c.needs_non_root)
+        user.emplace(std::vector<std::string>{tree.root()});
     const RunResult result = run.Run();
+    user.reset();
     ASSERT_EQ(host.messages.size(), 1u);
     const Shown& message = host.messages[0];
     if (c.not_found) {
@@ -311,13 +317,14 @@ TEST_F(RunFixture, ErrorsBeforeTheFirstFileShowAnEmptyPath) {
 }
 
 TEST_F(RunFixture, AnUnreadableSubfolderEndsOnlyItsLevel) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind the superuser";
     tree.Write("a.htm", kPage1250);
     tree.Write("closed/b.htm", kPage1250);
     ::chmod(P("closed").c_str(), 0);
     host.options.include_subfolders = true;
-    run.Run();
+    {
+        const testing::OrdinaryUser user({tree.root()});
+        run.Run();
+    }
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].text, "Datoteka \r\n\r\n se nalazi na read-only mediju!\r\n\r\n");
     EXPECT_EQ(host.FileRows(), Rows{ByteRow("a.htm")});

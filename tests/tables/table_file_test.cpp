@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include "ordinary_user.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -358,10 +359,9 @@ TEST_F(TableFileTest, ADirectoryOrAPipeOfThatNameIsAnotherError) {
 }
 
 TEST_F(TableFileTest, UnreadableFileIsAnotherError) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind the superuser";
     Write("___Start\r\nx\r\n");
     fs::permissions(path_, fs::perms::none);
+    const testing::OrdinaryUser user({dir_.string()});
     try {
         ReadTableFile(path_, custom_);
         FAIL() << "no error";
