@@ -492,6 +492,15 @@ bool Tracee::TakeCall(pid_t tid) {
     return true;
 }
 
+// The next change of state of any thread of the traced process; -1 with errno when there is none.
+pid_t Tracee::WaitAnyThread(int& status) const {
+    for (;;) {
+        const pid_t tid = ::waitpid(-pid_, &status, __WALL);
+        if (tid >= 0 || errno != EINTR)
+            return tid;
+    }
+}
+
 // Waits for the next system call stop: of any thread (only < 0), or of the thread only, while
 // the call stops of others are held, stopped, for the Next() calls that follow. False once the
 // process has ended, or when the thread only is gone.
@@ -504,12 +513,9 @@ bool Tracee::WaitForCall(pid_t only) {
     }
     for (;;) {
         int status = 0;
-        const pid_t tid = ::waitpid(-pid_, &status, __WALL);
-        if (tid < 0) {
-            if (errno == EINTR)
-                continue;
+        const pid_t tid = WaitAnyThread(status);
+        if (tid < 0)
             Fail("waitpid");
-        }
         switch (Take(tid, status)) {
             case Event::kEnded:
                 return false;
@@ -533,12 +539,9 @@ bool Tracee::WaitForCall(pid_t only) {
 void Tracee::Reap() noexcept {
     for (;;) {
         int status = 0;
-        const pid_t tid = ::waitpid(-pid_, &status, __WALL);
-        if (tid < 0) {
-            if (errno == EINTR)
-                continue;
+        const pid_t tid = WaitAnyThread(status);
+        if (tid < 0)
             break;  // nothing is left to wait for
-        }
         if (tid == pid_ && (WIFEXITED(status) || WIFSIGNALED(status))) {
             final_status_ = status;
             break;

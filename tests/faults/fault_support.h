@@ -140,6 +140,7 @@ class Tracee {
     RunResult Collect(int status);
     void SetResult(long value);
     void Resume(pid_t tid, int sig);
+    pid_t WaitAnyThread(int& status) const;
     Event Take(pid_t tid, int status);
     bool TakeCall(pid_t tid);
     bool WaitForCall(pid_t only);
