@@ -365,10 +365,8 @@ long long RewriteFileIn(const FolderRef& folder, const std::string& name,
                         const std::vector<std::string>& pieces, const FileIdentity& expected,
                         UniqueFd read_file) {
     long long total = 0;
-    const std::vector<std::string_view> parts = PartsOf(pieces, total);
-    ReplaceIn(folder, name, folder.PathOf(name), parts, OldFileOf(expected), &expected,
-              std::move(read_file));
-    return total;
+    return RewriteFileStretchesIn(folder, name, PartsOf(pieces, total), expected,
+                                  std::move(read_file));
 }
 
 long long RewriteFileStretchesIn(const FolderRef& folder, const std::string& name,
