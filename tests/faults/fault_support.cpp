@@ -857,6 +857,10 @@ void MakeDeepTree(const std::string& root, const std::string& name, int levels,
     ::close(fd);
 }
 
+bool CountedCall(const Tracee& t) {
+    return t.at_entry() && t.number() != SYS_futex;
+}
+
 bool RunUntil(Tracee& tracee, const std::function<bool(const Tracee&)>& pred) {
     while (tracee.Next()) {
         if (pred(tracee))

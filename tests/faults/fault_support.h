@@ -197,6 +197,11 @@ void MakeDeepTree(const std::string& root, const std::string& name, int levels,
 // Lines of sample text of about the given length, ending with CR LF.
 std::string SampleText(std::size_t length, unsigned seed);
 
+// A call at its entry that every run of the same tree makes equally often, for counting calls
+// to a chosen point: futex calls, whose number depends on how the threads happen to meet, do not
+// count.
+bool CountedCall(const Tracee& t);
+
 // Runs the tracee until pred holds at a stop (true), or to its end (false).
 bool RunUntil(Tracee& tracee, const std::function<bool(const Tracee&)>& pred);
 

@@ -136,8 +136,8 @@ TEST(KillFaultTest, SigkillAtRandomMomentsOfARun) {
     ReportRow("SIGKILL at a random moment of a run over 300 files (-R)", iterations, lost);
 }
 
-// The number of system calls a run makes, and the span of calls that rewrite one file. The calls
-// of every thread count; the order of the threads' calls varies a little from run to run.
+// The number of system calls a run makes, and the span of calls that rewrite one file. The
+// counted calls of every thread count; their order varies a little from run to run.
 struct CallMap {
     long total = 0;
     long rewrite_first = -1;  // the creation of the file's temporary file
@@ -155,7 +155,7 @@ CallMap MapCalls(const std::string& root, const std::string& watched) {
     std::string temporary;
     Tracee tracee(In(root, {"-R"}));
     while (tracee.Next()) {
-        if (!tracee.at_entry())
+        if (!CountedCall(tracee))
             continue;
         ++map.total;
         if (map.rewrite_first < 0 && CreatesTemporaryOf(tracee, watched)) {
@@ -209,7 +209,7 @@ TEST(KillFaultTest, SigkillAtChosenSystemCalls) {
         long seen = 0;
         long since_creation = -1;
         const bool reached = RunUntil(tracee, [&](const Tracee& t) {
-            if (!t.at_entry())
+            if (!CountedCall(t))
                 return false;
             ++seen;
             if (since_creation >= 0)
@@ -301,7 +301,7 @@ TEST(KillFaultTest, CtrlCAtChosenSystemCallsStopsAtTheNextPauseWithTotals) {
         sample.CopyTo(probe.path());
         Tracee tracee(In(probe.path(), {"-R"}));
         while (tracee.Next()) {
-            if (!tracee.at_entry())
+            if (!CountedCall(tracee))
                 continue;
             ++total;
             if (installed < 0 && InstallsInterruptHandler(tracee))
@@ -321,7 +321,7 @@ TEST(KillFaultTest, CtrlCAtChosenSystemCallsStopsAtTheNextPauseWithTotals) {
         Tracee tracee(In(dir.path(), {"-R"}));
         long seen = 0;
         ASSERT_TRUE(
-            RunUntil(tracee, [&](const Tracee& t) { return t.at_entry() && ++seen == point; }));
+            RunUntil(tracee, [&](const Tracee& t) { return CountedCall(t) && ++seen == point; }));
         ::kill(tracee.pid(), SIGINT);
         const RunResult run = tracee.Finish();
         ASSERT_EQ(run.term_signal, 0) << run.Describe();
