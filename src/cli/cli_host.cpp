@@ -18,8 +18,8 @@ CliHost::CliHost(HostSettings settings, LogList& log)
       open_folder_(options_.start_folder) {}
 
 void CliHost::PumpEvents() {
-    // The only event of the command line is Ctrl-C, which the handler has already turned into
-    // the stop request; it is set again here in case the walk's start cleared it.
+    // The only event of the command line is Ctrl-C: once it has come, every pause finds the
+    // stop request set.
     if (stop_flag_ != nullptr && InterruptReceived())
         stop_flag_->store(true);
 }

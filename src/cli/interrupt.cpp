@@ -1,26 +1,24 @@
 #include "cli/interrupt.h"
 
+#include <atomic>
 #include <csignal>
 
 namespace velmora::cli {
 namespace {
 
 static_assert(std::atomic<bool>::is_always_lock_free, "the handler stores into a lock-free flag");
-static_assert(std::atomic<std::atomic<bool>*>::is_always_lock_free);
 
+// The handler touches nothing else: a Ctrl-C may come at any moment, also after the run and
+// its objects are gone, while the program ends.
 std::atomic<bool> g_interrupted{false};
-std::atomic<std::atomic<bool>*> g_stop_flag{nullptr};
 
 extern "C" void OnInterrupt(int /*signal*/) {
     g_interrupted.store(true);
-    if (std::atomic<bool>* stop = g_stop_flag.load())
-        stop->store(true);
 }
 
 }  // namespace
 
-void InstallInterruptHandler(std::atomic<bool>& stop_flag) {
-    g_stop_flag.store(&stop_flag);
+void InstallInterruptHandler() {
     struct sigaction action {};
     action.sa_handler = OnInterrupt;
     sigemptyset(&action.sa_mask);

@@ -240,7 +240,7 @@ int VlmMain(const std::vector<std::string>& args) {
     CliHost host(std::move(controls.settings), log);
     RunController controller(host, startup.tables);
     host.AttachStopFlag(&controller.stop_requested());
-    InstallInterruptHandler(controller.stop_requested());
+    InstallInterruptHandler();
 
     RunResult result;
     try {

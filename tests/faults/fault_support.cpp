@@ -386,9 +386,11 @@ Tracee::Tracee(const RunSpec& request) {
     if (pid_ == 0) {
         ChildSetup(request, out_path_, err_path_);
         // LeakSanitizer cannot stop a process that is traced; in a sanitizer build the leak
-        // check is left to the untraced runs.
+        // check is left to the untraced runs. The frames of returned functions stay poisoned,
+        // so that a late write into one (from a signal handler, say) shows.
         const char* asan = std::getenv("ASAN_OPTIONS");
-        const std::string options = std::string(asan ? asan : "") + ":detect_leaks=0";
+        const std::string options =
+            std::string(asan ? asan : "") + ":detect_leaks=0:detect_stack_use_after_return=1";
         ::setenv("ASAN_OPTIONS", options.c_str(), 1);
         if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0)
             _exit(125);

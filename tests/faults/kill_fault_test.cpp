@@ -330,6 +330,48 @@ TEST(KillFaultTest, CtrlCAtChosenSystemCallsStopsAtTheNextPauseWithTotals) {
     ReportRow("SIGINT at chosen system calls of a run over 300 files (-R)", points, lost);
 }
 
+// Ctrl-C at each of the last calls of the main thread, as the program ends: the run and its
+// objects are gone by then, and the handler must touch none of them (a sanitizer build keeps the
+// frames of returned functions poisoned, so a late write into one ends the program).
+TEST(KillFaultTest, CtrlCAsTheProgramEnds) {
+    if (!Tracee::Supported())
+        GTEST_SKIP() << "the tracer needs x86-64 Linux";
+    SampleRun sample(1, 6, 12);
+    const auto main_call = [](const Tracee& t) { return CountedCall(t) && t.tid() == t.pid(); };
+    long total = 0;
+    {
+        TempDir probe;
+        sample.CopyTo(probe.path());
+        Tracee tracee(In(probe.path(), {"-R"}));
+        while (tracee.Next()) {
+            if (main_call(tracee))
+                ++total;
+        }
+        ASSERT_EQ(tracee.Finish().exit_code, 0);
+    }
+    const long points = std::min(total - 1, 16L);
+    for (long k = 1; k <= points; ++k) {
+        const long point = total - k;  // the last call, exit_group, takes no signal
+        SCOPED_TRACE("SIGINT at main-thread call " + std::to_string(point) + " of " +
+                     std::to_string(total));
+        TempDir dir;
+        sample.CopyTo(dir.path());
+        Tracee tracee(In(dir.path(), {"-R"}));
+        long seen = 0;
+        ASSERT_TRUE(
+            RunUntil(tracee, [&](const Tracee& t) { return main_call(t) && ++seen == point; }));
+        ::kill(tracee.pid(), SIGINT);
+        const RunResult run = tracee.Finish();
+        ASSERT_EQ(run.term_signal, 0) << run.Describe();
+        EXPECT_TRUE(run.exit_code == 0 || run.exit_code == 130) << run.Describe();
+        EXPECT_EQ(run.err.find("Sanitizer"), std::string::npos) << run.Describe();
+        const TreeCheck check = CheckTree(dir.path(), sample);
+        EXPECT_EQ(check.bytes_lost, 0);
+        EXPECT_EQ(check.mixed, 0);
+        EXPECT_TRUE(check.temporaries.empty());
+    }
+}
+
 TEST(KillFaultTest, CtrlCAtRandomMoments) {
     SampleRun sample(4, 60, 9);
     TempDir reference;
