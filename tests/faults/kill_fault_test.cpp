@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -289,6 +291,20 @@ bool InstallsInterruptHandler(const Tracee& t) {
     return t.at_entry() && t.number() == SYS_rt_sigaction && t.arg(0) == SIGINT;
 }
 
+// A traced run (-R) over a fresh copy of the sample in dir, sent SIGINT at the entry of the
+// point-th call that counts; nothing when the run ends before it.
+std::optional<RunResult> InterruptedAt(const SampleRun& sample, const std::string& dir,
+                                       const std::function<bool(const Tracee&)>& counts,
+                                       long point) {
+    sample.CopyTo(dir);
+    Tracee tracee(In(dir, {"-R"}));
+    long seen = 0;
+    if (!RunUntil(tracee, [&](const Tracee& t) { return counts(t) && ++seen == point; }))
+        return std::nullopt;
+    ::kill(tracee.pid(), SIGINT);
+    return tracee.Finish();
+}
+
 TEST(KillFaultTest, CtrlCAtChosenSystemCallsStopsAtTheNextPauseWithTotals) {
     if (!Tracee::Supported())
         GTEST_SKIP() << "the tracer needs x86-64 Linux";
@@ -317,15 +333,10 @@ TEST(KillFaultTest, CtrlCAtChosenSystemCallsStopsAtTheNextPauseWithTotals) {
         SCOPED_TRACE("SIGINT at system call " + std::to_string(point) + " of " +
                      std::to_string(total));
         TempDir dir;
-        sample.CopyTo(dir.path());
-        Tracee tracee(In(dir.path(), {"-R"}));
-        long seen = 0;
-        ASSERT_TRUE(
-            RunUntil(tracee, [&](const Tracee& t) { return CountedCall(t) && ++seen == point; }));
-        ::kill(tracee.pid(), SIGINT);
-        const RunResult run = tracee.Finish();
-        ASSERT_EQ(run.term_signal, 0) << run.Describe();
-        lost += CheckStoppedRun(run, dir.path(), sample);
+        const std::optional<RunResult> run = InterruptedAt(sample, dir.path(), CountedCall, point);
+        ASSERT_TRUE(run.has_value()) << "the run ended before that call";
+        ASSERT_EQ(run->term_signal, 0) << run->Describe();
+        lost += CheckStoppedRun(*run, dir.path(), sample);
     }
     ReportRow("SIGINT at chosen system calls of a run over 300 files (-R)", points, lost);
 }
@@ -355,16 +366,11 @@ TEST(KillFaultTest, CtrlCAsTheProgramEnds) {
         SCOPED_TRACE("SIGINT at main-thread call " + std::to_string(point) + " of " +
                      std::to_string(total));
         TempDir dir;
-        sample.CopyTo(dir.path());
-        Tracee tracee(In(dir.path(), {"-R"}));
-        long seen = 0;
-        ASSERT_TRUE(
-            RunUntil(tracee, [&](const Tracee& t) { return main_call(t) && ++seen == point; }));
-        ::kill(tracee.pid(), SIGINT);
-        const RunResult run = tracee.Finish();
-        ASSERT_EQ(run.term_signal, 0) << run.Describe();
-        EXPECT_TRUE(run.exit_code == 0 || run.exit_code == 130) << run.Describe();
-        EXPECT_EQ(run.err.find("Sanitizer"), std::string::npos) << run.Describe();
+        const std::optional<RunResult> run = InterruptedAt(sample, dir.path(), main_call, point);
+        ASSERT_TRUE(run.has_value()) << "the run ended before that call";
+        ASSERT_EQ(run->term_signal, 0) << run->Describe();
+        EXPECT_TRUE(run->exit_code == 0 || run->exit_code == 130) << run->Describe();
+        EXPECT_EQ(run->err.find("Sanitizer"), std::string::npos) << run->Describe();
         const TreeCheck check = CheckTree(dir.path(), sample);
         EXPECT_EQ(check.bytes_lost, 0);
         EXPECT_EQ(check.mixed, 0);
