@@ -15,6 +15,7 @@
 #include "text/deferred_close_fast.h"
 #include "text/folder_ref.h"
 #include "text/large_text_fast.h"
+#include "text/pieces.h"
 
 namespace velmora {
 namespace {
@@ -249,17 +250,16 @@ OldFile OldFileOf(const FileIdentity& identity) {
     return old;
 }
 
-std::vector<std::string_view> PartsOf(const std::vector<std::string>& pieces, long long& total) {
-    static constexpr std::string_view kCrLf = "\r\n";
-    std::vector<std::string_view> parts;
-    parts.reserve(pieces.size() * 2);
-    total = 0;
-    for (const std::string& piece : pieces) {
-        parts.emplace_back(piece);
-        parts.emplace_back(kCrLf);
-        total += static_cast<long long>(piece.size()) + 2;
-    }
-    return parts;
+// The new bytes of pieces that stand in no text: every piece followed by CR LF.
+std::vector<std::string_view> StretchesOf(const std::vector<std::string>& pieces) {
+    return PieceStretches(std::vector<std::string_view>(pieces.begin(), pieces.end()), {});
+}
+
+long long LengthOf(const std::vector<std::string_view>& stretches) {
+    long long total = 0;
+    for (const std::string_view stretch : stretches)
+        total += static_cast<long long>(stretch.size());
+    return total;
 }
 
 // Writing by path, as a save does: a symbolic link is followed, and the file it names takes the
@@ -364,20 +364,16 @@ std::string ReadFileText(const std::string& path, int shortfall, FileIdentity* i
 long long RewriteFileIn(const FolderRef& folder, const std::string& name,
                         const std::vector<std::string>& pieces, const FileIdentity& expected,
                         UniqueFd read_file) {
-    long long total = 0;
-    return RewriteFileStretchesIn(folder, name, PartsOf(pieces, total), expected,
+    return RewriteFileStretchesIn(folder, name, StretchesOf(pieces), expected,
                                   std::move(read_file));
 }
 
 long long RewriteFileStretchesIn(const FolderRef& folder, const std::string& name,
                                  const std::vector<std::string_view>& stretches,
                                  const FileIdentity& expected, UniqueFd read_file) {
-    long long total = 0;
-    for (const std::string_view stretch : stretches)
-        total += static_cast<long long>(stretch.size());
     ReplaceIn(folder, name, folder.PathOf(name), stretches, OldFileOf(expected), &expected,
               std::move(read_file));
-    return total;
+    return LengthOf(stretches);
 }
 
 long long RewriteFile(const std::string& path, const std::vector<std::string>& pieces,
@@ -386,9 +382,9 @@ long long RewriteFile(const std::string& path, const std::vector<std::string>& p
         const FolderRef folder = FolderRef::Open(FolderOf(path));
         return RewriteFileIn(folder, NameOf(path), pieces, *expected, UniqueFd());
     }
-    long long total = 0;
-    ReplaceFollowingLinks(path, PartsOf(pieces, total));
-    return total;
+    const std::vector<std::string_view> stretches = StretchesOf(pieces);
+    ReplaceFollowingLinks(path, stretches);
+    return LengthOf(stretches);
 }
 
 void WriteFileAtomically(const std::string& path, const std::string& bytes) {
