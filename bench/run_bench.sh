@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Whole runs side by side, on fresh copies of the same corpus, in one run of this script:
 #   cp -r        the floor: every byte read and written once
+#   rm -rf       the other floor of a rewrite in place: freeing the old files, which every tool
+#                that replaces a file pays (on a file system mounted with online discard, such
+#                as ext4 with -o discard, it can take longer than cp -r)
 #   vlm          the job of the default start-up (letters Windows-1250 -> ISO 8859-2 and the
 #                charset text), over the tree (-R)
 #   sed, recode, iconv   what a user would pick instead for the same job, one file after
@@ -12,6 +15,7 @@
 #                      [--only small|large] [--skip NAME[,NAME...]]
 #
 # --quick: 1,000 small pages and one 17 MB page instead of 20,000 pages and 50, 100, 200 MB.
+# --work: where the copies are made and rewritten; its file system is what is measured.
 # The corpus (seeded, made by make_corpus) and the work copies live outside the repository.
 set -euo pipefail
 
@@ -32,7 +36,7 @@ while [[ $# -gt 0 ]]; do
         --work) work=$2; shift ;;
         --only) only=$2; shift ;;
         --skip) skip=,$2,; shift ;;
-        -h|--help) sed -n '2,16p' "$0"; exit 0 ;;
+        -h|--help) sed -n '2,20p' "$0"; exit 0 ;;
         *) echo "unknown option $1" >&2; exit 2 ;;
     esac
     shift
@@ -71,6 +75,8 @@ sed_script=("-e" "s/$search/$replace/Ig" "-e" "y/$from/$to/")
 
 files() { find "$1" -type f -name '*.htm' -print0; }
 
+run_rm() { rm -rf "$1"; }
+
 run_vlm() { "$vlm" -C "$1" -R --read-only no --here-only yes > "$work/vlm.log"; }
 run_sed() { files "$1" | xargs -0 sed -i "${sed_script[@]}"; }
 run_sed_p() { files "$1" | xargs -0 -P "$cores" -n 64 sed -i "${sed_script[@]}"; }
@@ -95,11 +101,11 @@ run_iconv_p() { files "$1" | xargs -0 -P "$cores" -n 64 sh -c "$iconv_each" "$se
 window_bench=$build/bench/window_run_bench
 run_window() { QT_QPA_PLATFORM=offscreen "$window_bench" "$1" > "$work/window.time" 2> /dev/null; }
 
-contenders=(cp vlm sed sed_p recode recode_p iconv iconv_p)
+contenders=(cp rm vlm sed sed_p recode recode_p iconv iconv_p)
 [[ -x $window_bench ]] && contenders+=(window)
 label() {
     case $1 in
-        cp) echo "cp -r" ;; vlm) echo "vlm" ;;
+        cp) echo "cp -r" ;; rm) echo "rm -rf (freeing alone)" ;; vlm) echo "vlm" ;;
         sed) echo "sed -i" ;; sed_p) echo "sed -i, xargs -P$cores" ;;
         recode) echo "recode + sed" ;; recode_p) echo "recode + sed, xargs -P$cores" ;;
         iconv) echo "iconv | sed > tmp; mv" ;; iconv_p) echo "iconv | sed > tmp; mv, -P$cores" ;;
@@ -143,7 +149,7 @@ bench_tree() {
             else
                 times[$name]+="$(awk -v a="$t0" -v b="$t1" 'BEGIN {printf "%.6f", b - a}') "
             fi
-            if [[ $rep == 1 ]]; then
+            if [[ $rep == 1 && $name != rm ]]; then
                 sums[$name]=$(digest "$dir")
                 if [[ $name == vlm ]]; then
                     # The job done: no declaration and no letter left in the old codes, no
@@ -172,6 +178,14 @@ bench_tree() {
             "$(awk -v m="$m" -v b="$bytes" 'BEGIN {printf "%.0f", b / 1048576 / m}')" \
             "${times[$name]}"
     done
+    if [[ -n ${times[rm]:-} ]]; then
+        # A rewrite in place both writes new files and frees the old ones; the two can overlap,
+        # so the slower of them is the least such a run can take here.
+        printf '  vlm / the slower of cp -r and rm -rf: %s\n' "$(awk \
+            -v v="$(echo "${times[vlm]}" | tr ' ' '\n' | grep . | median)" \
+            -v c="$floor" -v r="$(echo "${times[rm]}" | tr ' ' '\n' | grep . | median)" \
+            'BEGIN {f = c > r ? c : r; printf "%.2f", v / f}')"
+    fi
     if [[ -n ${times[window]:-} ]]; then
         printf '  window / vlm: %s\n' "$(awk -v w="$(echo "${times[window]}" | tr ' ' '\n' | grep . | median)" \
             -v v="$(echo "${times[vlm]}" | tr ' ' '\n' | grep . | median)" 'BEGIN {printf "%.2f", w / v}')"
@@ -213,6 +227,7 @@ peak_memory() {
 
 mkdir -p "$work"
 echo "corpus $corpus ($params); vlm $vlm; $cores cores"
+echo "work $work on $(findmnt -no SOURCE,FSTYPE,OPTIONS -T "$work" 2> /dev/null || echo '?')"
 status=0
 [[ $only == large ]] || bench_tree small || status=1
 [[ $only == small ]] || bench_tree large || status=1
