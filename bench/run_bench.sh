@@ -116,6 +116,8 @@ label() {
 digest() { (cd "$1" && find . -type f -print0 | sort -z | xargs -0 sha256sum) | sha256sum | cut -c1-16; }
 
 median() { sort -n | awk '{a[NR]=$1} END {m=(NR%2)?a[(NR+1)/2]:(a[NR/2]+a[NR/2+1])/2; printf "%.3f", m}'; }
+# The median of a contender's runs, from the times of the bench_tree that calls it.
+median_of() { echo "${times[$1]}" | tr ' ' '\n' | grep . | median; }
 
 # Times every contender `reps` times on fresh copies of $corpus/$1; prints the table.
 bench_tree() {
@@ -167,28 +169,26 @@ bench_tree() {
         done
     done
     local floor
-    floor=$(echo "${times[cp]}" | tr ' ' '\n' | grep . | median)
+    floor=$(median_of cp)
     printf '  %-34s %9s %9s %9s   %s\n' "" "median s" "x cp -r" "MB/s" "all runs (s)"
     for name in "${contenders[@]}"; do
         [[ -n ${times[$name]:-} ]] || continue
         local m
-        m=$(echo "${times[$name]}" | tr ' ' '\n' | grep . | median)
+        m=$(median_of "$name")
         printf '  %-34s %9s %9s %9s   %s\n' "$(label "$name")" "$m" \
             "$(awk -v m="$m" -v f="$floor" 'BEGIN {printf "%.2f", m / f}')" \
             "$(awk -v m="$m" -v b="$bytes" 'BEGIN {printf "%.0f", b / 1048576 / m}')" \
             "${times[$name]}"
     done
-    if [[ -n ${times[rm]:-} ]]; then
+    if [[ -n ${times[rm]:-} && -n ${times[vlm]:-} ]]; then
         # A rewrite in place both writes new files and frees the old ones; the two can overlap,
         # so the slower of them is the least such a run can take here.
-        printf '  vlm / the slower of cp -r and rm -rf: %s\n' "$(awk \
-            -v v="$(echo "${times[vlm]}" | tr ' ' '\n' | grep . | median)" \
-            -v c="$floor" -v r="$(echo "${times[rm]}" | tr ' ' '\n' | grep . | median)" \
-            'BEGIN {f = c > r ? c : r; printf "%.2f", v / f}')"
+        printf '  vlm / the slower of cp -r and rm -rf: %s\n' "$(awk -v v="$(median_of vlm)" \
+            -v c="$floor" -v r="$(median_of rm)" 'BEGIN {f = c > r ? c : r; printf "%.2f", v / f}')"
     fi
-    if [[ -n ${times[window]:-} ]]; then
-        printf '  window / vlm: %s\n' "$(awk -v w="$(echo "${times[window]}" | tr ' ' '\n' | grep . | median)" \
-            -v v="$(echo "${times[vlm]}" | tr ' ' '\n' | grep . | median)" 'BEGIN {printf "%.2f", w / v}')"
+    if [[ -n ${times[window]:-} && -n ${times[vlm]:-} ]]; then
+        printf '  window / vlm: %s\n' "$(awk -v w="$(median_of window)" -v v="$(median_of vlm)" \
+            'BEGIN {printf "%.2f", w / v}')"
     fi
     # Every contender but cp -r must have produced the bytes vlm produced.
     local same=1
