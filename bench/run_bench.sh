@@ -190,18 +190,29 @@ bench_tree() {
         printf '  window / vlm: %s\n' "$(awk -v w="$(median_of window)" -v v="$(median_of vlm)" \
             'BEGIN {printf "%.2f", w / v}')"
     fi
-    # Every contender but cp -r must have produced the bytes vlm produced.
-    local same=1
+    # Every contender but cp -r must have produced the bytes vlm produced (or, with vlm skipped,
+    # the first contender timed).
+    local same=1 ref_name=vlm
+    if [[ -z ${sums[vlm]:-} ]]; then
+        ref_name=
+        for name in "${contenders[@]}"; do
+            [[ $name != cp && -n ${sums[$name]:-} ]] && { ref_name=$name; break; }
+        done
+    fi
     for name in "${contenders[@]}"; do
         [[ $name == cp || -z ${sums[$name]:-} ]] && continue
-        if [[ ${sums[$name]} != "${sums[vlm]}" ]]; then
-            echo "  DIFFERENT BYTES: $(label "$name") gave tree ${sums[$name]}, vlm ${sums[vlm]}"
+        if [[ ${sums[$name]} != "${sums[$ref_name]}" ]]; then
+            echo "  DIFFERENT BYTES: $(label "$name") gave tree ${sums[$name]}," \
+                "$(label "$ref_name") ${sums[$ref_name]}"
             same=0
         fi
     done
-    [[ ${sums[cp]} == "$(digest "$src")" ]] || { echo "  cp -r did not copy the tree" >&2; same=0; }
-    if [[ $same == 1 ]]; then
-        echo "  same bytes: every contender produced tree ${sums[vlm]} (cp -r: the original)"
+    if [[ -n ${sums[cp]:-} && ${sums[cp]} != "$(digest "$src")" ]]; then
+        echo "  cp -r did not copy the tree" >&2
+        same=0
+    fi
+    if [[ $same == 1 && -n $ref_name ]]; then
+        echo "  same bytes: every contender produced tree ${sums[$ref_name]} (cp -r: the original)"
     fi
     for name in "${contenders[@]}"; do rm -rf "${work:?}/$name"; done
     [[ $same == 1 ]]
