@@ -1,7 +1,11 @@
 #include "cli/interrupt.h"
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace velmora::cli {
 namespace {
@@ -11,14 +15,30 @@ static_assert(std::atomic<bool>::is_always_lock_free, "the handler stores into a
 // The handler touches nothing else: a Ctrl-C may come at any moment, also after the run and
 // its objects are gone, while the program ends.
 std::atomic<bool> g_interrupted{false};
+// A pipe the handler writes a byte into: a wait on it cannot miss a signal that came just
+// before it began, as a blocking read checked after the flag can.
+int g_wake_read = -1;
+int g_wake_write = -1;
 
 extern "C" void OnInterrupt(int /*signal*/) {
     g_interrupted.store(true);
+    if (g_wake_write >= 0) {
+        const int saved = errno;
+        [[maybe_unused]] const ssize_t written = ::write(g_wake_write, "!", 1);
+        errno = saved;
+    }
 }
 
 }  // namespace
 
 void InstallInterruptHandler() {
+    if (g_wake_read < 0) {
+        int ends[2];
+        if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) == 0) {
+            g_wake_read = ends[0];
+            g_wake_write = ends[1];
+        }
+    }
     struct sigaction action {};
     action.sa_handler = OnInterrupt;
     sigemptyset(&action.sa_mask);
@@ -28,6 +48,10 @@ void InstallInterruptHandler() {
 
 bool InterruptReceived() {
     return g_interrupted.load();
+}
+
+int InterruptWaitFd() {
+    return g_wake_read;
 }
 
 }  // namespace velmora::cli

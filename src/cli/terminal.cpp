@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include "cli/interrupt.h"
@@ -35,22 +36,33 @@ class TtyFile {
     int fd_;
 };
 
-// One line from the terminal, without its LF; nothing at the end of input, on an error or when
-// Ctrl-C interrupts the read.
-std::optional<std::string> ReadLine(int fd) {
+}  // namespace
+
+std::optional<std::string> ReadTerminalLine(int fd) {
     std::string line;
     for (;;) {
+        // The wait ends at input or at Ctrl-C, also one that came before it began.
+        pollfd waits[2] = {{fd, POLLIN, 0}, {InterruptWaitFd(), POLLIN, 0}};
+        if (InterruptReceived())
+            return std::nullopt;
+        if (::poll(waits, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            return std::nullopt;
+        }
+        if (waits[1].revents != 0)
+            return std::nullopt;
         char c = 0;
         const ssize_t got = ::read(fd, &c, 1);
+        if (got < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
         if (got < 0 || (got == 0 && line.empty()))
-            return std::nullopt;  // EINTR included: Ctrl-C closes the question
+            return std::nullopt;
         if (got == 0 || c == '\n')
             return line;
         line.push_back(c);
     }
 }
-
-}  // namespace
 
 bool TerminalAvailable() {
     if (::isatty(0) != 1)
@@ -82,7 +94,7 @@ std::optional<Answer> AskOnTerminal(std::string_view question) {
     for (;;) {
         if (!WriteAll(tty.fd(), text + kAnswerPrompt))
             return Answer::kCancel;
-        const std::optional<std::string> line = ReadLine(tty.fd());
+        const std::optional<std::string> line = ReadTerminalLine(tty.fd());
         if (!line || InterruptReceived())
             return Answer::kCancel;
         if (std::optional<Answer> answer = ParseAnswerWord(*line))

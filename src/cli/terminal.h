@@ -12,6 +12,10 @@ namespace velmora::cli {
 // The prompt after a question: d (da), n (ne), o (odustani), or y, n, c.
 inline constexpr const char* kAnswerPrompt = "[d]a / [n]e / [o]dustani (d/n/o): ";
 
+// One line from the terminal at fd, without its LF. Nothing at the end of input, on an error, or
+// once Ctrl-C has come (before the wait or during it, whichever thread took the signal).
+std::optional<std::string> ReadTerminalLine(int fd);
+
 // True when questions can be asked: standard input is a terminal and the process has one.
 bool TerminalAvailable();
 
