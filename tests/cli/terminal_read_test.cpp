@@ -41,7 +41,7 @@ constexpr int kReturnedALine = 1;
         sigemptyset(&set);
         sigaddset(&set, SIGINT);
         pthread_sigmask(SIG_BLOCK, &set, nullptr);
-        std::thread other([&set] {
+        std::thread other([set] {
             pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
             for (;;)
                 ::pause();
