@@ -22,6 +22,7 @@ enum class Opt {
     kReadOnly,
     kHereOnly,
     kLog,
+    kAhead,
     kListTables,
     kHelp,
     kVersion,
@@ -34,7 +35,7 @@ struct OptionDef {
     bool takes_value;
 };
 
-constexpr std::array<OptionDef, 17> kOptions{{
+constexpr std::array<OptionDef, 18> kOptions{{
     {Opt::kDir, 'C', "dir", true},
     {Opt::kFrom, 'f', "from", true},
     {Opt::kTo, 't', "to", true},
@@ -49,6 +50,7 @@ constexpr std::array<OptionDef, 17> kOptions{{
     {Opt::kReadOnly, 0, "read-only", true},
     {Opt::kHereOnly, 0, "here-only", true},
     {Opt::kLog, 0, "log", true},
+    {Opt::kAhead, 0, "ahead", true},
     {Opt::kListTables, 0, "list-tables", false},
     {Opt::kHelp, 'h', "help", false},
     {Opt::kVersion, 'V', "version", false},
@@ -126,6 +128,18 @@ std::string Apply(const OptionDef& def, const std::string& value, CliOptions& op
         case Opt::kLog:
             options.log_file = value;
             break;
+        case Opt::kAhead: {
+            // A count of threads: digits only, at most kMaxAheadThreads.
+            const bool digits = !value.empty() && value.size() <= 3 &&
+                                std::all_of(value.begin(), value.end(),
+                                            [](char c) { return c >= '0' && c <= '9'; });
+            if (!digits || std::stoi(value) > kMaxAheadThreads) {
+                return "neispravan broj niti '" + value + "' za --ahead (0 do " +
+                       std::to_string(kMaxAheadThreads) + ")";
+            }
+            options.ahead = std::stoi(value);
+            break;
+        }
         case Opt::kListTables:
             options.list_tables = true;
             break;

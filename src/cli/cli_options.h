@@ -27,6 +27,7 @@ struct CliOptions {
     std::optional<AnswerPolicy> read_only;
     std::optional<AnswerPolicy> here_only;
     std::optional<std::string> log_file;
+    int ahead = 0;  // threads that prepare small files ahead of their turn
     bool list_tables = false;
     bool help = false;
     bool version = false;
@@ -48,6 +49,8 @@ std::optional<AnswerPolicy> ParseAnswerPolicy(std::string_view word);
 
 // The usage text of -h/--help (UTF-8).
 const std::string& HelpText();
+
+inline constexpr int kMaxAheadThreads = 64;
 
 inline constexpr const char* kVersionText = "Orva. Velmora 2.8.2";
 

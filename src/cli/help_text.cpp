@@ -45,6 +45,10 @@ Opcije (vrijednost kao "--opcija VRIJEDNOST" ili "--opcija=VRIJEDNOST"):
                            zadano: ask na terminalu, inace yes
       --log DATOTEKA       nakon rada spremi cijeli log (Windows-1250, CR LF);
                            imenu bez tocke dodaje se ".txt"
+      --ahead N            N niti unaprijed cita, mijenja i zapisuje male
+                           datoteke (do 1 MB) dok su prethodne na redu; rad,
+                           log i brojila su isti, samo brze na disku koji
+                           brzo oslobadja prostor (zadano: 0, bez toga)
       --list-tables        ispisi imena starih, zatim novih tablica, i izadji
   -h, --help               ove upute
   -V, --version            verzija programa

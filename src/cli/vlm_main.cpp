@@ -239,6 +239,7 @@ int VlmMain(const std::vector<std::string>& args) {
         log.Append(*startup.startup_row);  // in the log list, not on standard output
     CliHost host(std::move(controls.settings), log);
     RunController controller(host, startup.tables);
+    controller.set_prepare_ahead(cli.ahead);
     host.AttachStopFlag(&controller.stop_requested());
     InstallInterruptHandler();
 

@@ -1,20 +1,22 @@
 // ProcessFolder: one level of the walk over a folder, its subfolders and its files.
 #include <deque>
 #include <exception>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 #include "run/file_attributes.h"
+#include "run/file_preparer.h"
 #include "run/listing.h"
+#include "run/piece_conversion.h"
 #include "run/run_controller.h"
 #include "run/walker_texts.h"
 #include "tables/platform_error.h"
 #include "text/convert_text.h"
 #include "text/file_text.h"
 #include "text/pieces.h"
-#include "text/strip_tags.h"
 
 namespace velmora {
 
@@ -91,12 +93,35 @@ class FolderLevel {
         if (!PrepareTables(host_.ReadRunOptions()))
             return;
         // 6. The files.
-        for (const std::string& name : names) {
+        for (std::size_t index = 0; index < names.size(); ++index) {
             if (Pause())
                 return;
-            if (ProcessFile(name) == Next::kEndLevel)
+            if (ProcessFile(names, index) == Next::kEndLevel)
                 return;
         }
+    }
+
+    // What a piece gets from these options.
+    PieceRecipe RecipeOf(const RunOptions& options) const {
+        PieceRecipe recipe;
+        recipe.convert = (options.convert_letters || options.search_replace) && plan_checked_;
+        recipe.strip_tags = options.strip_tags;
+        return recipe;
+    }
+
+    // The level's files prepared ahead from now on, with the options last read.
+    void StartPreparing(const FolderRef& folder, const std::vector<std::string>& names) {
+        if (!run_.prepare_pool_)
+            run_.prepare_pool_ = std::make_unique<PrepareThreads>(run_.prepare_threads_);
+        FilePreparer::Limits limits;
+        limits.largest_file = kLargeFileBytes;
+        prepared_recipe_ = RecipeOf(last_options_);
+        preparer_ = std::make_unique<FilePreparer>(*run_.prepare_pool_, folder, names,
+                                                   LevelTables{&from_, &to_, &plan_},
+                                                   prepared_recipe_, limits);
+        // A rewrite that finds the disk full first frees what the prepared files hold.
+        space_release_ = std::make_unique<ScopedSpaceRelease>(
+            [preparer = preparer_.get()] { return preparer->DropAll(); });
     }
 
     // Lets pending events run; true when the run has been asked to stop.
@@ -130,6 +155,7 @@ class FolderLevel {
             tables.from_table.resize(1);
         if (tables.to_table.empty())
             tables.to_table.resize(1);
+        last_options_ = options;
         tables.from_table[0] = options.search_box_shown ? options.search_text : std::string();
         tables.to_table[0] = options.replace_text;
         from_ = tables.from_table;
@@ -185,7 +211,8 @@ class FolderLevel {
         return *folder_ref_;
     }
 
-    Next ProcessFile(const std::string& name) {
+    Next ProcessFile(const std::vector<std::string>& names, std::size_t index) {
+        const std::string& name = names[index];
         if (mode_ == Mode::kOneFile)
             host_.SetMaskText(name);
         current_path_ = JoinPath(folder_, name);
@@ -194,6 +221,8 @@ class FolderLevel {
         ++run_.file_count_;
         host_.ShowFileCount(std::to_string(run_.file_count_));
         const FolderRef& folder = Folder();
+        if (index == 0 && run_.prepare_threads_ > 0 && names.size() > 1)
+            StartPreparing(folder, names);
 
         // A file whose read ends early is handled once more with shortfall 4.
         for (int shortfall = 0;; shortfall = 4) {
@@ -209,6 +238,14 @@ class FolderLevel {
                     return Next::kEndLevel;
                 }
                 SetAttributesNormal(folder, name);
+            }
+            if (shortfall == 0 && preparer_) {
+                // The file as it was read ahead, while it is still that file.
+                std::optional<PreparedFile> prepared = preparer_->Take(index);
+                if (prepared && StillSameFile(folder, name, prepared->identity)) {
+                    return ConvertAndWrite(folder, name, prepared->text, prepared->identity,
+                                           std::move(prepared->read_file), &*prepared);
+                }
             }
             std::optional<std::string> text;
             FileIdentity identity;
@@ -226,16 +263,17 @@ class FolderLevel {
                 run_.result_.level_ended_early = true;
                 return Next::kNextName;
             }
-            return ConvertAndWrite(folder, name, *text, identity, std::move(read_file));
+            return ConvertAndWrite(folder, name, *text, identity, std::move(read_file), nullptr);
         }
     }
 
     // The file is written back only while its path still names the file that was read. The
     // pieces stay in the text where their conversion keeps their length (a one-byte table, a
     // search text of the same length or not found); a piece that changes its length, or loses
-    // its tags, gets bytes of its own.
+    // its tags, gets bytes of its own. A rewrite prepared ahead is put in place when it holds
+    // exactly these bytes.
     Next ConvertAndWrite(const FolderRef& folder, const std::string& name, std::string& text,
-                         const FileIdentity& identity, UniqueFd read_file) {
+                         const FileIdentity& identity, UniqueFd read_file, PreparedFile* prepared) {
         const std::string& path = current_path_;
         const std::optional<std::vector<PieceSpan>> spans =
             SplitPieceSpans(text, [this] { return Pause(); });
@@ -248,8 +286,8 @@ class FolderLevel {
         const long long bytes_before = run_.byte_count_;
         const std::string text_before = run_.byte_count_text_;
         for (const PieceSpan& span : *spans) {
-            std::string_view piece(text.data() + span.offset, span.length);
             const RunOptions options = host_.ReadRunOptions();
+            last_options_ = options;
             if (options.convert_letters || options.search_replace) {
                 if (!plan_checked_ && !AcceptPlan()) {
                     // Nothing of this file is written, so none of it is counted.
@@ -260,14 +298,14 @@ class FolderLevel {
                     }
                     return Next::kEndLevel;
                 }
-                std::string converted;
-                if (!ConvertTextInPlace(text.data() + span.offset, span.length, converted, from_,
-                                        to_, plan_)) {
-                    piece = own_bytes.emplace_back(std::move(converted));
-                }
             }
-            if (options.strip_tags)
-                piece = own_bytes.emplace_back(StripTags(piece));
+            const PieceRecipe recipe = RecipeOf(options);
+            if (preparer_ && recipe != prepared_recipe_) {
+                prepared_recipe_ = recipe;
+                preparer_->SetRecipe(recipe);
+            }
+            const std::string_view piece =
+                ConvertPieceAt(text, span, recipe, LevelTables{&from_, &to_, &plan_}, own_bytes);
             pieces.push_back(piece);
             run_.byte_count_ += static_cast<long long>(piece.size()) + 2;
             run_.byte_count_text_ = FormatByteCount(run_.byte_count_);
@@ -276,8 +314,17 @@ class FolderLevel {
 
         if (text.size() > kLargeFileBytes)
             host_.ShowProgressNow();
-        const long long length = RewriteFileStretchesIn(folder, name, PieceStretches(pieces, text),
-                                                        identity, std::move(read_file));
+        const std::vector<std::string_view> stretches = PieceStretches(pieces, text);
+        long long length = 0;
+        if (prepared != nullptr && SameBytes(stretches, prepared->bytes) &&
+            CommitPreparedIn(folder, name, std::move(prepared->rewrite), identity, read_file)) {
+            length = static_cast<long long>(prepared->bytes.size());
+        } else {
+            if (prepared != nullptr)
+                prepared->rewrite.Drop();  // made with other options, or refused its rename
+            length =
+                RewriteFileStretchesIn(folder, name, stretches, identity, std::move(read_file));
+        }
         host_.AppendLog(path + " - " + std::to_string(length) + " Byte");
         return Next::kNextName;
     }
@@ -305,6 +352,15 @@ class FolderLevel {
         throw ProgramEnded{};
     }
 
+    static bool SameBytes(const std::vector<std::string_view>& stretches, std::string_view bytes) {
+        for (const std::string_view stretch : stretches) {
+            if (bytes.substr(0, stretch.size()) != stretch)
+                return false;
+            bytes.remove_prefix(stretch.size());
+        }
+        return bytes.empty();
+    }
+
     RunController& run_;
     RunHost& host_;
     const std::string folder_;
@@ -317,6 +373,10 @@ class FolderLevel {
     FolderRef root_;        // the tree's folder, on the outermost level
     FolderRef own_folder_;  // this level's folder, when it is not the root
     const FolderRef* folder_ref_ = nullptr;
+    RunOptions last_options_;      // as the level last read them
+    PieceRecipe prepared_recipe_;  // what the files prepared from now on follow
+    std::unique_ptr<FilePreparer> preparer_;
+    std::unique_ptr<ScopedSpaceRelease> space_release_;  // ends before the preparer
 };
 
 void RunController::ProcessFolder(const std::string& folder) {

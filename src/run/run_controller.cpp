@@ -3,10 +3,15 @@
 #include <algorithm>
 #include <limits>
 
+#include "run/prepare_threads.h"
 #include "run/walker_texts.h"
 #include "tables/codepage.h"
 
 namespace velmora {
+
+RunController::RunController(RunHost& host, TableState& tables) : host_(host), tables_(tables) {}
+
+RunController::~RunController() = default;
 namespace {
 
 void AppendHeader(RunHost& host, const RunOptions& options) {

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@
 #include "text/folder_ref.h"
 
 namespace velmora {
+
+class PrepareThreads;
 
 // "# ### ##0": digits from the right, blanks kept even where no digit stands before them.
 std::string FormatByteCount(long long value);
@@ -25,7 +28,10 @@ struct RunResult {
 
 class RunController {
   public:
-    RunController(RunHost& host, TableState& tables) : host_(host), tables_(tables) {}
+    RunController(RunHost& host, TableState& tables);
+    ~RunController();
+    RunController(const RunController&) = delete;
+    RunController& operator=(const RunController&) = delete;
 
     // cmdChange: a whole run, header to end state.
     RunResult Run();
@@ -35,6 +41,11 @@ class RunController {
 
     // StopRequested: set by cmdExit during a run and by any key press (or SIGINT in vlm).
     std::atomic<bool>& stop_requested() { return stop_requested_; }
+
+    // Threads that prepare the small files of a folder ahead of their turn (0: none). What a
+    // run does, shows and writes is the same either way.
+    void set_prepare_ahead(int threads) { prepare_threads_ = threads; }
+    int prepare_ahead() const { return prepare_threads_; }
 
     // The folder walk of one level; public for the tests of the walker.
     void ProcessFolder(const std::string& folder);
@@ -63,6 +74,8 @@ class RunController {
     // The tree's folder while a walk runs, held by its outermost level.
     const FolderRef* walk_root_ = nullptr;
     std::string walk_root_path_;
+    int prepare_threads_ = 0;
+    std::unique_ptr<PrepareThreads> prepare_pool_;  // made at the first folder that uses it
 };
 
 }  // namespace velmora

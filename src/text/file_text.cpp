@@ -7,7 +7,9 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <random>
 #include <string_view>
 
@@ -57,23 +59,28 @@ std::string NameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// A hidden temporary file beside the target, created exclusively and readable by the owner
-// only until it takes the target's mode. Returns its fd and sets tmp_name.
-int CreateTemporary(const FolderRef& folder, const std::string& target, std::string& tmp_name) {
+// A hidden name beside the target that nobody can foretell.
+std::string TemporaryName(const std::string& target) {
     static thread_local std::mt19937_64 rng{std::random_device{}()};
     std::string name = target;
     if (name.size() > 180)
         name.resize(180);
+    char suffix[13];
+    static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuv";
+    std::uint64_t r = rng();
+    for (int i = 0; i < 12; ++i) {
+        suffix[i] = kDigits[r & 31];
+        r >>= 5;
+    }
+    suffix[12] = '\0';
+    return "." + name + ".vlm-" + suffix;
+}
+
+// A hidden temporary file beside the target, created exclusively and readable by the owner
+// only until it takes the target's mode. Returns its fd and sets tmp_name.
+int CreateTemporary(const FolderRef& folder, const std::string& target, std::string& tmp_name) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        char suffix[17];
-        static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuv";
-        std::uint64_t r = rng();
-        for (int i = 0; i < 12; ++i) {
-            suffix[i] = kDigits[r & 31];
-            r >>= 5;
-        }
-        suffix[12] = '\0';
-        tmp_name = "." + name + ".vlm-" + suffix;
+        tmp_name = TemporaryName(target);
         int fd = ::openat(folder.fd(), tmp_name.c_str(),
                           O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd >= 0)
@@ -82,6 +89,16 @@ int CreateTemporary(const FolderRef& folder, const std::string& target, std::str
             return -errno;
     }
     return -EEXIST;
+}
+
+thread_local const std::function<bool()>* space_release = nullptr;
+
+// After a write found the disk full: frees what the run itself holds, true when something was.
+bool ReleaseSpace() {
+    bool released = fast::FinishClosing();
+    if (space_release != nullptr && (*space_release)())
+        released = true;
+    return released;
 }
 
 int WriteAll(int fd, const std::vector<std::string_view>& parts) {
@@ -136,6 +153,33 @@ struct OldFile {
     unsigned long long size = 0;
 };
 
+// The mode (and owner) that the file passes on to its new bytes in fd. Returns 0 or an errno
+// value.
+int PassOnModeAndOwner(int fd, const FolderRef& folder, const OldFile& old) {
+    mode_t mode;
+    if (old.exists) {
+        // The permission bits, without set-user-ID and set-group-ID: new bytes never inherit
+        // a privilege (the system clears those bits on any write by an ordinary user, too).
+        mode = old.mode & 01777;
+        // Keep the owner where the program may set it; a plain user cannot, and that is fine.
+        // A new file already has the program's user and the group the folder gives it.
+        static const unsigned own_user = ::geteuid();
+        static const unsigned own_group = ::getegid();
+        const unsigned new_group = folder.gives_group() ? folder.group() : own_group;
+        if ((old.owner != own_user || old.group != new_group) &&
+            ::fchown(fd, old.owner, old.group) != 0 && errno != EPERM) {
+            return errno;
+        }
+    } else {
+        mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    if (::fchmod(fd, mode) != 0)
+        return errno;
+    return 0;
+}
+
 // The new bytes, written and closed in a temporary file of the folder with the mode (and owner)
 // the file passes on. Returns the temporary file's name; whatever fails, it is removed.
 std::string WriteTemporary(const FolderRef& folder, const std::string& name,
@@ -143,8 +187,8 @@ std::string WriteTemporary(const FolderRef& folder, const std::string& name,
                            const OldFile& old) {
     std::string tmp_name;
     int raw = CreateTemporary(folder, name, tmp_name);
-    if ((raw == -ENOSPC || raw == -EDQUOT) && fast::FinishClosing())
-        raw = CreateTemporary(folder, name, tmp_name);  // space of replaced files is free again
+    if ((raw == -ENOSPC || raw == -EDQUOT) && ReleaseSpace())
+        raw = CreateTemporary(folder, name, tmp_name);  // space the run held is free again
     if (raw < 0) {
         int err = -raw;
         // A folder that takes no temporary file is an access error; the file is never
@@ -161,34 +205,16 @@ std::string WriteTemporary(const FolderRef& folder, const std::string& name,
         throw ErrorFromErrno(err, path);
     };
     int write_error = WriteAll(fd.get(), parts);
-    if ((write_error == ENOSPC || write_error == EDQUOT) && fast::FinishClosing()) {
-        // Replaced files not yet freed held the space: once more, from the start.
+    if ((write_error == ENOSPC || write_error == EDQUOT) && ReleaseSpace()) {
+        // Space the run held (replaced files not yet freed, files prepared ahead): once more,
+        // from the start.
         if (::ftruncate(fd.get(), 0) == 0 && ::lseek(fd.get(), 0, SEEK_SET) == 0)
             write_error = WriteAll(fd.get(), parts);
     }
     if (write_error != 0)
         fail(write_error);
-    mode_t mode;
-    if (old.exists) {
-        // The permission bits, without set-user-ID and set-group-ID: new bytes never inherit
-        // a privilege (the system clears those bits on any write by an ordinary user, too).
-        mode = old.mode & 01777;
-        // Keep the owner where the program may set it; a plain user cannot, and that is fine.
-        // A new file already has the program's user and the group the folder gives it.
-        static const unsigned own_user = ::geteuid();
-        static const unsigned own_group = ::getegid();
-        const unsigned new_group = folder.gives_group() ? folder.group() : own_group;
-        if ((old.owner != own_user || old.group != new_group) &&
-            ::fchown(fd.get(), old.owner, old.group) != 0 && errno != EPERM) {
-            fail(errno);
-        }
-    } else {
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    if (::fchmod(fd.get(), mode) != 0)
-        fail(errno);
+    if (int err = PassOnModeAndOwner(fd.get(), folder, old))
+        fail(err);
     if (::close(fd.Release()) != 0)
         fail(errno);
     return tmp_name;
@@ -385,6 +411,89 @@ long long RewriteFile(const std::string& path, const std::vector<std::string>& p
     const std::vector<std::string_view> stretches = StretchesOf(pieces);
     ReplaceFollowingLinks(path, stretches);
     return LengthOf(stretches);
+}
+
+bool StillSameFile(const FolderRef& folder, const std::string& name, const FileIdentity& identity) {
+    struct stat now {};
+    return ::fstatat(folder.fd(), name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+           SameFile(now, identity);
+}
+
+PreparedRewrite::PreparedRewrite(PreparedRewrite&& other) noexcept
+    : folder_fd_(other.folder_fd_), name_(std::move(other.name_)) {
+    other.name_.clear();
+}
+
+PreparedRewrite& PreparedRewrite::operator=(PreparedRewrite&& other) noexcept {
+    if (this != &other) {
+        Drop();
+        folder_fd_ = other.folder_fd_;
+        name_ = std::move(other.name_);
+        other.name_.clear();
+    }
+    return *this;
+}
+
+void PreparedRewrite::Drop() {
+    if (!name_.empty())
+        ::unlinkat(folder_fd_, name_.c_str(), 0);
+    name_.clear();
+}
+
+PreparedRewrite PrepareRewriteIn(const FolderRef& folder, const std::string& name,
+                                 const std::vector<std::string_view>& stretches,
+                                 const FileIdentity& identity) {
+    const std::string path = folder.PathOf(name);
+    std::string tmp_name;
+    const int raw = CreateTemporary(folder, name, tmp_name);
+    if (raw < 0)
+        throw ErrorFromErrno(-raw, path);
+    UniqueFd fd(raw);
+    PreparedRewrite prepared;
+    prepared.folder_fd_ = folder.fd();
+    prepared.name_ = tmp_name;  // removed from here on, whatever fails
+    if (int err = WriteAll(fd.get(), stretches))
+        throw ErrorFromErrno(err, path);
+    if (int err = PassOnModeAndOwner(fd.get(), folder, OldFileOf(identity)))
+        throw ErrorFromErrno(err, path);
+    // The bytes go on their way to the disk now, in this thread, so that the rename that puts
+    // them in place finds nothing left to send.
+    ::sync_file_range(fd.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+    if (::close(fd.Release()) != 0)
+        throw ErrorFromErrno(errno, path);
+    return prepared;
+}
+
+bool CommitPreparedIn(const FolderRef& folder, const std::string& name, PreparedRewrite prepared,
+                      const FileIdentity& expected, UniqueFd& read_file) {
+    // As CommitTemporary: the file read is held open, so the name still stands for it when it
+    // shows that identity.
+    struct stat now {};
+    if (::fstatat(folder.fd(), name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !SameFile(now, expected)) {
+        prepared.Drop();
+        throw Replaced(folder.PathOf(name));
+    }
+    if (::renameat(folder.fd(), prepared.name_.c_str(), folder.fd(), name.c_str()) != 0) {
+        const int err = errno;
+        prepared.Drop();
+        if (err == EACCES || err == EPERM || err == EROFS || err == ENOSPC || err == EDQUOT)
+            return false;  // a rewrite made now meets the same, and says so as always
+        throw ErrorFromErrno(err, folder.PathOf(name));
+    }
+    prepared.name_.clear();
+    if (read_file)
+        fast::CloseLater(read_file.Release(), expected.size);
+    return true;
+}
+
+ScopedSpaceRelease::ScopedSpaceRelease(std::function<bool()> release)
+    : release_(std::move(release)), outer_(space_release) {
+    space_release = &release_;
+}
+
+ScopedSpaceRelease::~ScopedSpaceRelease() {
+    space_release = outer_;
 }
 
 void WriteFileAtomically(const std::string& path, const std::string& bytes) {

@@ -1,6 +1,7 @@
 // Reading a file whole and rewriting it from its pieces.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,6 +62,64 @@ long long RewriteFileIn(const FolderRef& folder, const std::string& name,
 long long RewriteFileStretchesIn(const FolderRef& folder, const std::string& name,
                                  const std::vector<std::string_view>& stretches,
                                  const FileIdentity& expected, UniqueFd read_file = UniqueFd());
+
+// True when the name still stands for the file of that identity, and is no link.
+bool StillSameFile(const FolderRef& folder, const std::string& name, const FileIdentity& identity);
+
+// A rewrite made ahead of its turn: the new bytes in a hidden temporary file beside the file,
+// with the permission bits (and owner) that the file of that identity passes on, and their
+// writing to the disk started. The temporary file is removed when the object is dropped
+// unless CommitPreparedIn has put it in place.
+class PreparedRewrite {
+  public:
+    PreparedRewrite() = default;
+    ~PreparedRewrite() { Drop(); }
+    PreparedRewrite(PreparedRewrite&& other) noexcept;
+    PreparedRewrite& operator=(PreparedRewrite&& other) noexcept;
+    PreparedRewrite(const PreparedRewrite&) = delete;
+    PreparedRewrite& operator=(const PreparedRewrite&) = delete;
+
+    explicit operator bool() const { return !name_.empty(); }
+    const std::string& temporary_name() const { return name_; }
+    void Drop();
+
+  private:
+    friend PreparedRewrite PrepareRewriteIn(const FolderRef&, const std::string&,
+                                            const std::vector<std::string_view>&,
+                                            const FileIdentity&);
+    friend bool CommitPreparedIn(const FolderRef&, const std::string&, PreparedRewrite,
+                                 const FileIdentity&, UniqueFd&);
+    int folder_fd_ = -1;
+    std::string name_;
+};
+
+// Writes the new bytes of the file of that name and identity ahead. Nothing of the file changes
+// until CommitPreparedIn. Throws PlatformError, with nothing left behind.
+PreparedRewrite PrepareRewriteIn(const FolderRef& folder, const std::string& name,
+                                 const std::vector<std::string_view>& stretches,
+                                 const FileIdentity& identity);
+
+// Puts a prepared rewrite in the file's place, under the rules of RewriteFileStretchesIn: only
+// while the name still stands for the file of that identity (53 otherwise), and read_file (the
+// file read, held open) is closed in the background. False, with the prepared file removed,
+// read_file still held and the file unchanged, when the folder refused the rename for want of
+// access or space: a rewrite made now meets the same and reports it as always.
+bool CommitPreparedIn(const FolderRef& folder, const std::string& name, PreparedRewrite prepared,
+                      const FileIdentity& expected, UniqueFd& read_file);
+
+// While it lives, a rewrite on this thread that finds the disk full calls release (which frees
+// space the run holds; true when it freed some) before it tries once more.
+class ScopedSpaceRelease {
+  public:
+    explicit ScopedSpaceRelease(std::function<bool()> release);
+    ~ScopedSpaceRelease();
+    ScopedSpaceRelease(const ScopedSpaceRelease&) = delete;
+    ScopedSpaceRelease& operator=(const ScopedSpaceRelease&) = delete;
+
+  private:
+    std::function<bool()> release_;
+    const std::function<bool()>* outer_;
+};
 
 // Writes bytes to the file atomically in the same way (used by RewriteFile and the log save).
 void WriteFileAtomically(const std::string& path, const std::string& bytes);

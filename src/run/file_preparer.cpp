@@ -1,0 +1,191 @@
+#include "run/file_preparer.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <deque>
+#include <string_view>
+#include <utility>
+
+#include "tables/platform_error.h"
+#include "text/pieces.h"
+
+namespace velmora {
+
+FilePreparer::FilePreparer(PrepareThreads& threads, const FolderRef& folder,
+                           std::vector<std::string> names, const LevelTables& tables,
+                           const PieceRecipe& recipe, const Limits& limits)
+    : folder_(folder),
+      names_(std::move(names)),
+      tables_(tables),
+      limits_(limits),
+      slots_(names_.size()),
+      recipe_(recipe),
+      threads_(threads) {
+    threads_.Lend([this] { Work(); });
+}
+
+FilePreparer::~FilePreparer() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ended_ = true;
+    }
+    work_.notify_all();
+    threads_.Recall();
+}
+
+void FilePreparer::SetRecipe(const PieceRecipe& recipe) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    recipe_ = recipe;
+}
+
+bool FilePreparer::MayClaim() const {
+    return next_ < slots_.size() && next_ < turn_ + limits_.files_ahead &&
+           bytes_ < limits_.bytes_ahead;
+}
+
+void FilePreparer::Work() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        work_.wait(lock, [this] { return ended_ || MayClaim(); });
+        if (ended_)
+            return;
+        const std::size_t index = next_++;
+        if (slots_[index].state != State::kWaiting)
+            continue;  // its turn came first
+        slots_[index].state = State::kWorking;
+        const PieceRecipe recipe = recipe_;
+        lock.unlock();
+        std::size_t held = 0;
+        std::optional<PreparedFile> file = Prepare(index, recipe, held);
+        lock.lock();
+        Slot& slot = slots_[index];
+        if (file && !ended_ && index >= turn_) {
+            slot.file = std::move(file);
+            slot.bytes = held;
+            bytes_ += held;
+            slot.state = State::kReady;
+        } else {
+            if (file) {
+                // No longer wanted: closed before the slot says so, so that whoever waits for
+                // it finds its space free.
+                lock.unlock();
+                file.reset();
+                lock.lock();
+            }
+            slot.state = State::kNone;
+        }
+        done_.notify_all();
+    }
+}
+
+std::optional<PreparedFile> FilePreparer::Prepare(std::size_t index, const PieceRecipe& recipe,
+                                                  std::size_t& held) {
+    const std::string& name = names_[index];
+    // Only what the turn would rewrite without a question: an ordinary small file with the
+    // owner's write permission.
+    struct stat st {};
+    if (::fstatat(folder_.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0 ||
+        static_cast<unsigned long long>(st.st_size) > limits_.largest_file) {
+        return std::nullopt;
+    }
+    PreparedFile file;
+    try {
+        file.text = ReadFileTextIn(folder_, name, 0, &file.identity, &file.read_file);
+    } catch (...) {
+        return std::nullopt;  // the turn reads it again and meets what stood in the way
+    }
+    if (file.text.size() > limits_.largest_file)
+        return std::nullopt;
+    try {
+        std::string work = file.text;
+        const std::optional<std::vector<PieceSpan>> spans =
+            SplitPieceSpans(work, [] { return false; });
+        std::vector<std::string_view> pieces;
+        std::deque<std::string> own_bytes;
+        for (const PieceSpan& span : *spans)
+            pieces.push_back(ConvertPieceAt(work, span, recipe, tables_, own_bytes));
+        const std::vector<std::string_view> stretches = PieceStretches(pieces, work);
+        std::size_t length = 0;
+        for (const std::string_view stretch : stretches)
+            length += stretch.size();
+        file.bytes.reserve(length);
+        for (const std::string_view stretch : stretches)
+            file.bytes.append(stretch);
+    } catch (...) {
+        return std::nullopt;  // a conversion that fails fails again at the turn, in its place
+    }
+    try {
+        file.rewrite = PrepareRewriteIn(folder_, name, {file.bytes}, file.identity);
+    } catch (...) {
+        // No space, or no access to the folder: nothing more is prepared, and the turns meet
+        // the cause themselves.
+        std::lock_guard<std::mutex> lock(mutex_);
+        ended_ = true;
+        return std::nullopt;
+    }
+    held = file.text.size() + file.bytes.size();
+    return file;
+}
+
+std::optional<PreparedFile> FilePreparer::Take(std::size_t index) {
+    std::vector<PreparedFile> dropped;
+    std::optional<PreparedFile> file;
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (std::size_t i = turn_; i < index && i < slots_.size(); ++i) {
+            Slot& skipped = slots_[i];
+            if (skipped.state == State::kReady) {
+                dropped.push_back(std::move(*skipped.file));
+                skipped.file.reset();
+                bytes_ -= skipped.bytes;
+            }
+            if (skipped.state != State::kWorking)
+                skipped.state = State::kTaken;
+        }
+        turn_ = std::max(turn_, index);
+        next_ = std::max(next_, std::min(index + 1, slots_.size()));
+        if (index < slots_.size()) {
+            Slot& slot = slots_[index];
+            done_.wait(lock, [&slot] { return slot.state != State::kWorking; });
+            if (slot.state == State::kReady) {
+                file = std::move(slot.file);
+                slot.file.reset();
+                bytes_ -= slot.bytes;
+            }
+            slot.state = State::kTaken;
+            turn_ = index + 1;
+        }
+    }
+    work_.notify_one();  // room for one more file ahead
+    return file;         // the dropped files close on the way out, with the lock free
+}
+
+bool FilePreparer::DropAll() {
+    std::vector<PreparedFile> dropped;
+    bool was_preparing = false;
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        ended_ = true;
+        for (const Slot& slot : slots_)
+            was_preparing = was_preparing || slot.state == State::kWorking;
+        done_.wait(lock, [this] {
+            return std::none_of(slots_.begin(), slots_.end(),
+                                [](const Slot& slot) { return slot.state == State::kWorking; });
+        });
+        for (Slot& slot : slots_) {
+            if (slot.state == State::kReady) {
+                dropped.push_back(std::move(*slot.file));
+                slot.file.reset();
+                slot.state = State::kNone;
+            }
+        }
+        bytes_ = 0;
+    }
+    work_.notify_all();
+    return was_preparing || !dropped.empty();
+}
+
+}  // namespace velmora

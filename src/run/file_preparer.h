@@ -1,0 +1,91 @@
+// Small files of a level read, converted and written to unnamed files ahead of their turn, by a
+// few threads, so that at its turn a file needs little more than its rename.
+//
+// The preparation is a guess made with the options of the moment: at the file's turn the run
+// does all its work as always (its questions, pauses, counters, the options read piece by
+// piece) and takes the prepared file only when it still has the identity it was read with and
+// holds exactly the bytes the run has just made; otherwise the prepared file is dropped and the
+// file is read and rewritten the usual way. A dropped prepared file leaves nothing behind.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "run/piece_conversion.h"
+#include "run/prepare_threads.h"
+#include "text/file_text.h"
+#include "text/folder_ref.h"
+
+namespace velmora {
+
+// A file as it was read, and its rewrite made ahead.
+struct PreparedFile {
+    std::string text;  // the bytes read
+    FileIdentity identity;
+    UniqueFd read_file;       // the file read, held open
+    PreparedRewrite rewrite;  // the temporary file with the new bytes
+    std::string bytes;        // the new bytes
+};
+
+class FilePreparer {
+  public:
+    struct Limits {
+        std::size_t files_ahead = 64;         // prepared or being prepared, at most
+        std::size_t bytes_ahead = 8u << 20;   // of text and new bytes held, about
+        std::size_t largest_file = 1u << 20;  // larger files wait for their turn
+    };
+
+    // Prepares the files of names (in the folder) in their order, with recipe, on the threads
+    // lent, until it ends.
+    FilePreparer(PrepareThreads& threads, const FolderRef& folder, std::vector<std::string> names,
+                 const LevelTables& tables, const PieceRecipe& recipe, const Limits& limits);
+    ~FilePreparer();
+    FilePreparer(const FilePreparer&) = delete;
+    FilePreparer& operator=(const FilePreparer&) = delete;
+
+    // Files prepared from now on follow this recipe.
+    void SetRecipe(const PieceRecipe& recipe);
+
+    // The file names[index] as prepared, or nothing (not prepared, or its preparation failed);
+    // waits while a thread is at it. Files before index are no longer wanted and are dropped.
+    // Indexes are taken in rising order.
+    std::optional<PreparedFile> Take(std::size_t index);
+
+    // Drops every prepared file and prepares no more. True when something was dropped.
+    bool DropAll();
+
+  private:
+    enum class State { kWaiting, kWorking, kReady, kNone, kTaken };
+    struct Slot {
+        State state = State::kWaiting;
+        std::size_t bytes = 0;
+        std::optional<PreparedFile> file;
+    };
+
+    void Work();
+    std::optional<PreparedFile> Prepare(std::size_t index, const PieceRecipe& recipe,
+                                        std::size_t& bytes);
+    bool MayClaim() const;
+
+    const FolderRef& folder_;
+    const std::vector<std::string> names_;
+    const LevelTables tables_;
+    const Limits limits_;
+
+    std::mutex mutex_;
+    std::condition_variable work_;  // a slot may be claimed, or the preparer ends
+    std::condition_variable done_;  // a slot's preparation ended
+    std::vector<Slot> slots_;
+    PieceRecipe recipe_;
+    std::size_t next_ = 0;   // the next slot to claim
+    std::size_t turn_ = 0;   // the first slot still wanted
+    std::size_t bytes_ = 0;  // held in prepared slots and those being prepared
+    bool ended_ = false;     // no more claims
+    PrepareThreads& threads_;
+};
+
+}  // namespace velmora
