@@ -246,6 +246,8 @@ class FolderLevel {
                     return ConvertAndWrite(folder, name, prepared->text, prepared->identity,
                                            std::move(prepared->read_file), &*prepared);
                 }
+                if (prepared)
+                    ++run_.prepared_dropped_;
             }
             std::optional<std::string> text;
             FileIdentity identity;
@@ -319,9 +321,12 @@ class FolderLevel {
         if (prepared != nullptr && SameBytes(stretches, prepared->bytes) &&
             CommitPreparedIn(folder, name, std::move(prepared->rewrite), identity, read_file)) {
             length = static_cast<long long>(prepared->bytes.size());
+            ++run_.prepared_used_;
         } else {
-            if (prepared != nullptr)
+            if (prepared != nullptr) {
                 prepared->rewrite.Drop();  // made with other options, or refused its rename
+                ++run_.prepared_dropped_;
+            }
             length =
                 RewriteFileStretchesIn(folder, name, stretches, identity, std::move(read_file));
         }

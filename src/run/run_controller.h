@@ -46,6 +46,10 @@ class RunController {
     // run does, shows and writes is the same either way.
     void set_prepare_ahead(int threads) { prepare_threads_ = threads; }
     int prepare_ahead() const { return prepare_threads_; }
+    // Files whose prepared rewrite was put in place, and prepared rewrites dropped at the turn
+    // (the file or the options had changed), over the controller's life.
+    long long prepared_used() const { return prepared_used_; }
+    long long prepared_dropped() const { return prepared_dropped_; }
 
     // The folder walk of one level; public for the tests of the walker.
     void ProcessFolder(const std::string& folder);
@@ -75,6 +79,8 @@ class RunController {
     const FolderRef* walk_root_ = nullptr;
     std::string walk_root_path_;
     int prepare_threads_ = 0;
+    long long prepared_used_ = 0;
+    long long prepared_dropped_ = 0;
     std::unique_ptr<PrepareThreads> prepare_pool_;  // made at the first folder that uses it
 };
 

@@ -41,12 +41,33 @@ TEST(ParseCliOptions, DefaultsStandForTheWindowsDesignValues) {
     EXPECT_TRUE(o.names.empty());
 }
 
+TEST(ParseCliOptions, AheadTakesACountOfThreads) {
+    EXPECT_EQ(ParseCliOptions({}).options.ahead, 0);
+    EXPECT_EQ(ParseCliOptions({"--ahead", "0"}).options.ahead, 0);
+    EXPECT_EQ(ParseCliOptions({"--ahead=2"}).options.ahead, 2);
+    EXPECT_EQ(ParseCliOptions({"--ahead", "64"}).options.ahead, 64);
+}
+
 TEST(ParseCliOptions, RefusesWhatTheWindowCouldNotBeSetTo) {
     const std::vector<std::vector<std::string>> bad{
-        {"--dir"},         {"-C"},          {"-Rf"},     {"--no-search=1"},
-        {"--he", "yes"},   {"--here-only"}, {"-Z"},      {"--no-search", "--replace", "x"},
-        {"a", "b", "a"},   {"."},           {"x/y.htm"}, {""},
+        {"--dir"},
+        {"-C"},
+        {"-Rf"},
+        {"--no-search=1"},
+        {"--he", "yes"},
+        {"--here-only"},
+        {"-Z"},
+        {"--no-search", "--replace", "x"},
+        {"a", "b", "a"},
+        {"."},
+        {"x/y.htm"},
+        {""},
         {"--read-only=y"},
+        {"--ahead", "-1"},
+        {"--ahead", "65"},
+        {"--ahead=2x"},
+        {"--ahead", ""},
+        {"--ahead"},
     };
     for (const std::vector<std::string>& args : bad) {
         const ParseResult parsed = ParseCliOptions(args);

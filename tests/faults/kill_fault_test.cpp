@@ -96,12 +96,17 @@ void ExpectLaterRunRecovers(const std::string& root, const SampleRun& sample,
         EXPECT_EQ(ReadFile(root + "/" + tmp), leftovers.at(tmp)) << tmp << " was touched";
 }
 
-TEST(KillFaultTest, SigkillAtRandomMomentsOfARun) {
+// A run with these options (-R and extra), killed at random moments; at most max_temporaries
+// hidden temporary files may be left.
+void SigkillAtRandomMoments(const std::vector<std::string>& extra, std::size_t max_temporaries,
+                            const std::string& report) {
+    std::vector<std::string> args{"-R"};
+    args.insert(args.end(), extra.begin(), extra.end());
     SampleRun sample(4, 60, 7);  // 300 files, a few of them about 2 MB
     // One run to its end: the new texts are what vlm writes, and the time a run takes.
     TempDir reference;
     sample.CopyTo(reference.path());
-    const RunResult full = RunVlm(In(reference.path(), {"-R"}));
+    const RunResult full = RunVlm(In(reference.path(), args));
     ASSERT_EQ(full.exit_code, 0) << full.Describe();
     const TreeCheck full_check = CheckTree(reference.path(), sample);
     ASSERT_EQ(full_check.converted, static_cast<int>(sample.old_files.size()));
@@ -114,7 +119,7 @@ TEST(KillFaultTest, SigkillAtRandomMomentsOfARun) {
     for (int i = 0; i < iterations; ++i) {
         TempDir dir;
         sample.CopyTo(dir.path());
-        RunSpec request = In(dir.path(), {"-R"});
+        RunSpec request = In(dir.path(), args);
         std::uniform_real_distribution<double> moment(0.0, full.seconds * 1.1);
         request.signal_after_us = static_cast<long>(moment(random) * 1e6);
         request.signal_number = SIGKILL;
@@ -129,13 +134,24 @@ TEST(KillFaultTest, SigkillAtRandomMomentsOfARun) {
             ++mid_run;
         if (!check.temporaries.empty())
             ++inside_rewrite;
-        EXPECT_LE(check.temporaries.size(), 1u) << "at most the file being written";
+        EXPECT_LE(check.temporaries.size(), max_temporaries);
         ExpectLaterRunRecovers(dir.path(), sample, check);
     }
     std::printf("%d kills, %d during the run, %d inside a rewrite\n", iterations, mid_run,
                 inside_rewrite);
     EXPECT_GE(mid_run, 1) << "no kill landed during a run";
-    ReportRow("SIGKILL at a random moment of a run over 300 files (-R)", iterations, lost);
+    ReportRow(report, iterations, lost);
+}
+
+TEST(KillFaultTest, SigkillAtRandomMomentsOfARun) {
+    // At most the file being written.
+    SigkillAtRandomMoments({}, 1, "SIGKILL at a random moment of a run over 300 files (-R)");
+}
+
+TEST(KillFaultTest, SigkillAtRandomMomentsOfARunThatPreparesFilesAhead) {
+    // At most the files prepared ahead (64), those being prepared (3) and the one at its turn.
+    SigkillAtRandomMoments({"--ahead", "3"}, 68,
+                           "SIGKILL at a random moment of a run over 300 files (-R --ahead 3)");
 }
 
 // The number of system calls a run makes, and the span of calls that rewrite one file. The
@@ -378,11 +394,13 @@ TEST(KillFaultTest, CtrlCAsTheProgramEnds) {
     }
 }
 
-TEST(KillFaultTest, CtrlCAtRandomMoments) {
+void CtrlCAtRandomMoments(const std::vector<std::string>& extra, const std::string& report) {
+    std::vector<std::string> args{"-R"};
+    args.insert(args.end(), extra.begin(), extra.end());
     SampleRun sample(4, 60, 9);
     TempDir reference;
     sample.CopyTo(reference.path());
-    const RunResult full = RunVlm(In(reference.path(), {"-R"}));
+    const RunResult full = RunVlm(In(reference.path(), args));
     ASSERT_EQ(full.exit_code, 0) << full.Describe();
 
     std::mt19937 random(77);
@@ -392,7 +410,7 @@ TEST(KillFaultTest, CtrlCAtRandomMoments) {
     for (int i = 0; i < iterations; ++i) {
         TempDir dir;
         sample.CopyTo(dir.path());
-        RunSpec request = In(dir.path(), {"-R"});
+        RunSpec request = In(dir.path(), args);
         std::uniform_real_distribution<double> moment(0.0, full.seconds);
         request.signal_after_us = static_cast<long>(moment(random) * 1e6);
         request.signal_number = SIGINT;
@@ -417,7 +435,17 @@ TEST(KillFaultTest, CtrlCAtRandomMoments) {
         lost += CheckStoppedRun(run, dir.path(), sample);
     }
     std::printf("%d of %d interrupts came during the run\n", stopped, iterations);
-    ReportRow("SIGINT at a random moment of a run over 300 files (-R)", iterations, lost);
+    ReportRow(report, iterations, lost);
+}
+
+TEST(KillFaultTest, CtrlCAtRandomMoments) {
+    CtrlCAtRandomMoments({}, "SIGINT at a random moment of a run over 300 files (-R)");
+}
+
+TEST(KillFaultTest, CtrlCAtRandomMomentsOfARunThatPreparesFilesAhead) {
+    // The files prepared ahead are dropped with the stop: none is left.
+    CtrlCAtRandomMoments({"--ahead", "3"},
+                         "SIGINT at a random moment of a run over 300 files (-R --ahead 3)");
 }
 
 }  // namespace

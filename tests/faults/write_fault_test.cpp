@@ -99,7 +99,10 @@ TEST(WriteFaultTest, FullFileSystem) {
               BytesLost(ReadFile(dir / "b.htm"), {b}));
 }
 
-TEST(WriteFaultTest, ManyRewritesOnANearlyFullFileSystem) {
+// Also with files prepared ahead, whose space a rewrite that finds the disk full gets back.
+class NearlyFullFileSystem : public ::testing::TestWithParam<std::vector<std::string>> {};
+
+TEST_P(NearlyFullFileSystem, ManyRewritesEachFitOnlyOnceTheLastIsFreed) {
     if (!CanMount())
         GTEST_SKIP() << "no permission to mount a small tmpfs here";
     TempDir dir;
@@ -113,7 +116,7 @@ TEST(WriteFaultTest, ManyRewritesOnANearlyFullFileSystem) {
         pages[name] = SampleText(30000, 200 + i);
         WriteFile(dir / name, pages[name]);
     }
-    const RunResult run = RunVlm(In(dir.path()));
+    const RunResult run = RunVlm(In(dir.path(), GetParam()));
     EXPECT_EQ(run.exit_code, 0) << run.Describe();
     long long lost = 0;
     for (const auto& [name, text] : pages) {
@@ -122,8 +125,47 @@ TEST(WriteFaultTest, ManyRewritesOnANearlyFullFileSystem) {
         lost += BytesLost(got, {text, DefaultConversion(text)});
     }
     EXPECT_TRUE(TemporaryFiles(dir.path()).empty());
-    ReportRow("40 rewrites on a nearly full tmpfs (each fits only once the last is freed)", 1,
-              lost);
+    ReportRow(GetParam().empty()
+                  ? "40 rewrites on a nearly full tmpfs (each fits only once the last is freed)"
+                  : "the same with --ahead 3 (prepared files hold space)",
+              1, lost);
+}
+
+INSTANTIATE_TEST_SUITE_P(WriteFaultTest, NearlyFullFileSystem,
+                         ::testing::Values(std::vector<std::string>{},
+                                           std::vector<std::string>{"--ahead", "3"}),
+                         [](const auto& info) {
+                             return info.param.empty() ? std::string("OneAfterAnother")
+                                                       : std::string("PreparedAhead");
+                         });
+
+// A file too large to be prepared ahead comes first; while it is read, the pages after it are
+// prepared and take the space its rewrite needs. The rewrite that finds the disk full drops
+// them and goes on; the pages are then done at their turns.
+TEST(WriteFaultTest, ARewriteThatFindsTheDiskFullGetsBackWhatFilesPreparedAheadHold) {
+    if (!CanMount())
+        GTEST_SKIP() << "no permission to mount a small tmpfs here";
+    TempDir dir;
+    // 1.1 MB + 20 * 30 KB of pages, and 1.3 MB free: enough for the large file's rewrite, but
+    // not beside the 600 KB of prepared pages.
+    SmallFileSystem fs(dir.path(), 3000 * 1024);
+    ASSERT_TRUE(fs.ok());
+    Snapshot pages;
+    pages["a-large.htm"] = SampleText(1100 * 1000, 300);
+    for (int i = 0; i < 20; ++i)
+        pages["p" + std::to_string(100 + i) + ".htm"] = SampleText(30000, 301 + i);
+    for (const auto& [name, text] : pages)
+        WriteFile(dir / name, text);
+    const RunResult run = RunVlm(In(dir.path(), {"--ahead", "3"}));
+    EXPECT_EQ(run.exit_code, 0) << run.Describe();
+    long long lost = 0;
+    for (const auto& [name, text] : pages) {
+        const std::string got = ReadFile(dir / name);
+        EXPECT_EQ(got, DefaultConversion(text)) << name;
+        lost += BytesLost(got, {text, DefaultConversion(text)});
+    }
+    EXPECT_TRUE(TemporaryFiles(dir.path()).empty());
+    ReportRow("a 1.1 MB rewrite on a tmpfs filled by pages prepared ahead (--ahead 3)", 1, lost);
 }
 
 // Runs the default conversion over root under the tracer; after the rename that finishes
