@@ -78,6 +78,8 @@ files() { find "$1" -type f -name '*.htm' -print0; }
 run_rm() { rm -rf "$1"; }
 
 run_vlm() { "$vlm" -C "$1" -R --read-only no --here-only yes > "$work/vlm.log"; }
+# The same with small files prepared ahead by two threads.
+run_vlm_ahead() { "$vlm" -C "$1" -R --read-only no --here-only yes --ahead 2 > "$work/vlm.log"; }
 run_sed() { files "$1" | xargs -0 sed -i "${sed_script[@]}"; }
 run_sed_p() { files "$1" | xargs -0 -P "$cores" -n 64 sed -i "${sed_script[@]}"; }
 run_recode() {
@@ -101,11 +103,12 @@ run_iconv_p() { files "$1" | xargs -0 -P "$cores" -n 64 sh -c "$iconv_each" "$se
 window_bench=$build/bench/window_run_bench
 run_window() { QT_QPA_PLATFORM=offscreen "$window_bench" "$1" > "$work/window.time" 2> /dev/null; }
 
-contenders=(cp rm vlm sed sed_p recode recode_p iconv iconv_p)
+contenders=(cp rm vlm vlm_ahead sed sed_p recode recode_p iconv iconv_p)
 [[ -x $window_bench ]] && contenders+=(window)
 label() {
     case $1 in
         cp) echo "cp -r" ;; rm) echo "rm -rf (freeing alone)" ;; vlm) echo "vlm" ;;
+        vlm_ahead) echo "vlm --ahead 2" ;;
         sed) echo "sed -i" ;; sed_p) echo "sed -i, xargs -P$cores" ;;
         recode) echo "recode + sed" ;; recode_p) echo "recode + sed, xargs -P$cores" ;;
         iconv) echo "iconv | sed > tmp; mv" ;; iconv_p) echo "iconv | sed > tmp; mv, -P$cores" ;;

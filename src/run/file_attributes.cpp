@@ -23,9 +23,14 @@ struct stat StatNoLink(const FolderRef& folder, const std::string& name) {
 }  // namespace
 
 bool IsReadOnly(const FolderRef& folder, const std::string& name) {
+    struct stat status {};
+    return IsReadOnly(folder, name, status);
+}
+
+bool IsReadOnly(const FolderRef& folder, const std::string& name, struct stat& status) {
     // Only an ordinary file carries the attribute; anything else is refused by the read.
-    const struct stat st = StatNoLink(folder, name);
-    return S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0;
+    status = StatNoLink(folder, name);
+    return S_ISREG(status.st_mode) && (status.st_mode & S_IWUSR) == 0;
 }
 
 void SetAttributesNormal(const FolderRef& folder, const std::string& name) {

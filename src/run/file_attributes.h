@@ -1,6 +1,8 @@
 // The read-only attribute of a file, as the walker sees it: a missing owner write permission.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <string>
 
 #include "text/folder_ref.h"
@@ -11,6 +13,8 @@ namespace velmora {
 // Throws PlatformError: 53 when there is no such name or it is a symbolic link (the file list
 // never shows one, and the walk never follows one out of its tree), other errors by their number.
 bool IsReadOnly(const FolderRef& folder, const std::string& name);
+// The same, with the status of the name as it was read for that.
+bool IsReadOnly(const FolderRef& folder, const std::string& name, struct stat& status);
 
 // Attributes set to normal: the owner's write permission is given back, other bits are kept.
 // Throws PlatformError.

@@ -6,12 +6,18 @@
 #include <algorithm>
 #include <deque>
 #include <string_view>
+#include <thread>
 #include <utility>
 
 #include "tables/platform_error.h"
 #include "text/pieces.h"
 
 namespace velmora {
+namespace {
+
+constexpr int kSpins = 200;
+
+}  // namespace
 
 FilePreparer::FilePreparer(PrepareThreads& threads, const FolderRef& folder,
                            std::vector<std::string> names, const LevelTables& tables,
@@ -149,6 +155,13 @@ std::optional<PreparedFile> FilePreparer::Take(std::size_t index) {
         next_ = std::max(next_, std::min(index + 1, slots_.size()));
         if (index < slots_.size()) {
             Slot& slot = slots_[index];
+            // A file being prepared is usually a few microseconds from ready: a short wait
+            // awake costs less than going to sleep and being woken.
+            for (int spin = 0; spin < kSpins && slot.state == State::kWorking; ++spin) {
+                lock.unlock();
+                std::this_thread::yield();
+                lock.lock();
+            }
             done_.wait(lock, [&slot] { return slot.state != State::kWorking; });
             if (slot.state == State::kReady) {
                 file = std::move(slot.file);

@@ -1,4 +1,6 @@
 // ProcessFolder: one level of the walk over a folder, its subfolders and its files.
+#include <sys/stat.h>
+
 #include <deque>
 #include <exception>
 #include <memory>
@@ -226,7 +228,13 @@ class FolderLevel {
 
         // A file whose read ends early is handled once more with shortfall 4.
         for (int shortfall = 0;; shortfall = 4) {
-            if (IsReadOnly(folder, name)) {
+            // The file as it was read ahead, if it was: taken before the file's status is read,
+            // so that one look at the status serves both.
+            std::optional<PreparedFile> prepared;
+            if (shortfall == 0 && preparer_)
+                prepared = preparer_->Take(index);
+            struct stat status {};
+            if (IsReadOnly(folder, name, status)) {
                 const Answer answer = host_.AskYesNoCancel(run_texts::ReadOnlyQuestion(path),
                                                            MessageIcon::kWarning, kWalkerTitle);
                 if (answer == Answer::kNo) {
@@ -238,17 +246,13 @@ class FolderLevel {
                     return Next::kEndLevel;
                 }
                 SetAttributesNormal(folder, name);
+            } else if (prepared && SameFileStatus(status, prepared->identity)) {
+                // Still the file that was read.
+                return ConvertAndWrite(folder, name, prepared->text, prepared->identity,
+                                       std::move(prepared->read_file), &*prepared);
             }
-            if (shortfall == 0 && preparer_) {
-                // The file as it was read ahead, while it is still that file.
-                std::optional<PreparedFile> prepared = preparer_->Take(index);
-                if (prepared && StillSameFile(folder, name, prepared->identity)) {
-                    return ConvertAndWrite(folder, name, prepared->text, prepared->identity,
-                                           std::move(prepared->read_file), &*prepared);
-                }
-                if (prepared)
-                    ++run_.prepared_dropped_;
-            }
+            if (prepared)
+                ++run_.prepared_dropped_;
             std::optional<std::string> text;
             FileIdentity identity;
             UniqueFd read_file;

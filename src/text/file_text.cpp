@@ -413,10 +413,8 @@ long long RewriteFile(const std::string& path, const std::vector<std::string>& p
     return LengthOf(stretches);
 }
 
-bool StillSameFile(const FolderRef& folder, const std::string& name, const FileIdentity& identity) {
-    struct stat now {};
-    return ::fstatat(folder.fd(), name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
-           SameFile(now, identity);
+bool SameFileStatus(const struct stat& status, const FileIdentity& identity) {
+    return SameFile(status, identity);
 }
 
 PreparedRewrite::PreparedRewrite(PreparedRewrite&& other) noexcept

@@ -1,6 +1,8 @@
 // Reading a file whole and rewriting it from its pieces.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <functional>
 #include <string>
 #include <string_view>
@@ -63,8 +65,8 @@ long long RewriteFileStretchesIn(const FolderRef& folder, const std::string& nam
                                  const std::vector<std::string_view>& stretches,
                                  const FileIdentity& expected, UniqueFd read_file = UniqueFd());
 
-// True when the name still stands for the file of that identity, and is no link.
-bool StillSameFile(const FolderRef& folder, const std::string& name, const FileIdentity& identity);
+// True when the status (of a name, not followed) is that of the file of that identity.
+bool SameFileStatus(const struct stat& status, const FileIdentity& identity);
 
 // A rewrite made ahead of its turn: the new bytes in a hidden temporary file beside the file,
 // with the permission bits (and owner) that the file of that identity passes on, and their

@@ -107,15 +107,19 @@ TEST(LogSaveText, WithoutSizeCutsAtTheFirstSeparator) {
         {"", ""},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(SaveLogText(std::vector<LogRow>{{c.row, false}}, false, false), c.written + "\r\n") << c.row;
-        EXPECT_EQ(SaveLogText(std::vector<LogRow>{{c.row, false}}, false, true), c.row + "\r\n") << c.row;
+        EXPECT_EQ(SaveLogText(std::vector<LogRow>{{c.row, false}}, false, false),
+                  c.written + "\r\n")
+            << c.row;
+        EXPECT_EQ(SaveLogText(std::vector<LogRow>{{c.row, false}}, false, true), c.row + "\r\n")
+            << c.row;
     }
 }
 
 TEST(LogSaveText, RowsAreWrittenInWindows1250) {
     // Č š Ž and đ in UTF-8 become their single Windows-1250 bytes.
-    EXPECT_EQ(SaveLogText(std::vector<LogRow>{{"\xC4\x8C\xC5\xA1\xC5\xBD\xC4\x91", false}}, false, true),
-              "\xC8\x9A\x8E\xF0\r\n");
+    EXPECT_EQ(
+        SaveLogText(std::vector<LogRow>{{"\xC4\x8C\xC5\xA1\xC5\xBD\xC4\x91", false}}, false, true),
+        "\xC8\x9A\x8E\xF0\r\n");
 }
 
 TEST(LogList, HoldsAtMostTheRowLimitAndDropsTheOldest) {
