@@ -99,6 +99,18 @@ TEST(WriteFaultTest, FullFileSystem) {
               BytesLost(ReadFile(dir / "b.htm"), {b}));
 }
 
+// Every page holds its new bytes and no temporary file is left; returns the bytes lost.
+long long ExpectAllConverted(const TempDir& dir, const Snapshot& pages) {
+    long long lost = 0;
+    for (const auto& [name, text] : pages) {
+        const std::string got = ReadFile(dir / name);
+        EXPECT_EQ(got, DefaultConversion(text)) << name;
+        lost += BytesLost(got, {text, DefaultConversion(text)});
+    }
+    EXPECT_TRUE(TemporaryFiles(dir.path()).empty());
+    return lost;
+}
+
 // Also with files prepared ahead, whose space a rewrite that finds the disk full gets back.
 class NearlyFullFileSystem : public ::testing::TestWithParam<std::vector<std::string>> {};
 
@@ -118,13 +130,7 @@ TEST_P(NearlyFullFileSystem, ManyRewritesEachFitOnlyOnceTheLastIsFreed) {
     }
     const RunResult run = RunVlm(In(dir.path(), GetParam()));
     EXPECT_EQ(run.exit_code, 0) << run.Describe();
-    long long lost = 0;
-    for (const auto& [name, text] : pages) {
-        const std::string got = ReadFile(dir / name);
-        EXPECT_EQ(got, DefaultConversion(text)) << name;
-        lost += BytesLost(got, {text, DefaultConversion(text)});
-    }
-    EXPECT_TRUE(TemporaryFiles(dir.path()).empty());
+    const long long lost = ExpectAllConverted(dir, pages);
     ReportRow(GetParam().empty()
                   ? "40 rewrites on a nearly full tmpfs (each fits only once the last is freed)"
                   : "the same with --ahead 3 (prepared files hold space)",
@@ -158,14 +164,8 @@ TEST(WriteFaultTest, ARewriteThatFindsTheDiskFullGetsBackWhatFilesPreparedAheadH
         WriteFile(dir / name, text);
     const RunResult run = RunVlm(In(dir.path(), {"--ahead", "3"}));
     EXPECT_EQ(run.exit_code, 0) << run.Describe();
-    long long lost = 0;
-    for (const auto& [name, text] : pages) {
-        const std::string got = ReadFile(dir / name);
-        EXPECT_EQ(got, DefaultConversion(text)) << name;
-        lost += BytesLost(got, {text, DefaultConversion(text)});
-    }
-    EXPECT_TRUE(TemporaryFiles(dir.path()).empty());
-    ReportRow("a 1.1 MB rewrite on a tmpfs filled by pages prepared ahead (--ahead 3)", 1, lost);
+    ReportRow("a 1.1 MB rewrite on a tmpfs filled by pages prepared ahead (--ahead 3)", 1,
+              ExpectAllConverted(dir, pages));
 }
 
 // Runs the default conversion over root under the tracer; after the rename that finishes

@@ -176,13 +176,7 @@ Outcome Play(const Scenario& scenario, int ahead) {
     ScriptedHost host;
     RunController run(host, tables);
     host.controller = &run;
-    const DefaultSelection defaults = SelectDefaultTables(tables, true);
-    host.options.old_table_name = "Windows CP-1250";
-    host.options.new_table_name = "ISO 8859-2";
-    host.options.search_text = defaults.search_text;
-    host.options.replace_text = defaults.replace_text;
-    host.options.mask = "*.htm";
-    host.options.start_folder = tree.root();
+    SetStartupDefaults(host, tables, tree.root());
     host.options.include_subfolders = scenario.subfolders;
     host.options.strip_tags = scenario.strip_tags;
     host.options.search_box_shown = !scenario.strip_tags;

@@ -15,6 +15,17 @@ namespace velmora::testing {
 
 inline constexpr const char* kRule = "------------------------------------";
 
+// The start-up defaults of the window in host and tables, over the folder root.
+inline void SetStartupDefaults(ScriptedHost& host, TableState& tables, const std::string& root) {
+    const DefaultSelection defaults = SelectDefaultTables(tables, true);
+    host.options.old_table_name = "Windows CP-1250";
+    host.options.new_table_name = "ISO 8859-2";
+    host.options.search_text = defaults.search_text;
+    host.options.replace_text = defaults.replace_text;
+    host.options.mask = "*.htm";
+    host.options.start_folder = root;
+}
+
 // An HTML page in Windows-1250 holding Š š Ž ž Č č, and the same page after the default run
 // (Windows CP-1250 => ISO 8859-2 with the charset declaration replaced).
 inline const std::string kPage1250 =
@@ -28,13 +39,7 @@ class RunFixture : public ::testing::Test {
   protected:
     RunFixture() {
         host.controller = &run;
-        const DefaultSelection defaults = SelectDefaultTables(tables, true);
-        host.options.old_table_name = "Windows CP-1250";
-        host.options.new_table_name = "ISO 8859-2";
-        host.options.search_text = defaults.search_text;
-        host.options.replace_text = defaults.replace_text;
-        host.options.mask = "*.htm";
-        host.options.start_folder = tree.root();
+        SetStartupDefaults(host, tables, tree.root());
     }
 
     void ChooseOld(const std::string& name) {
