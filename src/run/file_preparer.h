@@ -1,5 +1,5 @@
-// Small files of a level read, converted and written to unnamed files ahead of their turn, by a
-// few threads, so that at its turn a file needs little more than its rename.
+// Small files of a level read, converted and written to hidden temporary files ahead of their
+// turn, by a few threads, so that at its turn a file needs little more than its rename.
 //
 // The preparation is a guess made with the options of the moment: at the file's turn the run
 // does all its work as always (its questions, pauses, counters, the options read piece by

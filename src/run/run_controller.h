@@ -45,7 +45,6 @@ class RunController {
     // Threads that prepare the small files of a folder ahead of their turn (0: none). What a
     // run does, shows and writes is the same either way.
     void set_prepare_ahead(int threads) { prepare_threads_ = threads; }
-    int prepare_ahead() const { return prepare_threads_; }
     // Files whose prepared rewrite was put in place, and prepared rewrites dropped at the turn
     // (the file or the options had changed), over the controller's life.
     long long prepared_used() const { return prepared_used_; }

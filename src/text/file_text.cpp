@@ -12,6 +12,7 @@
 #include <functional>
 #include <random>
 #include <string_view>
+#include <utility>
 
 #include "tables/platform_error.h"
 #include "text/deferred_close_fast.h"
@@ -221,16 +222,18 @@ std::string WriteTemporary(const FolderRef& folder, const std::string& name,
 }
 
 // The temporary file takes the name's place. With expected, only while the name still stands
-// for that file (old_ref, when given, is an open reference to it, held since it was read);
-// otherwise, and whatever fails, the temporary file is removed.
+// for that file (kept, when given, is an open reference to it, held since it was read, and
+// closed in the background once the file is replaced; it stays with the caller when the commit
+// fails); otherwise, and whatever fails, the temporary file is removed.
 void CommitTemporary(const FolderRef& folder, const std::string& name, const std::string& path,
                      const std::string& tmp_name, const OldFile& old, const FileIdentity* expected,
-                     UniqueFd old_ref) {
+                     UniqueFd& kept) {
     auto drop_temporary = [&] { ::unlinkat(folder.fd(), tmp_name.c_str(), 0); };
     // The replaced file's blocks are freed when the last reference to it goes; holding one
     // across the rename lets that happen in the background instead of inside the rename.
     struct stat now {};
-    if (expected && old_ref) {
+    UniqueFd opened;  // the reference taken here, where none was kept
+    if (expected && kept) {
         // The reference keeps the file read alive, so its identity cannot pass to another
         // file: the name still stands for it when it shows that identity.
         if (::fstatat(folder.fd(), name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
@@ -240,12 +243,11 @@ void CommitTemporary(const FolderRef& folder, const std::string& name, const std
         }
     } else {
         if (old.exists)
-            old_ref =
-                UniqueFd(::openat(folder.fd(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+            opened = UniqueFd(::openat(folder.fd(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
         // Once more right before the rename, which replaces the entry itself and follows
         // nothing: what was read is what is replaced.
         if (expected &&
-            (!old_ref || ::fstat(old_ref.get(), &now) != 0 || !SameFile(now, *expected))) {
+            (!opened || ::fstat(opened.get(), &now) != 0 || !SameFile(now, *expected))) {
             drop_temporary();
             throw Replaced(path);
         }
@@ -255,6 +257,7 @@ void CommitTemporary(const FolderRef& folder, const std::string& name, const std
         drop_temporary();
         throw ErrorFromErrno(err, path);
     }
+    UniqueFd& old_ref = kept ? kept : opened;
     if (old_ref)
         fast::CloseLater(old_ref.Release(), old.size);
 }
@@ -263,7 +266,7 @@ void ReplaceIn(const FolderRef& folder, const std::string& name, const std::stri
                const std::vector<std::string_view>& parts, const OldFile& old,
                const FileIdentity* expected, UniqueFd old_ref) {
     const std::string tmp_name = WriteTemporary(folder, name, path, parts, old);
-    CommitTemporary(folder, name, path, tmp_name, old, expected, std::move(old_ref));
+    CommitTemporary(folder, name, path, tmp_name, old, expected, old_ref);
 }
 
 OldFile OldFileOf(const FileIdentity& identity) {
@@ -464,24 +467,17 @@ PreparedRewrite PrepareRewriteIn(const FolderRef& folder, const std::string& nam
 
 bool CommitPreparedIn(const FolderRef& folder, const std::string& name, PreparedRewrite prepared,
                       const FileIdentity& expected, UniqueFd& read_file) {
-    // As CommitTemporary: the file read is held open, so the name still stands for it when it
-    // shows that identity.
-    struct stat now {};
-    if (::fstatat(folder.fd(), name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !SameFile(now, expected)) {
-        prepared.Drop();
-        throw Replaced(folder.PathOf(name));
+    // From here on CommitTemporary removes the temporary file, whatever fails.
+    const std::string tmp_name = std::exchange(prepared.name_, std::string());
+    try {
+        CommitTemporary(folder, name, folder.PathOf(name), tmp_name, OldFileOf(expected), &expected,
+                        read_file);
+    } catch (const PlatformError& error) {
+        // A rewrite made now meets the same refusal, and says so as always.
+        if (error.number() == kErrPathFileAccess || error.number() == kErrDiskFull)
+            return false;
+        throw;
     }
-    if (::renameat(folder.fd(), prepared.name_.c_str(), folder.fd(), name.c_str()) != 0) {
-        const int err = errno;
-        prepared.Drop();
-        if (err == EACCES || err == EPERM || err == EROFS || err == ENOSPC || err == EDQUOT)
-            return false;  // a rewrite made now meets the same, and says so as always
-        throw ErrorFromErrno(err, folder.PathOf(name));
-    }
-    prepared.name_.clear();
-    if (read_file)
-        fast::CloseLater(read_file.Release(), expected.size);
     return true;
 }
 

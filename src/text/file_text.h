@@ -82,7 +82,6 @@ class PreparedRewrite {
     PreparedRewrite& operator=(const PreparedRewrite&) = delete;
 
     explicit operator bool() const { return !name_.empty(); }
-    const std::string& temporary_name() const { return name_; }
     void Drop();
 
   private:
