@@ -47,8 +47,13 @@ void FilePreparer::SetRecipe(const PieceRecipe& recipe) {
 }
 
 bool FilePreparer::MayClaim() const {
-    return next_ < slots_.size() && next_ < turn_ + limits_.files_ahead &&
-           bytes_ < limits_.bytes_ahead;
+    return (!limits_.in_step || stepping_) && next_ < slots_.size() &&
+           next_ < turn_ + limits_.files_ahead && bytes_ < limits_.bytes_ahead;
+}
+
+bool FilePreparer::AnyWorking() const {
+    return std::any_of(slots_.begin(), slots_.end(),
+                       [](const Slot& slot) { return slot.state == State::kWorking; });
 }
 
 void FilePreparer::Work() {
@@ -58,8 +63,10 @@ void FilePreparer::Work() {
         if (ended_)
             return;
         const std::size_t index = next_++;
-        if (slots_[index].state != State::kWaiting)
-            continue;  // its turn came first
+        if (slots_[index].state != State::kWaiting) {
+            done_.notify_all();  // one less to claim, for a turn that waits in step
+            continue;            // its turn came first
+        }
         slots_[index].state = State::kWorking;
         const PieceRecipe recipe = recipe_;
         lock.unlock();
@@ -152,6 +159,12 @@ std::optional<PreparedFile> FilePreparer::Take(std::size_t index) {
                 skipped.state = State::kTaken;
         }
         turn_ = std::max(turn_, index);
+        if (limits_.in_step && threads_.count() > 0) {
+            stepping_ = true;
+            work_.notify_all();
+            done_.wait(lock, [this] { return ended_ || (!MayClaim() && !AnyWorking()); });
+            stepping_ = false;
+        }
         next_ = std::max(next_, std::min(index + 1, slots_.size()));
         if (index < slots_.size()) {
             Slot& slot = slots_[index];
@@ -184,10 +197,7 @@ bool FilePreparer::DropAll() {
         ended_ = true;
         for (const Slot& slot : slots_)
             was_preparing = was_preparing || slot.state == State::kWorking;
-        done_.wait(lock, [this] {
-            return std::none_of(slots_.begin(), slots_.end(),
-                                [](const Slot& slot) { return slot.state == State::kWorking; });
-        });
+        done_.wait(lock, [this] { return !AnyWorking(); });
         for (Slot& slot : slots_) {
             if (slot.state == State::kReady) {
                 dropped.push_back(std::move(*slot.file));

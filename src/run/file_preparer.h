@@ -37,6 +37,12 @@ class FilePreparer {
         std::size_t files_ahead = 64;         // prepared or being prepared, at most
         std::size_t bytes_ahead = 8u << 20;   // of text and new bytes held, about
         std::size_t largest_file = 1u << 20;  // larger files wait for their turn
+        // The threads claim files only while a turn waits, and each turn first waits until they
+        // have prepared every file they may take ahead of it, its own included: which files are
+        // prepared, and with which options, then follows from the run alone and not from how
+        // the threads happen to be scheduled. For tests that count the files used and dropped;
+        // a real run never waits for the threads.
+        bool in_step = false;
     };
 
     // Prepares the files of names (in the folder) in their order, with recipe, on the threads
@@ -70,6 +76,7 @@ class FilePreparer {
     std::optional<PreparedFile> Prepare(std::size_t index, const PieceRecipe& recipe,
                                         std::size_t& bytes);
     bool MayClaim() const;
+    bool AnyWorking() const;
 
     const FolderRef& folder_;
     const std::vector<std::string> names_;
@@ -85,6 +92,7 @@ class FilePreparer {
     std::size_t turn_ = 0;   // the first slot still wanted
     std::size_t bytes_ = 0;  // held in prepared slots and those being prepared
     bool ended_ = false;     // no more claims
+    bool stepping_ = false;  // in step: a turn waits, and the threads may claim
     PrepareThreads& threads_;
 };
 

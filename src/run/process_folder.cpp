@@ -117,6 +117,7 @@ class FolderLevel {
             run_.prepare_pool_ = std::make_unique<PrepareThreads>(run_.prepare_threads_);
         FilePreparer::Limits limits;
         limits.largest_file = kLargeFileBytes;
+        limits.in_step = run_.prepare_in_step_;
         prepared_recipe_ = RecipeOf(last_options_);
         preparer_ = std::make_unique<FilePreparer>(*run_.prepare_pool_, folder, names,
                                                    LevelTables{&from_, &to_, &plan_},

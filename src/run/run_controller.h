@@ -45,6 +45,9 @@ class RunController {
     // Threads that prepare the small files of a folder ahead of their turn (0: none). What a
     // run does, shows and writes is the same either way.
     void set_prepare_ahead(int threads) { prepare_threads_ = threads; }
+    // For tests: each turn waits until the threads have prepared what they may ahead of it
+    // (FilePreparer::Limits::in_step).
+    void set_prepare_in_step(bool in_step) { prepare_in_step_ = in_step; }
     // Files whose prepared rewrite was put in place, and prepared rewrites dropped at the turn
     // (the file or the options had changed), over the controller's life.
     long long prepared_used() const { return prepared_used_; }
@@ -78,6 +81,7 @@ class RunController {
     const FolderRef* walk_root_ = nullptr;
     std::string walk_root_path_;
     int prepare_threads_ = 0;
+    bool prepare_in_step_ = false;
     long long prepared_used_ = 0;
     long long prepared_dropped_ = 0;
     std::unique_ptr<PrepareThreads> prepare_pool_;  // made at the first folder that uses it

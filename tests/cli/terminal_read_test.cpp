@@ -53,7 +53,8 @@ constexpr int kReturnedALine = 1;
     ::_exit(line ? kReturnedALine : kEndedWithNothing);
 }
 
-// Runs the child and returns its exit status, or -1 when it was still waiting after 5 s.
+// Runs the child and returns its exit status, or -1 when it was still waiting after a minute (a
+// busy machine may take a while to run it; a read that misses the signal waits forever).
 int RunChild(Moment moment) {
     int ready[2];
     if (::pipe(ready) != 0)
@@ -69,7 +70,7 @@ int RunChild(Moment moment) {
         ::usleep(100 * 1000);  // the child is in its wait by now
         ::kill(pid, SIGINT);
     }
-    for (int waited_ms = 0; waited_ms < 5000; waited_ms += 10) {
+    for (int waited_ms = 0; waited_ms < 60000; waited_ms += 10) {
         int status = 0;
         if (::waitpid(pid, &status, WNOHANG) == pid)
             return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);

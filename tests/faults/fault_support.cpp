@@ -591,6 +591,19 @@ std::string Tracee::ReadString(long address) const {
     }
 }
 
+std::string Tracee::ReadBytes(long address, std::size_t length) const {
+    std::string bytes;
+    for (long at = address; bytes.size() < length; at += static_cast<long>(sizeof(long))) {
+        errno = 0;
+        const long word = ::ptrace(PTRACE_PEEKDATA, tid_, reinterpret_cast<void*>(at), nullptr);
+        if (errno != 0)
+            break;
+        bytes.append(reinterpret_cast<const char*>(&word), sizeof(long));
+    }
+    bytes.resize(std::min(bytes.size(), length));
+    return bytes;
+}
+
 namespace {
 
 // A path argument of a call that takes a folder descriptor with it, as a full path: relative
@@ -861,6 +874,10 @@ void MakeDeepTree(const std::string& root, const std::string& name, int levels,
 
 bool CountedCall(const Tracee& t) {
     return t.at_entry() && t.number() != SYS_futex;
+}
+
+bool MainThreadCall(const Tracee& t) {
+    return CountedCall(t) && t.tid() == t.pid();
 }
 
 bool RunUntil(Tracee& tracee, const std::function<bool(const Tracee&)>& pred) {

@@ -117,6 +117,7 @@ class Tracee {
     std::string WorkingFolder() const;
     std::string FdPath(long fd) const;  // what an open descriptor of vlm names
     std::string ReadString(long address) const;
+    std::string ReadBytes(long address, std::size_t length) const;
 
     // At an entry stop: the call is not made and returns -err; stops at its exit (in the same
     // thread).
@@ -201,6 +202,10 @@ std::string SampleText(std::size_t length, unsigned seed);
 // to a chosen point: futex calls, whose number depends on how the threads happen to meet, do not
 // count.
 bool CountedCall(const Tracee& t);
+// A counted call of vlm's main thread, which walks the tree, writes every row and, without
+// --ahead, rewrites every file: the n-th such call is the same point of every run over the same
+// tree, however the other threads (the closer of old files) are scheduled beside it.
+bool MainThreadCall(const Tracee& t);
 
 // Runs the tracee until pred holds at a stop (true), or to its end (false).
 bool RunUntil(Tracee& tracee, const std::function<bool(const Tracee&)>& pred);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -103,13 +104,19 @@ void SigkillAtRandomMoments(const std::vector<std::string>& extra, std::size_t m
     std::vector<std::string> args{"-R"};
     args.insert(args.end(), extra.begin(), extra.end());
     SampleRun sample(4, 60, 7);  // 300 files, a few of them about 2 MB
-    // One run to its end: the new texts are what vlm writes, and the time a run takes.
-    TempDir reference;
-    sample.CopyTo(reference.path());
-    const RunResult full = RunVlm(In(reference.path(), args));
-    ASSERT_EQ(full.exit_code, 0) << full.Describe();
-    const TreeCheck full_check = CheckTree(reference.path(), sample);
-    ASSERT_EQ(full_check.converted, static_cast<int>(sample.old_files.size()));
+    // Runs to their end: the new texts are what vlm writes, and the time a run takes. The
+    // fastest of three sets the moments, so that one run slowed down by a busy machine does not
+    // spread the kills past the end of every run.
+    double run_seconds = 0;
+    for (int i = 0; i < 3; ++i) {
+        TempDir reference;
+        sample.CopyTo(reference.path());
+        const RunResult full = RunVlm(In(reference.path(), args));
+        ASSERT_EQ(full.exit_code, 0) << full.Describe();
+        const TreeCheck full_check = CheckTree(reference.path(), sample);
+        ASSERT_EQ(full_check.converted, static_cast<int>(sample.old_files.size()));
+        run_seconds = i == 0 ? full.seconds : std::min(run_seconds, full.seconds);
+    }
 
     std::mt19937 random(20240611);
     const int iterations = Iterations(40);
@@ -120,7 +127,7 @@ void SigkillAtRandomMoments(const std::vector<std::string>& extra, std::size_t m
         TempDir dir;
         sample.CopyTo(dir.path());
         RunSpec request = In(dir.path(), args);
-        std::uniform_real_distribution<double> moment(0.0, full.seconds * 1.1);
+        std::uniform_real_distribution<double> moment(0.0, run_seconds * 1.1);
         request.signal_after_us = static_cast<long>(moment(random) * 1e6);
         request.signal_number = SIGKILL;
         const RunResult run = RunVlm(request);
@@ -154,8 +161,9 @@ TEST(KillFaultTest, SigkillAtRandomMomentsOfARunThatPreparesFilesAhead) {
                            "SIGKILL at a random moment of a run over 300 files (-R --ahead 3)");
 }
 
-// The number of system calls a run makes, and the span of calls that rewrite one file. The
-// counted calls of every thread count; their order varies a little from run to run.
+// The number of calls the main thread makes in a run, and the span of them that rewrites one
+// file. Only the main thread's calls count: the closer's calls fall between them at other places
+// in every run, and would move each point.
 struct CallMap {
     long total = 0;
     long rewrite_first = -1;  // the creation of the file's temporary file
@@ -173,7 +181,7 @@ CallMap MapCalls(const std::string& root, const std::string& watched) {
     std::string temporary;
     Tracee tracee(In(root, {"-R"}));
     while (tracee.Next()) {
-        if (!CountedCall(tracee))
+        if (!MainThreadCall(tracee))
             continue;
         ++map.total;
         if (map.rewrite_first < 0 && CreatesTemporaryOf(tracee, watched)) {
@@ -205,9 +213,8 @@ TEST(KillFaultTest, SigkillAtChosenSystemCalls) {
     ASSERT_GT(map.rewrite_first, 0);
     ASSERT_GT(map.rewrite_last, map.rewrite_first);
 
-    // Every call of the large file's rewrite, counted from the creation of its temporary file (so
-    // that the calls other threads make before it move none of them), up to the call after the
-    // rename; and calls spread over the whole run, counted from its start.
+    // Every call of the large file's rewrite, counted from the creation of its temporary file, up
+    // to the call after the rename; and calls spread over the whole run, counted from its start.
     struct Point {
         bool in_rewrite;
         long call;
@@ -227,7 +234,7 @@ TEST(KillFaultTest, SigkillAtChosenSystemCalls) {
         long seen = 0;
         long since_creation = -1;
         const bool reached = RunUntil(tracee, [&](const Tracee& t) {
-            if (!CountedCall(t))
+            if (!MainThreadCall(t))
                 return false;
             ++seen;
             if (since_creation >= 0)
@@ -239,7 +246,7 @@ TEST(KillFaultTest, SigkillAtChosenSystemCalls) {
         const std::string where =
             point.in_rewrite
                 ? "call " + std::to_string(point.call) + " of the rewrite"
-                : "call " + std::to_string(point.call) + " of about " + std::to_string(map.total);
+                : "call " + std::to_string(point.call) + " of " + std::to_string(map.total);
         ASSERT_TRUE(reached) << where;
         tracee.Kill();
         SCOPED_TRACE("killed at " + where);
@@ -308,48 +315,63 @@ bool InstallsInterruptHandler(const Tracee& t) {
 }
 
 // A traced run (-R) over a fresh copy of the sample in dir, sent SIGINT at the entry of the
-// point-th call that counts; nothing when the run ends before it.
+// point-th call of the main thread; nothing when the run ends before it. The signal goes to the
+// main thread, which takes it as that call returns, before any other code of its own runs: the
+// point is the moment of the Ctrl-C in every run. (A Ctrl-C sent to the whole process would go
+// to another thread here, since the tracer holds the main one, and that thread's handler might
+// run only after the main thread has passed a pause or two.)
 std::optional<RunResult> InterruptedAt(const SampleRun& sample, const std::string& dir,
-                                       const std::function<bool(const Tracee&)>& counts,
                                        long point) {
     sample.CopyTo(dir);
     Tracee tracee(In(dir, {"-R"}));
     long seen = 0;
-    if (!RunUntil(tracee, [&](const Tracee& t) { return counts(t) && ++seen == point; }))
+    if (!RunUntil(tracee, [&](const Tracee& t) { return MainThreadCall(t) && ++seen == point; }))
         return std::nullopt;
-    ::kill(tracee.pid(), SIGINT);
+    ::syscall(SYS_tgkill, tracee.pid(), tracee.pid(), SIGINT);
     return tracee.Finish();
+}
+
+bool WritesAFileRow(const Tracee& t) {
+    return t.at_entry() && t.number() == SYS_write && t.arg(0) == 1 &&
+           !FileRows(t.ReadBytes(t.arg(1), static_cast<std::size_t>(t.arg(2)))).empty();
 }
 
 TEST(KillFaultTest, CtrlCAtChosenSystemCallsStopsAtTheNextPauseWithTotals) {
     if (!Tracee::Supported())
         GTEST_SKIP() << "the tracer needs x86-64 Linux";
     SampleRun sample(4, 60, 8);
-    // Where vlm takes Ctrl-C over, and how many calls its run makes after that.
+    // Where vlm takes Ctrl-C over, and where it writes the row of the last file but one: the
+    // pause before the last file comes after that.
     long installed = -1;
-    long total = 0;
+    std::vector<long> row_writes;
     {
         TempDir probe;
         sample.CopyTo(probe.path());
         Tracee tracee(In(probe.path(), {"-R"}));
+        long seen = 0;
         while (tracee.Next()) {
-            if (!CountedCall(tracee))
+            if (!MainThreadCall(tracee))
                 continue;
-            ++total;
+            ++seen;
             if (installed < 0 && InstallsInterruptHandler(tracee))
-                installed = total;
+                installed = seen;
+            if (WritesAFileRow(tracee))
+                row_writes.push_back(seen);
         }
         ASSERT_EQ(tracee.Finish().exit_code, 0);
     }
     ASSERT_GT(installed, 0) << "vlm never installed a handler for SIGINT";
+    ASSERT_EQ(row_writes.size(), sample.old_files.size());
+    const long last = row_writes[row_writes.size() - 2];
+    // Calls spread from the one after the handler's installation to that row's write.
     const long points = Iterations(30);
     long long lost = 0;
     for (long k = 1; k <= points; ++k) {
-        const long point = installed + k * (total - installed) / (points + 1);
-        SCOPED_TRACE("SIGINT at system call " + std::to_string(point) + " of " +
-                     std::to_string(total));
+        const long point = installed + k * (last - installed) / points;
+        SCOPED_TRACE("SIGINT at main-thread call " + std::to_string(point) + " (the row of the " +
+                     "last file but one is written at call " + std::to_string(last) + ")");
         TempDir dir;
-        const std::optional<RunResult> run = InterruptedAt(sample, dir.path(), CountedCall, point);
+        const std::optional<RunResult> run = InterruptedAt(sample, dir.path(), point);
         ASSERT_TRUE(run.has_value()) << "the run ended before that call";
         ASSERT_EQ(run->term_signal, 0) << run->Describe();
         lost += CheckStoppedRun(*run, dir.path(), sample);
@@ -364,14 +386,13 @@ TEST(KillFaultTest, CtrlCAsTheProgramEnds) {
     if (!Tracee::Supported())
         GTEST_SKIP() << "the tracer needs x86-64 Linux";
     SampleRun sample(1, 6, 12);
-    const auto main_call = [](const Tracee& t) { return CountedCall(t) && t.tid() == t.pid(); };
     long total = 0;
     {
         TempDir probe;
         sample.CopyTo(probe.path());
         Tracee tracee(In(probe.path(), {"-R"}));
         while (tracee.Next()) {
-            if (main_call(tracee))
+            if (MainThreadCall(tracee))
                 ++total;
         }
         ASSERT_EQ(tracee.Finish().exit_code, 0);
@@ -382,7 +403,7 @@ TEST(KillFaultTest, CtrlCAsTheProgramEnds) {
         SCOPED_TRACE("SIGINT at main-thread call " + std::to_string(point) + " of " +
                      std::to_string(total));
         TempDir dir;
-        const std::optional<RunResult> run = InterruptedAt(sample, dir.path(), main_call, point);
+        const std::optional<RunResult> run = InterruptedAt(sample, dir.path(), point);
         ASSERT_TRUE(run.has_value()) << "the run ended before that call";
         ASSERT_EQ(run->term_signal, 0) << run->Describe();
         EXPECT_TRUE(run->exit_code == 0 || run->exit_code == 130) << run->Describe();

@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
@@ -165,7 +167,9 @@ std::string Normalized(std::string text, const std::string& root) {
     return text;
 }
 
-Outcome Play(const Scenario& scenario, int ahead) {
+// The scenario played with ahead threads preparing files (0: none), running free beside the
+// run or in step with its turns.
+Outcome Play(const Scenario& scenario, int ahead, bool in_step = false) {
     TempTree tree;
     for (const Scenario::File& file : scenario.files) {
         tree.Write(file.path, file.bytes);
@@ -234,6 +238,7 @@ Outcome Play(const Scenario& scenario, int ahead) {
         };
     }
     run.set_prepare_ahead(ahead);
+    run.set_prepare_in_step(in_step);
     Outcome outcome;
     outcome.result = run.Run();
     for (const std::string& call : host.calls)
@@ -246,6 +251,9 @@ Outcome Play(const Scenario& scenario, int ahead) {
     return outcome;
 }
 
+// Each scenario three ways: with no thread, with threads running free beside the run (however
+// they are scheduled, the run is the same), and with threads in step with its turns, whose
+// files used and dropped follow from the scenario alone and so can be counted.
 TEST(PrepareAheadTest, ScriptedRunsAreTheSameWithAndWithoutPreparingAhead) {
     long long used = 0;
     long long dropped = 0;
@@ -253,23 +261,41 @@ TEST(PrepareAheadTest, ScriptedRunsAreTheSameWithAndWithoutPreparingAhead) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         const Scenario scenario = MakeScenario(seed);
         const Outcome plain = Play(scenario, 0);
-        const Outcome ahead = Play(scenario, 1 + static_cast<int>(seed % 4));
         EXPECT_EQ(plain.used + plain.dropped, 0);
-        ASSERT_EQ(ahead.calls.size(), plain.calls.size());
-        for (std::size_t i = 0; i < plain.calls.size(); ++i)
-            ASSERT_EQ(ahead.calls[i], plain.calls[i]) << "call " << i;
-        EXPECT_EQ(ahead.files == plain.files, true) << "the trees differ";
-        EXPECT_EQ(ahead.modes, plain.modes);
         EXPECT_TRUE(plain.temporaries.empty());
-        EXPECT_TRUE(ahead.temporaries.empty()) << ahead.temporaries.front();
-        EXPECT_EQ(ahead.result.stopped, plain.result.stopped);
-        EXPECT_EQ(ahead.result.level_ended_early, plain.result.level_ended_early);
-        used += ahead.used;
-        dropped += ahead.dropped;
+        const int threads = 1 + static_cast<int>(seed % 4);
+        for (const bool in_step : {false, true}) {
+            SCOPED_TRACE(in_step ? "threads in step" : "threads running free");
+            const Outcome ahead = Play(scenario, threads, in_step);
+            ASSERT_EQ(ahead.calls.size(), plain.calls.size());
+            for (std::size_t i = 0; i < plain.calls.size(); ++i)
+                ASSERT_EQ(ahead.calls[i], plain.calls[i]) << "call " << i;
+            EXPECT_EQ(ahead.files == plain.files, true) << "the trees differ";
+            EXPECT_EQ(ahead.modes, plain.modes);
+            EXPECT_TRUE(ahead.temporaries.empty()) << ahead.temporaries.front();
+            EXPECT_EQ(ahead.result.stopped, plain.result.stopped);
+            EXPECT_EQ(ahead.result.level_ended_early, plain.result.level_ended_early);
+            if (in_step) {
+                used += ahead.used;
+                dropped += ahead.dropped;
+            }
+        }
     }
     // Both ways of a turn were taken: a prepared file put in place, and one dropped.
     EXPECT_GT(used, 1000);
     EXPECT_GT(dropped, 10);
+}
+
+// Waits until done() holds, for a minute at most: the threads of a busy machine may start late,
+// but they do start. False when it never held.
+bool WaitUntil(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 // The preparer alone: in order, with files skipped and a drop of everything, over a folder of
@@ -300,14 +326,26 @@ TEST(PrepareAheadTest, PreparedFilesHoldTheNewBytesAndLeaveNothingBehind) {
             count += entry.path().filename().string()[0] == '.';
         return count;
     };
+    // The temporary file of a page is there once a thread is at the page or has prepared it:
+    // from then on, its turn gets it.
+    auto being_prepared = [&tree](const std::string& name) {
+        return [&tree, prefix = "." + name + ".vlm-"] {
+            for (const auto& entry : fs::directory_iterator(tree.root())) {
+                if (entry.path().filename().string().rfind(prefix, 0) == 0)
+                    return true;
+            }
+            return false;
+        };
+    };
     {
         FilePreparer::Limits limits;
         limits.files_ahead = 8;
         FilePreparer preparer(threads, folder, names, LevelTables{&from, &to, &plan},
                               PieceRecipe{true, false}, limits);
-        // A file no thread has started on is the turn's own; give the threads time to start.
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        // A file no thread has started on is the turn's own: each turn comes once a thread is
+        // at its file.
         for (std::size_t i = 0; i < 20; i += 3) {
+            ASSERT_TRUE(WaitUntil(being_prepared(names[i]))) << "no thread took " << names[i];
             std::optional<PreparedFile> file = preparer.Take(i);
             ASSERT_TRUE(file.has_value()) << i;
             EXPECT_EQ(file->text, tree.Read(names[i]));
@@ -323,9 +361,10 @@ TEST(PrepareAheadTest, PreparedFilesHoldTheNewBytesAndLeaveNothingBehind) {
     {
         FilePreparer preparer(threads, folder, names, LevelTables{&from, &to, &plan},
                               PieceRecipe{true, false}, FilePreparer::Limits{});
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        ASSERT_TRUE(WaitUntil(being_prepared(names[0])));
         ASSERT_TRUE(preparer.Take(0).has_value());
-        EXPECT_GT(hidden(), 0) << "the files after it are prepared";
+        EXPECT_TRUE(WaitUntil([&hidden] { return hidden() > 0; }))
+            << "the files after it are prepared";
     }
     EXPECT_EQ(hidden(), 0) << "a preparer that ends removes what it prepared";
     for (const std::string& name : names)
