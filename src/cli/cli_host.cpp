@@ -1,7 +1,5 @@
 #include "cli/cli_host.h"
 
-#include <cstdlib>
-
 #include "cli/interrupt.h"
 #include "cli/output.h"
 #include "cli/terminal.h"
@@ -87,7 +85,8 @@ void CliHost::UncheckOption(OptionBox box) {
 
 void CliHost::EndProgram() {
     // Every row and message has been written unbuffered; the log list is lost with the program.
-    std::exit(3);
+    // The program ends on the way back: the run unwinds (ProgramEnded), so that what its levels
+    // hold, such as files prepared ahead, is removed, and vlm exits with 3.
 }
 
 }  // namespace velmora::cli

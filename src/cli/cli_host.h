@@ -48,7 +48,7 @@ class CliHost : public RunHost {
     void SyncFileList() override {}
     void ShowRunState(RunState) override {}
     void UncheckOption(OptionBox box) override;
-    [[noreturn]] void EndProgram() override;
+    void EndProgram() override;
 
   private:
     RunOptions options_;

@@ -55,8 +55,9 @@ class RunHost {
     virtual void SyncFileList() = 0;
     virtual void ShowRunState(RunState state) = 0;
     virtual void UncheckOption(OptionBox box) = 0;
-    // Ends the program at once. The run logic throws ProgramEnded right after the call, so
-    // nothing of the run goes on even where a host (a test) returns from it.
+    // Ends the program. The run logic throws ProgramEnded right after the call, so nothing of
+    // the run goes on where a host returns from it: vlm ends once the run has unwound and its
+    // levels have removed what they hold.
     virtual void EndProgram() = 0;
 };
 

@@ -94,12 +94,15 @@ int CreateTemporary(const FolderRef& folder, const std::string& target, std::str
 
 thread_local const std::function<bool()>* space_release = nullptr;
 
-// After a write found the disk full: frees what the run itself holds, true when something was.
-bool ReleaseSpace() {
-    bool released = fast::FinishClosing();
-    if (space_release != nullptr && (*space_release)())
-        released = true;
-    return released;
+// After a write found the disk full: frees what the run itself holds (replaced files not yet
+// closed, files prepared ahead), so that one more try may succeed. That try is made even where
+// nothing is left to free by now: the closer's threads and the threads that prepare files give
+// space back on their own, and what they freed between the failed call and this one is no
+// longer seen here, though it may be just what the failed call lacked.
+void ReleaseSpace() {
+    fast::FinishClosing();
+    if (space_release != nullptr)
+        (*space_release)();
 }
 
 int WriteAll(int fd, const std::vector<std::string_view>& parts) {
@@ -188,8 +191,10 @@ std::string WriteTemporary(const FolderRef& folder, const std::string& name,
                            const OldFile& old) {
     std::string tmp_name;
     int raw = CreateTemporary(folder, name, tmp_name);
-    if ((raw == -ENOSPC || raw == -EDQUOT) && ReleaseSpace())
+    if (raw == -ENOSPC || raw == -EDQUOT) {
+        ReleaseSpace();
         raw = CreateTemporary(folder, name, tmp_name);  // space the run held is free again
+    }
     if (raw < 0) {
         int err = -raw;
         // A folder that takes no temporary file is an access error; the file is never
@@ -206,7 +211,8 @@ std::string WriteTemporary(const FolderRef& folder, const std::string& name,
         throw ErrorFromErrno(err, path);
     };
     int write_error = WriteAll(fd.get(), parts);
-    if ((write_error == ENOSPC || write_error == EDQUOT) && ReleaseSpace()) {
+    if (write_error == ENOSPC || write_error == EDQUOT) {
+        ReleaseSpace();
         // Space the run held (replaced files not yet freed, files prepared ahead): once more,
         // from the start.
         if (::ftruncate(fd.get(), 0) == 0 && ::lseek(fd.get(), 0, SEEK_SET) == 0)

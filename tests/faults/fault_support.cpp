@@ -692,6 +692,52 @@ void Tracee::FailCall(int err) {
     WaitForCall(failing);
 }
 
+bool Tracee::HoldWhileOthersRun(const std::function<bool()>& done) {
+    if (ended_ || tid_ < 0)
+        return false;
+    const pid_t held = tid_;
+    // The other threads' call stops go by without becoming the current stop: resumed at once,
+    // with what the tracer keeps of each thread brought up to date.
+    const auto pass = [this, held](pid_t tid) {
+        Thread& thread = threads_[tid];
+        thread.in_call = !thread.in_call;
+        if (tid != held)
+            Resume(tid, 0);
+    };
+    while (!held_.empty()) {
+        const pid_t tid = held_.front();
+        held_.pop_front();
+        pass(tid);
+    }
+    const double start = Now();
+    while (!done()) {
+        if (Now() - start > 60)
+            return false;
+        int status = 0;
+        const pid_t tid = ::waitpid(-pid_, &status, __WALL | WNOHANG);
+        if (tid < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;  // nothing but the held thread can change any more
+        }
+        if (tid == 0) {
+            ::usleep(200);
+            continue;
+        }
+        switch (Take(tid, status)) {
+            case Event::kCall:
+                pass(tid);
+                break;
+            case Event::kEnded:
+                return false;
+            case Event::kThreadGone:
+            case Event::kOther:
+                break;
+        }
+    }
+    return true;
+}
+
 void Tracee::Kill() {
     if (ended_)
         return;

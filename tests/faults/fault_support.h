@@ -122,6 +122,10 @@ class Tracee {
     // At an entry stop: the call is not made and returns -err; stops at its exit (in the same
     // thread).
     void FailCall(int err);
+    // Keeps the thread of the current stop where it is and lets the other threads run, through
+    // their system calls, until done() holds (true; the current stop is still the current one)
+    // or a minute has passed, or no other thread is left (false).
+    bool HoldWhileOthersRun(const std::function<bool()>& done);
     void Kill();
     // Lets it run to its end without further stops.
     RunResult Finish();

@@ -168,6 +168,77 @@ TEST(WriteFaultTest, ARewriteThatFindsTheDiskFullGetsBackWhatFilesPreparedAheadH
               ExpectAllConverted(dir, pages));
 }
 
+// A fatal error while files of the folder are prepared ahead: the large first page passes the
+// file size limit, and by then the threads have prepared every small page after it (the tracer
+// holds the run at the large page's temporary file until they have). The program ends with the
+// message, and the files prepared ahead go with it.
+TEST(WriteFaultTest, AFatalErrorRemovesTheFilesPreparedAhead) {
+    if (!Tracee::Supported())
+        GTEST_SKIP() << "the tracer needs x86-64 Linux";
+    TempDir dir;
+    Snapshot pages;
+    // Larger than what is prepared ahead (1 MB), and than the limit.
+    pages["a-large.htm"] = SampleText(1500 * 1000, 400);
+    for (int i = 0; i < 40; ++i)
+        pages["p" + std::to_string(100 + i) + ".htm"] = SampleText(2000, 401 + i);
+    for (const auto& [name, text] : pages)
+        WriteFile(dir / name, text);
+    RunSpec request = In(dir.path(), {"--ahead", "2"});
+    request.file_size_limit = 1200 * 1000;
+    Tracee tracee(request);
+    ASSERT_TRUE(RunUntil(tracee, [&](const Tracee& t) {
+        return t.at_entry() && t.number() == SYS_openat &&
+               t.PathArg().rfind(dir / ".a-large.htm.vlm-", 0) == 0;
+    }));
+    const bool prepared = tracee.HoldWhileOthersRun(
+        [&] { return TemporaryFiles(dir.path()).size() == pages.size() - 1; });
+    ASSERT_TRUE(prepared) << "the pages after the large one were not prepared ahead";
+    const RunResult run = tracee.Finish();
+    EXPECT_EQ(run.exit_code, 3) << run.Describe();
+    EXPECT_NE(run.err.find("Datoteka je prevelika: " + dir / "a-large.htm"), std::string::npos)
+        << run.Describe();
+    EXPECT_EQ(TemporaryFiles(dir.path()), std::vector<std::string>{}) << run.Describe();
+    long long lost = 0;
+    for (const auto& [name, text] : pages) {
+        EXPECT_EQ(ReadFile(dir / name), text) << name;
+        lost += BytesLost(ReadFile(dir / name), {text});
+    }
+    ReportRow("fatal error (file size limit) with 40 pages prepared ahead (--ahead 2)", 1, lost);
+}
+
+// The disk is full once, at the creation of the temporary file or at its write, and has room
+// again by the time the rewrite looks for space to free: what the closer's threads and the
+// threads that prepare files give back on their own comes free at any moment, so the rewrite
+// tries once more even where nothing is left for it to free. Here nothing was ever held: the
+// page is alone in its folder and nothing is prepared ahead.
+TEST(WriteFaultTest, TheDiskFullOnceIsTriedAgain) {
+    if (!Tracee::Supported())
+        GTEST_SKIP() << "the tracer needs x86-64 Linux";
+    for (const long call : {long{SYS_openat}, long{SYS_writev}}) {
+        SCOPED_TRACE(call == SYS_openat ? "at the creation" : "at the write");
+        TempDir dir;
+        const std::string text = SampleText(50000, 500);
+        WriteFile(dir / "a.htm", text);
+        Tracee tracee(In(dir.path()));
+        int failed = 0;
+        while (tracee.Next()) {
+            if (failed == 0 && tracee.at_entry() && tracee.number() == call) {
+                const std::string named =
+                    call == SYS_openat ? tracee.PathArg() : tracee.FdPath(tracee.arg(0));
+                if (named.rfind(dir / ".a.htm.vlm-", 0) == 0) {
+                    tracee.FailCall(ENOSPC);
+                    ++failed;
+                }
+            }
+        }
+        ASSERT_EQ(failed, 1) << "the call never came";
+        const RunResult run = tracee.Finish();
+        EXPECT_EQ(run.exit_code, 0) << run.Describe();
+        EXPECT_EQ(ReadFile(dir / "a.htm"), DefaultConversion(text));
+        EXPECT_TRUE(TemporaryFiles(dir.path()).empty());
+    }
+}
+
 // Runs the default conversion over root under the tracer; after the rename that finishes
 // a.htm, change() takes the folder's write permission away.
 RunResult RunLosingWritePermission(const std::string& root, std::optional<uid_t> uid,
