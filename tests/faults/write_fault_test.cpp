@@ -145,6 +145,20 @@ INSTANTIATE_TEST_SUITE_P(WriteFaultTest, NearlyFullFileSystem,
                                                        : std::string("PreparedAhead");
                          });
 
+// Pages in root, by name: a-large.htm of large bytes, first in the folder, then small_count
+// pages p100.htm, p101.htm, ... of small bytes each.
+Snapshot WriteLargePageFirst(const std::string& root, std::size_t large, int small_count,
+                             std::size_t small, unsigned seed) {
+    Snapshot pages;
+    pages["a-large.htm"] = SampleText(large, seed);
+    for (int i = 0; i < small_count; ++i)
+        pages["p" + std::to_string(100 + i) + ".htm"] =
+            SampleText(small, seed + 1 + static_cast<unsigned>(i));
+    for (const auto& [name, text] : pages)
+        WriteFile(root + "/" + name, text);
+    return pages;
+}
+
 // A file too large to be prepared ahead comes first; while it is read, the pages after it are
 // prepared and take the space its rewrite needs. The rewrite that finds the disk full drops
 // them and goes on; the pages are then done at their turns.
@@ -156,12 +170,7 @@ TEST(WriteFaultTest, ARewriteThatFindsTheDiskFullGetsBackWhatFilesPreparedAheadH
     // not beside the 600 KB of prepared pages.
     SmallFileSystem fs(dir.path(), 3000 * 1024);
     ASSERT_TRUE(fs.ok());
-    Snapshot pages;
-    pages["a-large.htm"] = SampleText(1100 * 1000, 300);
-    for (int i = 0; i < 20; ++i)
-        pages["p" + std::to_string(100 + i) + ".htm"] = SampleText(30000, 301 + i);
-    for (const auto& [name, text] : pages)
-        WriteFile(dir / name, text);
+    const Snapshot pages = WriteLargePageFirst(dir.path(), 1100 * 1000, 20, 30000, 300);
     const RunResult run = RunVlm(In(dir.path(), {"--ahead", "3"}));
     EXPECT_EQ(run.exit_code, 0) << run.Describe();
     ReportRow("a 1.1 MB rewrite on a tmpfs filled by pages prepared ahead (--ahead 3)", 1,
@@ -176,13 +185,8 @@ TEST(WriteFaultTest, AFatalErrorRemovesTheFilesPreparedAhead) {
     if (!Tracee::Supported())
         GTEST_SKIP() << "the tracer needs x86-64 Linux";
     TempDir dir;
-    Snapshot pages;
-    // Larger than what is prepared ahead (1 MB), and than the limit.
-    pages["a-large.htm"] = SampleText(1500 * 1000, 400);
-    for (int i = 0; i < 40; ++i)
-        pages["p" + std::to_string(100 + i) + ".htm"] = SampleText(2000, 401 + i);
-    for (const auto& [name, text] : pages)
-        WriteFile(dir / name, text);
+    // The large page is larger than what is prepared ahead (1 MB), and than the limit.
+    const Snapshot pages = WriteLargePageFirst(dir.path(), 1500 * 1000, 40, 2000, 400);
     RunSpec request = In(dir.path(), {"--ahead", "2"});
     request.file_size_limit = 1200 * 1000;
     Tracee tracee(request);
