@@ -128,8 +128,37 @@ void ChildSetup(const RunSpec& request, const std::string& out_path, const std::
     }
 }
 
-[[noreturn]] void ExecVlm(const RunSpec& request) {
-    const std::string vlm = request.program.empty() ? VlmPath() : request.program;
+// Whether every folder on the way to path, and path itself, may be entered or run by others.
+bool OthersMayRun(const std::string& path) {
+    for (std::size_t at = path.find('/', 1);; at = path.find('/', at + 1)) {
+        struct stat st {};
+        if (::stat(path.substr(0, at).c_str(), &st) != 0 || (st.st_mode & S_IXOTH) == 0)
+            return false;
+        if (at == std::string::npos)
+            return true;
+    }
+}
+
+// What the child executes: the program asked for, or vlm. A run as another user gets a copy of
+// vlm in a folder of its own under TMPDIR where the built one is out of that user's reach (a
+// build in root's home, say); the copy is made here, before the fork, and once.
+std::string ProgramFor(const RunSpec& request) {
+    if (!request.program.empty())
+        return request.program;
+    if (!request.uid || OthersMayRun(VlmPath()))
+        return VlmPath();
+    static TempDir folder;
+    static const std::string copy = [] {
+        const std::string path = folder / "vlm";
+        WriteFile(path, ReadFile(VlmPath()), 0755);
+        if (::chmod(folder.path().c_str(), 0755) != 0)
+            Fail("chmod " + folder.path());
+        return path;
+    }();
+    return copy;
+}
+
+[[noreturn]] void ExecVlm(const std::string& vlm, const RunSpec& request) {
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(vlm.c_str()));
     for (const std::string& arg : request.args)
@@ -326,12 +355,13 @@ RunResult RunVlm(const RunSpec& request) {
     const auto [out_path, err_path] = OutputFiles();
     RunResult result;
     const double start = Now();
+    const std::string program = ProgramFor(request);
     const pid_t pid = ::fork();
     if (pid < 0)
         Fail("fork");
     if (pid == 0) {
         ChildSetup(request, out_path, err_path);
-        ExecVlm(request);
+        ExecVlm(program, request);
     }
     int status = 0;
     bool signalled = false;
@@ -380,6 +410,7 @@ bool Tracee::Supported() {
 Tracee::Tracee(const RunSpec& request) {
     std::tie(out_path_, err_path_) = OutputFiles();
     start_ = Now();
+    const std::string program = ProgramFor(request);
     pid_ = ::fork();
     if (pid_ < 0)
         Fail("fork");
@@ -395,7 +426,7 @@ Tracee::Tracee(const RunSpec& request) {
         if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0)
             _exit(125);
         ::raise(SIGSTOP);
-        ExecVlm(request);
+        ExecVlm(program, request);
     }
     int status = 0;
     if (::waitpid(pid_, &status, 0) != pid_ || !WIFSTOPPED(status))
