@@ -64,8 +64,9 @@ void FilePreparer::Work() {
             return;
         const std::size_t index = next_++;
         if (slots_[index].state != State::kWaiting) {
-            done_.notify_all();  // one less to claim, for a turn that waits in step
-            continue;            // its turn came first
+            if (limits_.in_step)
+                done_.notify_all();  // one less to claim, for the turn that waits
+            continue;                // its turn came first
         }
         slots_[index].state = State::kWorking;
         const PieceRecipe recipe = recipe_;
