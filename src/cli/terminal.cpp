@@ -1,4 +1,5 @@
 #include "cli/terminal.h"
+#include "fs/unique_fd.h"
 
 #include <cctype>
 #include <cerrno>
@@ -21,20 +22,10 @@ std::string_view Trim(std::string_view text) {
     return text;
 }
 
-class TtyFile {
-  public:
-    TtyFile() : fd_(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC)) {}
-    ~TtyFile() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    TtyFile(const TtyFile&) = delete;
-    TtyFile& operator=(const TtyFile&) = delete;
-    int fd() const { return fd_; }
-
-  private:
-    int fd_;
-};
+// The controlling terminal, opened for the question and closed after it.
+UniqueFd OpenTty() {
+    return UniqueFd(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
+}
 
 }  // namespace
 
@@ -67,8 +58,8 @@ std::optional<std::string> ReadTerminalLine(int fd) {
 bool TerminalAvailable() {
     if (::isatty(0) != 1)
         return false;
-    TtyFile tty;
-    return tty.fd() >= 0;
+    const UniqueFd tty = OpenTty();
+    return static_cast<bool>(tty);
 }
 
 std::optional<Answer> ParseAnswerWord(std::string_view word) {
@@ -85,16 +76,16 @@ std::optional<Answer> ParseAnswerWord(std::string_view word) {
 }
 
 std::optional<Answer> AskOnTerminal(std::string_view question) {
-    TtyFile tty;
-    if (tty.fd() < 0)
+    const UniqueFd tty = OpenTty();
+    if (!tty)
         return std::nullopt;
     if (InterruptReceived())
         return Answer::kCancel;
     std::string text = "\n" + LfLineEnds(question) + "\n";
     for (;;) {
-        if (!WriteAll(tty.fd(), text + kAnswerPrompt))
+        if (!WriteAll(tty.get(), text + kAnswerPrompt))
             return Answer::kCancel;
-        const std::optional<std::string> line = ReadTerminalLine(tty.fd());
+        const std::optional<std::string> line = ReadTerminalLine(tty.get());
         if (!line || InterruptReceived())
             return Answer::kCancel;
         if (std::optional<Answer> answer = ParseAnswerWord(*line))

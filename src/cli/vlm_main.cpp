@@ -19,7 +19,7 @@
 #include "run/run_controller.h"
 #include "tables/code_table.h"
 #include "tables/codepage.h"
-#include "tables/platform_error.h"
+#include "base/platform_error.h"
 #include "tables/selection.h"
 #include "tables/table_file.h"
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string_view>
 
+#include "base/platform_error.h"
+#include "fs/rewrite.h"
 #include "tables/codepage.h"
-#include "tables/platform_error.h"
-#include "text/file_text.h"
 
 namespace velmora {
 

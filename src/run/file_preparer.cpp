@@ -9,7 +9,7 @@
 #include <thread>
 #include <utility>
 
-#include "tables/platform_error.h"
+#include "base/platform_error.h"
 #include "text/pieces.h"
 
 namespace velmora {

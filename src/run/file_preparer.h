@@ -17,8 +17,8 @@
 
 #include "run/piece_conversion.h"
 #include "run/prepare_threads.h"
-#include "text/file_text.h"
-#include "text/folder_ref.h"
+#include "fs/rewrite.h"
+#include "fs/folder_ref.h"
 
 namespace velmora {
 

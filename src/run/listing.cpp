@@ -1,15 +1,11 @@
 #include "run/listing.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 
+#include "fs/listing.h"
+#include "fs/path.h"
 #include "tables/codepage.h"
-#include "tables/platform_error.h"
 
 namespace velmora {
 namespace {
@@ -119,49 +115,9 @@ std::string_view TrimBlanks(std::string_view text) {
     return text;
 }
 
-enum class EntryKind { kFile, kFolder };
-
-// The names of the folder's entries of one kind, hidden (dot) names and symbolic links left
-// out, in name order.
-std::vector<std::string> ListEntries(const std::string& folder, EntryKind kind) {
-    DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr)
-        throw ErrorFromErrno(errno, folder);
-    std::vector<std::string> names;
-    const int dir_fd = ::dirfd(dir);
-    for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(dir);
-        if (entry == nullptr) {
-            if (errno != 0) {
-                const int err = errno;
-                ::closedir(dir);
-                throw ErrorFromErrno(err, folder);
-            }
-            break;
-        }
-        if (entry->d_name[0] == '.')
-            continue;
-        // The kind the folder records for the entry; only where it records none is the entry
-        // looked at itself.
-        bool is_file = entry->d_type == DT_REG;
-        bool is_folder = entry->d_type == DT_DIR;
-        if (entry->d_type == DT_UNKNOWN) {
-            struct stat st {};
-            if (::fstatat(dir_fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-                const int err = errno;
-                if (err == ENOENT)
-                    continue;  // removed since the folder was read
-                ::closedir(dir);
-                throw ErrorFromErrno(err, JoinPath(folder, entry->d_name));
-            }
-            is_file = S_ISREG(st.st_mode);
-            is_folder = S_ISDIR(st.st_mode);
-        }
-        if (kind == EntryKind::kFile ? is_file : is_folder)
-            names.emplace_back(entry->d_name);
-    }
-    ::closedir(dir);
+// The folder's entries of one kind, in name order.
+std::vector<std::string> SortedEntries(const std::string& folder, EntryKind kind) {
+    std::vector<std::string> names = ListFolderEntries(folder, kind);
     std::sort(names.begin(), names.end(),
               [](const std::string& a, const std::string& b) { return NameLess(a, b); });
     return names;
@@ -195,24 +151,16 @@ bool MatchesMask(std::string_view name, std::string_view mask) {
 }
 
 std::vector<std::string> ListFolderFiles(const std::string& folder, std::string_view mask) {
-    std::vector<std::string> names = ListEntries(folder, EntryKind::kFile);
+    std::vector<std::string> names = SortedEntries(folder, EntryKind::kFile);
     std::erase_if(names, [&](const std::string& name) { return !MatchesMask(name, mask); });
     return names;
 }
 
 std::vector<std::string> ListFolderSubfolders(const std::string& folder) {
-    std::vector<std::string> paths = ListEntries(folder, EntryKind::kFolder);
+    std::vector<std::string> paths = SortedEntries(folder, EntryKind::kFolder);
     for (std::string& path : paths)
         path = JoinPath(folder, path);
     return paths;
-}
-
-std::string JoinPath(std::string_view folder, std::string_view name) {
-    std::string path(folder);
-    if (!path.empty() && path.back() != '/')
-        path += '/';
-    path += name;
-    return path;
 }
 
 bool NameLess(std::string_view a, std::string_view b) {

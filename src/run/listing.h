@@ -1,4 +1,5 @@
-// What the directory list and the file list show, read from the file system.
+// What the directory list and the file list show: the folder's entries matched against the
+// mask, in the order of the lists.
 #pragma once
 
 #include <string>
@@ -17,9 +18,6 @@ std::vector<std::string> ListFolderFiles(const std::string& folder, std::string_
 
 // Full paths of the folder's subfolders: no hidden folders, no symbolic links; same order.
 std::vector<std::string> ListFolderSubfolders(const std::string& folder);
-
-// Folder and name joined with "/" unless the folder already ends with one.
-std::string JoinPath(std::string_view folder, std::string_view name);
 
 // Name order without regard to letter case (ties by bytes).
 bool NameLess(std::string_view a, std::string_view b);

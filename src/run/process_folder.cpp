@@ -9,15 +9,16 @@
 #include <string_view>
 #include <vector>
 
-#include "run/file_attributes.h"
+#include "base/platform_error.h"
+#include "fs/attributes.h"
+#include "fs/file_read.h"
+#include "fs/path.h"
+#include "fs/rewrite.h"
 #include "run/file_preparer.h"
-#include "run/listing.h"
 #include "run/piece_conversion.h"
 #include "run/run_controller.h"
 #include "run/walker_texts.h"
-#include "tables/platform_error.h"
 #include "text/convert_text.h"
-#include "text/file_text.h"
 #include "text/pieces.h"
 
 namespace velmora {
@@ -29,6 +30,7 @@ class FolderLevel {
   public:
     FolderLevel(RunController& run, const std::string& folder)
         : run_(run), host_(run.host_), folder_(folder) {
+        rewrite_context_.closer = &run_.closer_;
         if (run_.walk_root_ == nullptr) {
             // The outermost level holds the tree's folder; every level below reaches its own
             // folder from it, through no link.
@@ -123,8 +125,7 @@ class FolderLevel {
                                                    LevelTables{&from_, &to_, &plan_},
                                                    prepared_recipe_, limits);
         // A rewrite that finds the disk full first frees what the prepared files hold.
-        space_release_ = std::make_unique<ScopedSpaceRelease>(
-            [preparer = preparer_.get()] { return preparer->DropAll(); });
+        rewrite_context_.release_space = [preparer = preparer_.get()] { preparer->DropAll(); };
     }
 
     // Lets pending events run; true when the run has been asked to stop.
@@ -324,7 +325,8 @@ class FolderLevel {
         const std::vector<std::string_view> stretches = PieceStretches(pieces, text);
         long long length = 0;
         if (prepared != nullptr && SameBytes(stretches, prepared->bytes) &&
-            CommitPreparedIn(folder, name, std::move(prepared->rewrite), identity, read_file)) {
+            CommitPreparedIn(folder, name, std::move(prepared->rewrite), identity, read_file,
+                             rewrite_context_)) {
             length = static_cast<long long>(prepared->bytes.size());
             ++run_.prepared_used_;
         } else {
@@ -332,8 +334,8 @@ class FolderLevel {
                 prepared->rewrite.Drop();  // made with other options, or refused its rename
                 ++run_.prepared_dropped_;
             }
-            length =
-                RewriteFileStretchesIn(folder, name, stretches, identity, std::move(read_file));
+            length = RewriteFileIn(folder, name, stretches, identity, std::move(read_file),
+                                   rewrite_context_);
         }
         host_.AppendLog(path + " - " + std::to_string(length) + " Byte");
         return Next::kNextName;
@@ -386,7 +388,7 @@ class FolderLevel {
     RunOptions last_options_;      // as the level last read them
     PieceRecipe prepared_recipe_;  // what the files prepared from now on follow
     std::unique_ptr<FilePreparer> preparer_;
-    std::unique_ptr<ScopedSpaceRelease> space_release_;  // ends before the preparer
+    RewriteContext rewrite_context_;  // the run's closer, and what the preparer may free
 };
 
 void RunController::ProcessFolder(const std::string& folder) {

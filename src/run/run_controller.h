@@ -7,10 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "fs/closer.h"
+#include "fs/folder_ref.h"
 #include "run/run_host.h"
 #include "tables/code_table.h"
 #include "text/conversion_plan.h"
-#include "text/folder_ref.h"
 
 namespace velmora {
 
@@ -85,6 +86,8 @@ class RunController {
     long long prepared_used_ = 0;
     long long prepared_dropped_ = 0;
     std::unique_ptr<PrepareThreads> prepare_pool_;  // made at the first folder that uses it
+    // Closes the replaced files' last references in the background; its end waits for them.
+    Closer closer_;
 };
 
 }  // namespace velmora

@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "tables/codepage.h"
-#include "tables/platform_error.h"
+#include "base/platform_error.h"
 
 namespace velmora {
 namespace {

@@ -1,72 +1,14 @@
 #include "tables/table_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdint>
 #include <string_view>
 
+#include "base/platform_error.h"
+#include "fs/file_read.h"
 #include "tables/chr_value.h"
-#include "tables/platform_error.h"
 
 namespace velmora {
 namespace {
-
-class FileHandle {
-  public:
-    explicit FileHandle(int fd) : fd_(fd) {}
-    ~FileHandle() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
-
-// The whole file, read in binary. Opening failures (53 for a missing file), a directory or
-// another thing that is no ordinary file of that name, and read failures throw PlatformError.
-std::string ReadWholeFile(const std::string& path) {
-    // Non-blocking open, so that a pipe or a device of that name is refused, never waited on.
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
-        throw ErrorFromErrno(errno, path);
-    FileHandle file(fd);
-    struct stat info {};
-    if (::fstat(fd, &info) != 0)
-        throw ErrorFromErrno(errno, path);
-    if (S_ISDIR(info.st_mode))
-        throw ErrorFromErrno(EISDIR, path);
-    if (!S_ISREG(info.st_mode))
-        throw PlatformError(kErrPathFileAccess, "Nije obicna datoteka: " + path);
-    if (int flags = ::fcntl(fd, F_GETFL); flags >= 0)
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-
-    std::string bytes;
-    std::size_t have = 0;
-    std::size_t capacity = info.st_size > 0 ? static_cast<std::size_t>(info.st_size) + 1 : 4096;
-    bytes.resize(capacity);
-    for (;;) {
-        if (have == bytes.size())
-            bytes.resize(bytes.size() * 2);
-        ssize_t n = ::read(fd, bytes.data() + have, bytes.size() - have);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            throw ErrorFromErrno(errno, path);
-        }
-        if (n == 0)
-            break;
-        have += static_cast<std::size_t>(n);
-    }
-    bytes.resize(have);
-    return bytes;
-}
 
 // Lines of the table file: a line ends at CR LF or at a lone CR; a lone LF stays in its line; a
 // line end at the very end of the text starts no further line.

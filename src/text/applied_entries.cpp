@@ -1,6 +1,6 @@
 #include "text/applied_entries.h"
 
-#include "tables/platform_error.h"
+#include "base/platform_error.h"
 
 namespace velmora {
 

@@ -14,7 +14,7 @@
 
 #include <algorithm>
 
-#include "tables/platform_error.h"
+#include "base/platform_error.h"
 #include "ui/dialog_seam.h"
 #include "ui/logo.h"
 #include "ui/ui_fonts.h"

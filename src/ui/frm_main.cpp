@@ -20,7 +20,7 @@
 
 #include "run/run_controller.h"
 #include "tables/codepage.h"
-#include "tables/platform_error.h"
+#include "base/platform_error.h"
 #include "tables/selection.h"
 #include "tables/table_file.h"
 #include "ui/about_box.h"

@@ -14,7 +14,7 @@
 #include <QTextCursor>
 
 #include "run/run_controller.h"
-#include "tables/platform_error.h"
+#include "base/platform_error.h"
 #include "ui/dialog_seam.h"
 #include "ui/dir_list.h"
 #include "ui/drive_list.h"

@@ -11,7 +11,7 @@
 #include <algorithm>
 
 #include "run/run_controller.h"
-#include "tables/platform_error.h"
+#include "base/platform_error.h"
 #include "ui/dialog_seam.h"
 #include "ui/dir_list.h"
 #include "ui/file_list.h"

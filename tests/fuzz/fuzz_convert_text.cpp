@@ -19,7 +19,7 @@
 #include "fuzz_support.h"
 #include "tables/code_table.h"
 #include "tables/codepage.h"
-#include "tables/platform_error.h"
+#include "base/platform_error.h"
 #include "text/conversion_plan.h"
 #include "text/convert_text.h"
 

@@ -14,7 +14,7 @@
 #include "reference_table_file.h"
 #include "tables/chr_value.h"
 #include "tables/code_table.h"
-#include "tables/platform_error.h"
+#include "base/platform_error.h"
 #include "tables/table_file.h"
 
 namespace {

@@ -13,7 +13,7 @@
 
 #include "tables/chr_value.h"
 #include "tables/code_table.h"
-#include "tables/platform_error.h"
+#include "base/platform_error.h"
 
 namespace velmora::fuzz {
 

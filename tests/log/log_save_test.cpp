@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "log/log_list.h"
-#include "tables/platform_error.h"
+#include "base/platform_error.h"
 
 namespace velmora {
 namespace {

@@ -5,7 +5,7 @@
 #include <ostream>
 
 #include "run_fixture.h"
-#include "tables/platform_error.h"
+#include "base/platform_error.h"
 
 namespace velmora::testing {
 namespace {

@@ -5,7 +5,7 @@
 #include <unistd.h>
 #include "ordinary_user.h"
 
-#include "tables/platform_error.h"
+#include "base/platform_error.h"
 #include "temp_tree.h"
 
 namespace velmora {
@@ -59,12 +59,6 @@ INSTANTIATE_TEST_SUITE_P(
                       MaskCase{"\xE8.htm", "\xE8.htm", true},
                       MaskCase{"\xE8.htm", "\xC8.htm", false},
                       MaskCase{"\xE8.htm", "\xC4\x8D.htm", false}));
-
-TEST(JoinPathTest, AddsTheSeparatorOnlyWhereMissing) {
-    EXPECT_EQ(JoinPath("/data/web", "a.htm"), "/data/web/a.htm");
-    EXPECT_EQ(JoinPath("/data/web/", "a.htm"), "/data/web/a.htm");
-    EXPECT_EQ(JoinPath("/", "a.htm"), "/a.htm");
-}
 
 TEST(NameLessTest, OrdersWithoutRegardToCaseThenByBytes) {
     std::vector<std::string> names = {"b.htm",

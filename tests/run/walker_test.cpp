@@ -15,7 +15,7 @@
 #include "ordinary_user.h"
 #include "run/listing.h"
 #include "run_fixture.h"
-#include "tables/platform_error.h"
+#include "base/platform_error.h"
 
 namespace velmora::testing {
 namespace {

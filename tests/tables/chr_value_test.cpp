@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tables/platform_error.h"
+#include "base/platform_error.h"
 
 namespace velmora {
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tables/platform_error.h"
+#include "base/platform_error.h"
 
 namespace velmora {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "tables/code_table.h"
-#include "tables/platform_error.h"
+#include "base/platform_error.h"
 #include "text/conversion_plan.h"
 #include "text/convert_text.h"
 

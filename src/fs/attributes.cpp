@@ -1,4 +1,4 @@
-#include "run/file_attributes.h"
+#include "fs/attributes.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "tables/platform_error.h"
+#include "base/platform_error.h"
 
 namespace velmora {
 namespace {

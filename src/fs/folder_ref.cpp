@@ -1,4 +1,4 @@
-#include "text/folder_ref.h"
+#include "fs/folder_ref.h"
 
 #include <fcntl.h>
 #include <linux/openat2.h>
@@ -8,7 +8,8 @@
 
 #include <cerrno>
 
-#include "tables/platform_error.h"
+#include "base/platform_error.h"
+#include "fs/path.h"
 
 namespace velmora {
 namespace {
@@ -65,12 +66,6 @@ int OpenBeneathFd(int root, const std::string& relative) {
 
 }  // namespace
 
-void UniqueFd::Reset() {
-    if (fd_ >= 0)
-        ::close(fd_);
-    fd_ = -1;
-}
-
 FolderRef::FolderRef(UniqueFd fd, std::string path) : fd_(std::move(fd)), path_(std::move(path)) {
     struct stat st {};
     if (::fstat(fd_.get(), &st) == 0 && (st.st_mode & S_ISGID) != 0) {
@@ -80,10 +75,7 @@ FolderRef::FolderRef(UniqueFd fd, std::string path) : fd_(std::move(fd)), path_(
 }
 
 std::string FolderRef::PathOf(const std::string& name) const {
-    std::string path = path_;
-    if (!path.empty() && path.back() != '/')
-        path += '/';
-    return path + name;
+    return JoinPath(path_, name);
 }
 
 FolderRef FolderRef::Open(const std::string& path) {

@@ -1,5 +1,5 @@
-// The background closer of replaced files: everything handed over is closed, FinishClosing
-// waits for it, and more than it may hold is closed at once rather than kept or lost.
+// The background closer of replaced files: everything handed over is closed, Finish waits for
+// it, and more than it may hold is closed at once rather than kept or lost.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "text/deferred_close_fast.h"
+#include "fs/closer.h"
 
 namespace velmora {
 namespace {
@@ -27,18 +27,31 @@ struct Pipe {
 TEST(DeferredClose, EverythingHandedOverIsClosedOnceFinished) {
     // More than the closer keeps pending, so that some go the direct way.
     std::vector<Pipe> pipes(1500);
+    Closer closer;
     for (Pipe& p : pipes)
-        fast::CloseLater(p.fds[1], 1);
-    fast::FinishClosing();
+        closer.CloseLater(p.fds[1], 1);
+    closer.Finish();
     for (std::size_t i = 0; i < pipes.size(); ++i)
         ASSERT_TRUE(pipes[i].WriteEndClosed()) << "pipe " << i;
-    EXPECT_FALSE(fast::FinishClosing()) << "nothing is pending any more";
+    EXPECT_FALSE(closer.Finish()) << "nothing is pending any more";
 }
 
 TEST(DeferredClose, LargeFilesAreClosedAtOnce) {
     Pipe p;
-    fast::CloseLater(p.fds[1], std::uint64_t{1} << 40);
+    Closer closer;
+    closer.CloseLater(p.fds[1], std::uint64_t{1} << 40);
     EXPECT_TRUE(p.WriteEndClosed()) << "a file too large to wait for is closed in the call";
+}
+
+TEST(DeferredClose, TheCloserEndsOnlyOnceEverythingHandedOverIsClosed) {
+    std::vector<Pipe> pipes(64);
+    {
+        Closer closer;
+        for (Pipe& p : pipes)
+            closer.CloseLater(p.fds[1], 1);
+    }
+    for (std::size_t i = 0; i < pipes.size(); ++i)
+        ASSERT_TRUE(pipes[i].WriteEndClosed()) << "pipe " << i;
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
-#include "text/large_text_fast.h"
+#include "fs/large_pages.h"
 
 #include <sys/mman.h>
 
 #include <cstdint>
 
-namespace velmora::fast {
+namespace velmora {
 namespace {
 
 constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
@@ -27,4 +27,4 @@ void ReserveLargeText(std::string& text, std::size_t size) {
 #endif
 }
 
-}  // namespace velmora::fast
+}  // namespace velmora

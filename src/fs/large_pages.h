@@ -5,10 +5,10 @@
 #include <cstddef>
 #include <string>
 
-namespace velmora::fast {
+namespace velmora {
 
 // Reserves room for `size` characters in text and, when that is large, asks the system to back
 // it with large pages where it can. Changes neither the text nor its length.
 void ReserveLargeText(std::string& text, std::size_t size);
 
-}  // namespace velmora::fast
+}  // namespace velmora

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "text/folder_ref.h"
+#include "fs/folder_ref.h"
 
 namespace velmora {
 

@@ -1,4 +1,4 @@
-#include "tables/platform_error.h"
+#include "base/platform_error.h"
 
 #include <cerrno>
 

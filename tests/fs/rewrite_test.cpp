@@ -14,13 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "base/platform_error.h"
+#include "fs/rewrite.h"
+#include "support/whole_file.h"
 #include "tables/code_table.h"
-#include "tables/platform_error.h"
 #include "text/conversion_plan.h"
 #include "text/convert_text.h"
-#include "text/file_text.h"
 #include "text/pieces.h"
-#include "text_test_support.h"
+#include "text/text_test_support.h"
 
 namespace velmora {
 namespace {

@@ -8,10 +8,11 @@
 
 #include <string>
 
-#include "tables/platform_error.h"
-#include "text/file_text.h"
-#include "text/folder_ref.h"
-#include "text_test_support.h"
+#include "base/platform_error.h"
+#include "fs/folder_ref.h"
+#include "fs/rewrite.h"
+#include "support/whole_file.h"
+#include "text/text_test_support.h"
 
 namespace velmora {
 namespace {
@@ -88,7 +89,7 @@ TEST_F(FolderRefTest, AHeldFolderKeepsItsFilesWhenItsNameIsSwappedForALink) {
     FileIdentity identity;
     UniqueFd kept;
     EXPECT_EQ(ReadFileTextIn(folder, "f.htm", 0, &identity, &kept), "inside\r\n");
-    EXPECT_EQ(RewriteFileIn(folder, "f.htm", {"new"}, identity, std::move(kept)), 5);
+    EXPECT_EQ(RewritePiecesIn(folder, "f.htm", {"new"}, identity, std::move(kept)), 5);
     EXPECT_EQ(ReadRaw(Tree() + "/A.moved/B/f.htm"), "new\r\n");
     EXPECT_EQ(ReadRaw(outside_.path() + "/B/f.htm"), "outside\r\n");
 }
@@ -103,7 +104,7 @@ TEST_F(FolderRefTest, AFileNameSwappedAfterTheReadIsRefusedWithItsKeptReference)
     ASSERT_EQ(::rename(path.c_str(), (path + ".old").c_str()), 0);
     WriteRaw(path, "someone else's\r\n");
     try {
-        RewriteFileIn(folder, "f.htm", {"new"}, identity, std::move(kept));
+        RewritePiecesIn(folder, "f.htm", {"new"}, identity, std::move(kept));
         ADD_FAILURE() << "rewritten";
     } catch (const PlatformError& error) {
         EXPECT_EQ(error.number(), kErrFileNotFound);

@@ -1,4 +1,4 @@
-#include "text/file_text.h"
+#include "fs/rewrite.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,51 +14,13 @@
 #include <string_view>
 #include <utility>
 
-#include "tables/platform_error.h"
-#include "text/deferred_close_fast.h"
-#include "text/folder_ref.h"
-#include "text/large_text_fast.h"
-#include "text/pieces.h"
+#include "base/platform_error.h"
+#include "fs/closer.h"
+#include "fs/folder_ref.h"
+#include "fs/path.h"
 
 namespace velmora {
 namespace {
-
-// Reads until end of file, appending to out. Returns 0 or an errno value.
-int ReadToEnd(int fd, std::string& out, std::size_t expected) {
-    std::size_t have = out.size();
-    fast::ReserveLargeText(out, have + expected + 1);
-    out.resize(have + expected + 1);
-    for (;;) {
-        if (have == out.size())
-            out.resize(out.size() * 2 + 4096);
-        ssize_t n = ::read(fd, out.data() + have, out.size() - have);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            out.resize(have);
-            return errno;
-        }
-        if (n == 0)
-            break;
-        have += static_cast<std::size_t>(n);
-    }
-    out.resize(have);
-    return 0;
-}
-
-std::string FolderOf(const std::string& path) {
-    std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    if (slash == 0)
-        return "/";
-    return path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path) {
-    std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 // A hidden name beside the target that nobody can foretell.
 std::string TemporaryName(const std::string& target) {
@@ -78,31 +40,33 @@ std::string TemporaryName(const std::string& target) {
 }
 
 // A hidden temporary file beside the target, created exclusively and readable by the owner
-// only until it takes the target's mode. Returns its fd and sets tmp_name.
-int CreateTemporary(const FolderRef& folder, const std::string& target, std::string& tmp_name) {
+// only until it takes the target's mode: fd holds it and tmp_name names it. Returns 0 or an
+// errno value. A name is taken again only when another file holds it; with 60 random bits a
+// name, a hundred such clashes in a row mean that something else is wrong.
+int CreateTemporary(const FolderRef& folder, const std::string& target, std::string& tmp_name,
+                    UniqueFd& fd) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         tmp_name = TemporaryName(target);
-        int fd = ::openat(folder.fd(), tmp_name.c_str(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (fd >= 0)
-            return fd;
+        fd = UniqueFd(::openat(folder.fd(), tmp_name.c_str(),
+                               O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
+        if (fd)
+            return 0;
         if (errno != EEXIST)
-            return -errno;
+            return errno;
     }
-    return -EEXIST;
+    return EEXIST;
 }
-
-thread_local const std::function<bool()>* space_release = nullptr;
 
 // After a write found the disk full: frees what the run itself holds (replaced files not yet
 // closed, files prepared ahead), so that one more try may succeed. That try is made even where
 // nothing is left to free by now: the closer's threads and the threads that prepare files give
 // space back on their own, and what they freed between the failed call and this one is no
 // longer seen here, though it may be just what the failed call lacked.
-void ReleaseSpace() {
-    fast::FinishClosing();
-    if (space_release != nullptr)
-        (*space_release)();
+void ReleaseSpace(const RewriteContext& context) {
+    if (context.closer != nullptr)
+        context.closer->Finish();
+    if (context.release_space)
+        context.release_space();
 }
 
 int WriteAll(int fd, const std::vector<std::string_view>& parts) {
@@ -133,14 +97,6 @@ int WriteAll(int fd, const std::vector<std::string_view>& parts) {
         }
     }
     return 0;
-}
-
-bool SameFile(const struct stat& st, const FileIdentity& identity) {
-    return S_ISREG(st.st_mode) && static_cast<unsigned long long>(st.st_dev) == identity.device &&
-           static_cast<unsigned long long>(st.st_ino) == identity.inode &&
-           static_cast<long long>(st.st_ctim.tv_sec) == identity.change_seconds &&
-           static_cast<long long>(st.st_ctim.tv_nsec) == identity.change_nanoseconds &&
-           static_cast<unsigned long long>(st.st_size) == identity.size;
 }
 
 PlatformError Replaced(const std::string& path) {
@@ -188,15 +144,15 @@ int PassOnModeAndOwner(int fd, const FolderRef& folder, const OldFile& old) {
 // the file passes on. Returns the temporary file's name; whatever fails, it is removed.
 std::string WriteTemporary(const FolderRef& folder, const std::string& name,
                            const std::string& path, const std::vector<std::string_view>& parts,
-                           const OldFile& old) {
+                           const OldFile& old, const RewriteContext& context) {
     std::string tmp_name;
-    int raw = CreateTemporary(folder, name, tmp_name);
-    if (raw == -ENOSPC || raw == -EDQUOT) {
-        ReleaseSpace();
-        raw = CreateTemporary(folder, name, tmp_name);  // space the run held is free again
+    UniqueFd fd;
+    int err = CreateTemporary(folder, name, tmp_name, fd);
+    if (err == ENOSPC || err == EDQUOT) {
+        ReleaseSpace(context);
+        err = CreateTemporary(folder, name, tmp_name, fd);  // space the run held is free again
     }
-    if (raw < 0) {
-        int err = -raw;
+    if (err != 0) {
         // A folder that takes no temporary file is an access error; the file is never
         // rewritten in place.
         if (err == ENOENT || err == EACCES || err == EPERM || err == EROFS) {
@@ -205,14 +161,13 @@ std::string WriteTemporary(const FolderRef& folder, const std::string& name,
         }
         throw ErrorFromErrno(err, path);
     }
-    UniqueFd fd(raw);
     auto fail = [&](int err) {
         ::unlinkat(folder.fd(), tmp_name.c_str(), 0);
         throw ErrorFromErrno(err, path);
     };
     int write_error = WriteAll(fd.get(), parts);
     if (write_error == ENOSPC || write_error == EDQUOT) {
-        ReleaseSpace();
+        ReleaseSpace(context);
         // Space the run held (replaced files not yet freed, files prepared ahead): once more,
         // from the start.
         if (::ftruncate(fd.get(), 0) == 0 && ::lseek(fd.get(), 0, SEEK_SET) == 0)
@@ -233,7 +188,7 @@ std::string WriteTemporary(const FolderRef& folder, const std::string& name,
 // fails); otherwise, and whatever fails, the temporary file is removed.
 void CommitTemporary(const FolderRef& folder, const std::string& name, const std::string& path,
                      const std::string& tmp_name, const OldFile& old, const FileIdentity* expected,
-                     UniqueFd& kept) {
+                     UniqueFd& kept, const RewriteContext& context) {
     auto drop_temporary = [&] { ::unlinkat(folder.fd(), tmp_name.c_str(), 0); };
     // The replaced file's blocks are freed when the last reference to it goes; holding one
     // across the rename lets that happen in the background instead of inside the rename.
@@ -243,7 +198,7 @@ void CommitTemporary(const FolderRef& folder, const std::string& name, const std
         // The reference keeps the file read alive, so its identity cannot pass to another
         // file: the name still stands for it when it shows that identity.
         if (::fstatat(folder.fd(), name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
-            !SameFile(now, *expected)) {
+            !SameFileStatus(now, *expected)) {
             drop_temporary();
             throw Replaced(path);
         }
@@ -253,7 +208,7 @@ void CommitTemporary(const FolderRef& folder, const std::string& name, const std
         // Once more right before the rename, which replaces the entry itself and follows
         // nothing: what was read is what is replaced.
         if (expected &&
-            (!opened || ::fstat(opened.get(), &now) != 0 || !SameFile(now, *expected))) {
+            (!opened || ::fstat(opened.get(), &now) != 0 || !SameFileStatus(now, *expected))) {
             drop_temporary();
             throw Replaced(path);
         }
@@ -264,15 +219,15 @@ void CommitTemporary(const FolderRef& folder, const std::string& name, const std
         throw ErrorFromErrno(err, path);
     }
     UniqueFd& old_ref = kept ? kept : opened;
-    if (old_ref)
-        fast::CloseLater(old_ref.Release(), old.size);
+    if (old_ref && context.closer != nullptr)
+        context.closer->CloseLater(old_ref.Release(), old.size);
 }
 
 void ReplaceIn(const FolderRef& folder, const std::string& name, const std::string& path,
                const std::vector<std::string_view>& parts, const OldFile& old,
-               const FileIdentity* expected, UniqueFd old_ref) {
-    const std::string tmp_name = WriteTemporary(folder, name, path, parts, old);
-    CommitTemporary(folder, name, path, tmp_name, old, expected, old_ref);
+               const FileIdentity* expected, UniqueFd old_ref, const RewriteContext& context) {
+    const std::string tmp_name = WriteTemporary(folder, name, path, parts, old, context);
+    CommitTemporary(folder, name, path, tmp_name, old, expected, old_ref, context);
 }
 
 OldFile OldFileOf(const FileIdentity& identity) {
@@ -285,11 +240,6 @@ OldFile OldFileOf(const FileIdentity& identity) {
     return old;
 }
 
-// The new bytes of pieces that stand in no text: every piece followed by CR LF.
-std::vector<std::string_view> StretchesOf(const std::vector<std::string>& pieces) {
-    return PieceStretches(std::vector<std::string_view>(pieces.begin(), pieces.end()), {});
-}
-
 long long LengthOf(const std::vector<std::string_view>& stretches) {
     long long total = 0;
     for (const std::string_view stretch : stretches)
@@ -299,7 +249,8 @@ long long LengthOf(const std::vector<std::string_view>& stretches) {
 
 // Writing by path, as a save does: a symbolic link is followed, and the file it names takes the
 // new bytes (its temporary file goes beside it), while the link stays a link.
-void ReplaceFollowingLinks(const std::string& path, const std::vector<std::string_view>& parts) {
+void ReplaceFollowingLinks(const std::string& path, const std::vector<std::string_view>& parts,
+                           const RewriteContext& context) {
     std::string target = path;
     struct stat st {};
     bool exists = ::lstat(path.c_str(), &st) == 0 && !S_ISLNK(st.st_mode);
@@ -324,106 +275,19 @@ void ReplaceFollowingLinks(const std::string& path, const std::vector<std::strin
         old.group = st.st_gid;
         old.size = static_cast<unsigned long long>(st.st_size);
     }
-    const FolderRef folder = FolderRef::Open(FolderOf(target));
-    ReplaceIn(folder, NameOf(target), path, parts, old, nullptr, UniqueFd());
+    const FolderRef folder = FolderRef::Open(FolderOfPath(target));
+    ReplaceIn(folder, NameOfPath(target), path, parts, old, nullptr, UniqueFd(), context);
 }
 
 }  // namespace
 
-std::string ReadFileTextIn(const FolderRef& folder, const std::string& name, int shortfall,
-                           FileIdentity* identity, UniqueFd* keep) {
-    const std::string path = folder.PathOf(name);
-    // Non-blocking open, so that a pipe or a device given by name is refused, never waited on;
-    // and no link is followed out of the folder.
-    int raw = ::openat(folder.fd(), name.c_str(),
-                       O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
-    if (raw < 0) {
-        struct stat st {};
-        if (errno == ELOOP && ::fstatat(folder.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISLNK(st.st_mode)) {
-            throw PlatformError(kErrFileNotFound,
-                                "Datoteka je simbolicka veza, a ne datoteka: " + path);
-        }
-        throw ErrorFromErrno(errno, path);
-    }
-    UniqueFd fd(raw);
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) {
-        throw ErrorFromErrno(errno, path);
-    }
-    if (S_ISDIR(st.st_mode)) {
-        throw ErrorFromErrno(EISDIR, path);
-    }
-    if (!S_ISREG(st.st_mode)) {
-        throw PlatformError(kErrPathFileAccess, "Nije obicna datoteka: " + path);
-    }
-    // Back to blocking reads. F_SETFL changes only the status flags, and of those only
-    // O_NONBLOCK was set at the open.
-    ::fcntl(fd.get(), F_SETFL, 0);
-    const long long length = st.st_size;
-    const long long wanted = length > shortfall ? length - shortfall : 0;
-    std::string text;
-    if (int err = ReadToEnd(fd.get(), text, static_cast<std::size_t>(length))) {
-        throw ErrorFromErrno(err, path);
-    }
-    if (static_cast<long long>(text.size()) < wanted) {
-        throw PlatformError(kErrInputPastEnd, "Citanje je preko kraja datoteke: " + path);
-    }
-    if (identity) {
-        // The file as it stands after the read: a rewrite later checks it is still this one.
-        // A file still changing while it was read ends early like a short read.
-        struct stat after {};
-        if (::fstat(fd.get(), &after) != 0)
-            throw ErrorFromErrno(errno, path);
-        if (static_cast<unsigned long long>(after.st_size) != text.size())
-            throw PlatformError(kErrInputPastEnd, "Datoteka se mijenja tijekom citanja: " + path);
-        identity->device = static_cast<unsigned long long>(after.st_dev);
-        identity->inode = static_cast<unsigned long long>(after.st_ino);
-        identity->change_seconds = static_cast<long long>(after.st_ctim.tv_sec);
-        identity->change_nanoseconds = static_cast<long long>(after.st_ctim.tv_nsec);
-        identity->mode = after.st_mode;
-        identity->owner = after.st_uid;
-        identity->group = after.st_gid;
-        identity->size = static_cast<unsigned long long>(after.st_size);
-        if (keep)
-            *keep = std::move(fd);
-    }
-    return text;
-}
-
-std::string ReadFileText(const std::string& path, int shortfall, FileIdentity* identity) {
-    const FolderRef folder = FolderRef::Open(FolderOf(path));
-    return ReadFileTextIn(folder, NameOf(path), shortfall, identity);
-}
-
 long long RewriteFileIn(const FolderRef& folder, const std::string& name,
-                        const std::vector<std::string>& pieces, const FileIdentity& expected,
-                        UniqueFd read_file) {
-    return RewriteFileStretchesIn(folder, name, StretchesOf(pieces), expected,
-                                  std::move(read_file));
-}
-
-long long RewriteFileStretchesIn(const FolderRef& folder, const std::string& name,
-                                 const std::vector<std::string_view>& stretches,
-                                 const FileIdentity& expected, UniqueFd read_file) {
+                        const std::vector<std::string_view>& stretches,
+                        const FileIdentity& expected, UniqueFd read_file,
+                        const RewriteContext& context) {
     ReplaceIn(folder, name, folder.PathOf(name), stretches, OldFileOf(expected), &expected,
-              std::move(read_file));
+              std::move(read_file), context);
     return LengthOf(stretches);
-}
-
-long long RewriteFile(const std::string& path, const std::vector<std::string>& pieces,
-                      const FileIdentity* expected) {
-    if (expected) {
-        const FolderRef folder = FolderRef::Open(FolderOf(path));
-        return RewriteFileIn(folder, NameOf(path), pieces, *expected, UniqueFd());
-    }
-    const std::vector<std::string_view> stretches = StretchesOf(pieces);
-    ReplaceFollowingLinks(path, stretches);
-    return LengthOf(stretches);
-}
-
-bool SameFileStatus(const struct stat& status, const FileIdentity& identity) {
-    return SameFile(status, identity);
 }
 
 PreparedRewrite::PreparedRewrite(PreparedRewrite&& other) noexcept
@@ -452,10 +316,9 @@ PreparedRewrite PrepareRewriteIn(const FolderRef& folder, const std::string& nam
                                  const FileIdentity& identity) {
     const std::string path = folder.PathOf(name);
     std::string tmp_name;
-    const int raw = CreateTemporary(folder, name, tmp_name);
-    if (raw < 0)
-        throw ErrorFromErrno(-raw, path);
-    UniqueFd fd(raw);
+    UniqueFd fd;
+    if (const int err = CreateTemporary(folder, name, tmp_name, fd))
+        throw ErrorFromErrno(err, path);
     PreparedRewrite prepared;
     prepared.folder_fd_ = folder.fd();
     prepared.name_ = tmp_name;  // removed from here on, whatever fails
@@ -472,12 +335,13 @@ PreparedRewrite PrepareRewriteIn(const FolderRef& folder, const std::string& nam
 }
 
 bool CommitPreparedIn(const FolderRef& folder, const std::string& name, PreparedRewrite prepared,
-                      const FileIdentity& expected, UniqueFd& read_file) {
+                      const FileIdentity& expected, UniqueFd& read_file,
+                      const RewriteContext& context) {
     // From here on CommitTemporary removes the temporary file, whatever fails.
     const std::string tmp_name = std::exchange(prepared.name_, std::string());
     try {
         CommitTemporary(folder, name, folder.PathOf(name), tmp_name, OldFileOf(expected), &expected,
-                        read_file);
+                        read_file, context);
     } catch (const PlatformError& error) {
         // A rewrite made now meets the same refusal, and says so as always.
         if (error.number() == kErrPathFileAccess || error.number() == kErrDiskFull)
@@ -487,17 +351,13 @@ bool CommitPreparedIn(const FolderRef& folder, const std::string& name, Prepared
     return true;
 }
 
-ScopedSpaceRelease::ScopedSpaceRelease(std::function<bool()> release)
-    : release_(std::move(release)), outer_(space_release) {
-    space_release = &release_;
-}
-
-ScopedSpaceRelease::~ScopedSpaceRelease() {
-    space_release = outer_;
+void WriteFileAtomically(const std::string& path, const std::vector<std::string_view>& stretches,
+                         const RewriteContext& context) {
+    ReplaceFollowingLinks(path, stretches, context);
 }
 
 void WriteFileAtomically(const std::string& path, const std::string& bytes) {
-    ReplaceFollowingLinks(path, {std::string_view(bytes)});
+    ReplaceFollowingLinks(path, {std::string_view(bytes)}, RewriteContext());
 }
 
 }  // namespace velmora

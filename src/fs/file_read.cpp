@@ -1,0 +1,125 @@
+#include "fs/file_read.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "base/platform_error.h"
+#include "fs/large_pages.h"
+
+namespace velmora {
+namespace {
+
+// Reads until end of file, appending to out. Returns 0 or an errno value.
+int ReadToEnd(int fd, std::string& out, std::size_t expected) {
+    std::size_t have = out.size();
+    ReserveLargeText(out, have + expected + 1);
+    out.resize(have + expected + 1);
+    for (;;) {
+        if (have == out.size())
+            out.resize(out.size() * 2 + 4096);
+        ssize_t n = ::read(fd, out.data() + have, out.size() - have);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            out.resize(have);
+            return errno;
+        }
+        if (n == 0)
+            break;
+        have += static_cast<std::size_t>(n);
+    }
+    out.resize(have);
+    return 0;
+}
+
+// The steps after a non-blocking open (which refuses a pipe or a device given by name instead
+// of waiting on it): the file must be an ordinary file, and reads block again. Returns its
+// status. Throws PlatformError.
+struct stat CheckOrdinaryFile(int fd, const std::string& path) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        throw ErrorFromErrno(errno, path);
+    if (S_ISDIR(st.st_mode))
+        throw ErrorFromErrno(EISDIR, path);
+    if (!S_ISREG(st.st_mode))
+        throw PlatformError(kErrPathFileAccess, "Nije obicna datoteka: " + path);
+    // Back to blocking reads. F_SETFL changes only the status flags, and of those only
+    // O_NONBLOCK was set at the open, so one call without a read of the flags does it.
+    ::fcntl(fd, F_SETFL, 0);
+    return st;
+}
+
+constexpr int kReadFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+
+}  // namespace
+
+bool SameFileStatus(const struct stat& st, const FileIdentity& identity) {
+    return S_ISREG(st.st_mode) && static_cast<unsigned long long>(st.st_dev) == identity.device &&
+           static_cast<unsigned long long>(st.st_ino) == identity.inode &&
+           static_cast<long long>(st.st_ctim.tv_sec) == identity.change_seconds &&
+           static_cast<long long>(st.st_ctim.tv_nsec) == identity.change_nanoseconds &&
+           static_cast<unsigned long long>(st.st_size) == identity.size;
+}
+
+std::string ReadFileTextIn(const FolderRef& folder, const std::string& name, int shortfall,
+                           FileIdentity* identity, UniqueFd* keep) {
+    const std::string path = folder.PathOf(name);
+    // No link is followed out of the folder.
+    const int raw = ::openat(folder.fd(), name.c_str(), kReadFlags | O_NOFOLLOW);
+    if (raw < 0) {
+        struct stat st {};
+        if (errno == ELOOP && ::fstatat(folder.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISLNK(st.st_mode)) {
+            throw PlatformError(kErrFileNotFound,
+                                "Datoteka je simbolicka veza, a ne datoteka: " + path);
+        }
+        throw ErrorFromErrno(errno, path);
+    }
+    UniqueFd fd(raw);
+    const struct stat st = CheckOrdinaryFile(fd.get(), path);
+    const long long length = st.st_size;
+    const long long wanted = length > shortfall ? length - shortfall : 0;
+    std::string text;
+    if (const int err = ReadToEnd(fd.get(), text, static_cast<std::size_t>(length)))
+        throw ErrorFromErrno(err, path);
+    if (static_cast<long long>(text.size()) < wanted)
+        throw PlatformError(kErrInputPastEnd, "Citanje je preko kraja datoteke: " + path);
+    if (identity) {
+        // The file as it stands after the read: a rewrite later checks it is still this one.
+        // A file still changing while it was read ends early like a short read.
+        struct stat after {};
+        if (::fstat(fd.get(), &after) != 0)
+            throw ErrorFromErrno(errno, path);
+        if (static_cast<unsigned long long>(after.st_size) != text.size())
+            throw PlatformError(kErrInputPastEnd, "Datoteka se mijenja tijekom citanja: " + path);
+        identity->device = static_cast<unsigned long long>(after.st_dev);
+        identity->inode = static_cast<unsigned long long>(after.st_ino);
+        identity->change_seconds = static_cast<long long>(after.st_ctim.tv_sec);
+        identity->change_nanoseconds = static_cast<long long>(after.st_ctim.tv_nsec);
+        identity->mode = after.st_mode;
+        identity->owner = after.st_uid;
+        identity->group = after.st_gid;
+        identity->size = static_cast<unsigned long long>(after.st_size);
+        if (keep)
+            *keep = std::move(fd);
+    }
+    return text;
+}
+
+std::string ReadWholeFile(const std::string& path) {
+    const int raw = ::open(path.c_str(), kReadFlags);
+    if (raw < 0)
+        throw ErrorFromErrno(errno, path);
+    UniqueFd fd(raw);
+    const struct stat st = CheckOrdinaryFile(fd.get(), path);
+    std::string bytes;
+    if (const int err = ReadToEnd(fd.get(), bytes, static_cast<std::size_t>(st.st_size)))
+        throw ErrorFromErrno(err, path);
+    return bytes;
+}
+
+}  // namespace velmora

@@ -1,0 +1,48 @@
+// Reading a file whole: a page of the walk through its held folder, and a file named by path
+// (the table file).
+#pragma once
+
+#include <sys/stat.h>
+
+#include <string>
+
+#include "fs/folder_ref.h"
+#include "fs/unique_fd.h"
+
+namespace velmora {
+
+// What a read saw of a file, so that a rewrite later replaces only that same file.
+struct FileIdentity {
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
+    // The last change of the file's status, which any write, link or new file moves on (an
+    // inode number alone may be taken again at once by a new file).
+    long long change_seconds = 0;
+    long long change_nanoseconds = 0;
+    // What the file passes on to its rewrite: permission bits, owner and group; and its size.
+    unsigned mode = 0;
+    unsigned owner = 0;
+    unsigned group = 0;
+    unsigned long long size = 0;
+};
+
+// True when the status (of a name, not followed) is that of the file of that identity.
+bool SameFileStatus(const struct stat& status, const FileIdentity& identity);
+
+// Reads the text of the file of that name in a folder held open: its length N in bytes is
+// taken, and N - shortfall characters are expected. Throws PlatformError: 53 not found, 62 when
+// the file ends before that many bytes, 75 access errors, others with a clear description.
+// Bytes beyond N - shortfall (a file that grew, or the last bytes of a repeated read) are read
+// too, so a rewrite never shortens a file.
+//
+// A symbolic link is not followed: it reads as a file that does not exist (53). When identity
+// is given, it receives the identity of the file read, for a rewrite, and keep (when given)
+// receives the open file.
+std::string ReadFileTextIn(const FolderRef& folder, const std::string& name, int shortfall,
+                           FileIdentity* identity, UniqueFd* keep = nullptr);
+
+// The whole file at path, read in binary; a symbolic link is followed. Throws PlatformError:
+// 53 for a missing file, a folder or anything else that is no ordinary file, read failures.
+std::string ReadWholeFile(const std::string& path);
+
+}  // namespace velmora

@@ -1,0 +1,33 @@
+// The platform error: every errno value the file system gives maps to the number the walk and
+// the start-up branch on, and its description names the path.
+#include <cerrno>
+
+#include <gtest/gtest.h>
+
+#include "base/platform_error.h"
+
+namespace velmora {
+namespace {
+
+TEST(PlatformErrorTest, ErrnoValuesMapToTheirNumbers) {
+    struct Case {
+        int err;
+        int number;
+    };
+    for (const Case& c :
+         {Case{ENOENT, kErrFileNotFound}, Case{ENOTDIR, kErrFileNotFound},
+          Case{EACCES, kErrPathFileAccess}, Case{EPERM, kErrPathFileAccess},
+          Case{EROFS, kErrPathFileAccess}, Case{EISDIR, kErrPathFileAccess},
+          Case{ETXTBSY, kErrPathFileAccess}, Case{EEXIST, kErrPathFileAccess},
+          Case{ENOSPC, kErrDiskFull}, Case{EDQUOT, kErrDiskFull}, Case{EFBIG, kErrDiskFull},
+          Case{EIO, kErrDeviceIo}, Case{ENAMETOOLONG, kErrBadFileName},
+          Case{EILSEQ, kErrBadFileName}, Case{EMFILE, kErrOther}, Case{ENOMEM, kErrOther}}) {
+        EXPECT_EQ(ErrorNumberFromErrno(c.err), c.number) << "errno " << c.err;
+        const PlatformError error = ErrorFromErrno(c.err, "/web/a.htm");
+        EXPECT_EQ(error.number(), c.number) << "errno " << c.err;
+        EXPECT_NE(error.description().find("/web/a.htm"), std::string::npos) << error.description();
+    }
+}
+
+}  // namespace
+}  // namespace velmora
