@@ -56,4 +56,13 @@ void SetAttributesNormal(const FolderRef& folder, const std::string& name) {
     throw ErrorFromErrno(err, folder.PathOf(name));
 }
 
+std::optional<unsigned long long> WritableFileSize(const FolderRef& folder, const std::string& name) {
+    struct stat st {};
+    if (::fstatat(folder.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0) {
+        return std::nullopt;
+    }
+    return static_cast<unsigned long long>(st.st_size);
+}
+
 }  // namespace velmora

@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <optional>
 #include <string>
 
 #include "fs/folder_ref.h"
@@ -15,6 +16,10 @@ namespace velmora {
 bool IsReadOnly(const FolderRef& folder, const std::string& name);
 // The same, with the status of the name as it was read for that.
 bool IsReadOnly(const FolderRef& folder, const std::string& name, struct stat& status);
+
+// The size of the name in the folder when it is an ordinary file with the owner's write
+// permission (not followed); nothing for any other name, and where the look fails.
+std::optional<unsigned long long> WritableFileSize(const FolderRef& folder, const std::string& name);
 
 // Attributes set to normal: the owner's write permission is given back, other bits are kept.
 // Throws PlatformError.

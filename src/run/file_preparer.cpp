@@ -1,8 +1,5 @@
 #include "run/file_preparer.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <deque>
 #include <string_view>
@@ -10,11 +7,15 @@
 #include <utility>
 
 #include "base/platform_error.h"
+#include "fs/attributes.h"
 #include "text/pieces.h"
 
 namespace velmora {
 namespace {
 
+// How often a turn yields before it sleeps on a file still being prepared. A yield costs well
+// under a microsecond and a small page is ready in a few: two hundred of them cover that span,
+// while a large page, whose preparing takes longer, soon goes to the sleeping wait.
 constexpr int kSpins = 200;
 
 }  // namespace
@@ -99,12 +100,9 @@ std::optional<PreparedFile> FilePreparer::Prepare(std::size_t index, const Piece
     const std::string& name = names_[index];
     // Only what the turn would rewrite without a question: an ordinary small file with the
     // owner's write permission.
-    struct stat st {};
-    if (::fstatat(folder_.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0 ||
-        static_cast<unsigned long long>(st.st_size) > limits_.largest_file) {
+    const std::optional<unsigned long long> size = WritableFileSize(folder_, name);
+    if (!size || *size > limits_.largest_file)
         return std::nullopt;
-    }
     PreparedFile file;
     try {
         file.text = ReadFileTextIn(folder_, name, 0, &file.identity, &file.read_file);

@@ -1,6 +1,4 @@
 // ProcessFolder: one level of the walk over a folder, its subfolders and its files.
-#include <sys/stat.h>
-
 #include <deque>
 #include <exception>
 #include <memory>
@@ -69,7 +67,7 @@ class FolderLevel {
     enum class Next { kNextName, kEndLevel };
 
     void Walk() {
-        // 1. Subfolders, from the last in the list to the first.
+        // The subfolders first, from the last in the list to the first.
         if (host_.ReadRunOptions().include_subfolders) {
             host_.OpenFolder(folder_);
             const std::vector<std::string> subfolders = host_.ListSubfolders();
@@ -78,9 +76,9 @@ class FolderLevel {
                 run_.ProcessFolder(*it);
             }
         }
-        // 2.
+        // Then the level's own folder.
         host_.OpenFolder(folder_);
-        // 3. The file set, fixed before the first file.
+        // The file set, fixed before the first file.
         std::vector<std::string> names;
         if (run_.selection_count_ >= 2) {
             mode_ = Mode::kSeveralFiles;
@@ -93,10 +91,10 @@ class FolderLevel {
             mode_ = Mode::kAllFiles;
             names = host_.ListFiles();
         }
-        // 4, 5. Plan and entry 0, once for the level.
+        // The plan and entry 0 of the tables, once for the level.
         if (!PrepareTables(host_.ReadRunOptions()))
             return;
-        // 6. The files.
+        // The files, with a pause before each.
         for (std::size_t index = 0; index < names.size(); ++index) {
             if (Pause())
                 return;

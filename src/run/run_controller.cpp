@@ -34,27 +34,27 @@ void AppendHeader(RunHost& host, const RunOptions& options) {
 RunResult RunController::Run() {
     result_ = RunResult{};
 
-    // 1. Counters.
+    // The counters start at zero.
     file_count_ = 0;
     byte_count_ = 0;
     byte_count_text_ = "0";
     host_.ShowFileCount("0");
     host_.ShowByteCount(byte_count_text_);
 
-    // 2.
+    // The window shows the run.
     running_ = true;
     host_.ShowRunState(RunState::kRunning);
 
-    // 3. Header.
+    // The run's header rows.
     const RunOptions options = host_.ReadRunOptions();
     AppendHeader(host_, options);
 
-    // 4. Selection.
+    // The files selected now are the ones every folder of the walk processes.
     remembered_names_ = host_.SelectedFileNames();
     selection_count_ = static_cast<std::int16_t>(
         std::min<std::size_t>(remembered_names_.size(), std::numeric_limits<std::int16_t>::max()));
 
-    // 5. Warning.
+    // Several files and subfolders: the question whether to stay in this folder.
     bool cancelled = false;
     if (selection_count_ > 1 && options.include_subfolders) {
         const Answer answer = host_.AskYesNoCancel(
@@ -69,11 +69,11 @@ RunResult RunController::Run() {
 
     if (!cancelled) {
         result_.completed = true;
-        // 6, 7.
+        // The file list as the disk has it, and no stop left over from before.
         host_.SyncFileList();
         const std::string start_folder = options.start_folder;
         stop_requested_ = false;
-        // 8.
+        // The walk.
         try {
             ProcessFolder(start_folder);
         } catch (const ProgramEnded&) {
@@ -82,9 +82,9 @@ RunResult RunController::Run() {
             result_.program_ended = true;
             return result_;
         }
-        // 9.
+        // The file list as the run left the disk.
         host_.SyncFileList();
-        // 10. Totals.
+        // The totals.
         const std::string count_text = std::to_string(file_count_);
         const std::string word = run_texts::FilesWord(count_text);
         host_.ShowFilesWord(word);
@@ -96,7 +96,7 @@ RunResult RunController::Run() {
         host_.AppendLog("");
     }
 
-    // 11. End state.
+    // Back to idle, with the one-run options unchecked.
     host_.UncheckOption(OptionBox::kSubfolder);
     host_.UncheckOption(OptionBox::kTag);
     host_.ShowRunState(RunState::kIdle);

@@ -111,17 +111,4 @@ std::vector<std::string_view> PieceStretches(const std::vector<std::string_view>
     return stretches;
 }
 
-std::string JoinPieces(const std::vector<std::string>& pieces) {
-    std::size_t total = 0;
-    for (const std::string& piece : pieces)
-        total += piece.size() + 2;
-    std::string out;
-    out.reserve(total);
-    for (const std::string& piece : pieces) {
-        out += piece;
-        out += "\r\n";
-    }
-    return out;
-}
-
 }  // namespace velmora

@@ -30,8 +30,6 @@ std::optional<std::vector<PieceSpan>> SplitPieceSpans(std::string_view text,
 std::optional<std::vector<std::string>> SplitPieces(std::string_view text,
                                                     const PauseCheck& pause_check);
 
-// The bytes a rewrite writes: every piece followed by CR LF.
-std::string JoinPieces(const std::vector<std::string>& pieces);
 
 // The same bytes as stretches of memory, for one write: pieces that stand in text keep the
 // text's own CR LF after them, and stretches that follow each other in memory become one.

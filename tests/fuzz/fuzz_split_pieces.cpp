@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "support/join_pieces.h"
 #include "text/pieces.h"
 
 namespace {

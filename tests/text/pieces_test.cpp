@@ -10,6 +10,7 @@
 #include "tables/code_table.h"
 #include "text/conversion_plan.h"
 #include "text/convert_text.h"
+#include "support/join_pieces.h"
 #include "text/pieces.h"
 #include "text/strip_tags.h"
 #include "text_test_support.h"
