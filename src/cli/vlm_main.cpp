@@ -17,11 +17,11 @@
 #include "cli/terminal.h"
 #include "log/log_list.h"
 #include "run/run_controller.h"
+#include "run/startup.h"
 #include "tables/code_table.h"
 #include "tables/codepage.h"
 #include "base/platform_error.h"
 #include "tables/selection.h"
-#include "tables/table_file.h"
 
 namespace velmora::cli {
 namespace {
@@ -42,44 +42,11 @@ std::string NowText() {
     return std::string(text, length);
 }
 
-// What start-up leaves: the tables, both selector lists and the texts of the two boxes.
-struct StartupState {
-    TableState tables;
-    std::vector<std::string> old_names;  // cmbOldCP
-    std::vector<std::string> new_names;  // cmbNewCP
-    std::string search_text;             // txtSearch (8-bit)
-    std::string replace_text;            // txtReplace (8-bit)
-    std::optional<std::string> startup_row;
-    bool table_file_missing = false;
-};
-
-// The window's start-up: default selection, then the table file with its start-up line.
-// Throws PlatformError for any error but a missing table file.
-void StartUp(StartupState& state) {
-    const DefaultSelection defaults = SelectDefaultTables(state.tables, true);
-    state.search_text = defaults.search_text;
-    state.replace_text = defaults.replace_text;
-    state.old_names = OldSelectorNames();
-    state.new_names = NewSelectorNames();
-    try {
-        const TableFileResult file = ReadTableFile(kTableFileName, state.tables.custom);
-        state.old_names.insert(state.old_names.end(), file.selector_names.begin(),
-                               file.selector_names.end());
-        state.new_names.insert(state.new_names.end(), file.selector_names.begin(),
-                               file.selector_names.end());
-        state.startup_row = StartupLogLine(NowText());
-    } catch (const PlatformError& error) {
-        if (error.number() != kErrFileNotFound)
-            throw;
-        state.table_file_missing = true;  // optional: no custom names, no start-up line
-    }
-}
-
-void ListTables(const StartupState& state) {
+void ListTables(const Startup& startup) {
     std::string text;
-    for (const std::string& name : state.old_names)
+    for (const std::string& name : startup.old_names)
         text += Cp1250ToUtf8(name) + "\n";
-    for (const std::string& name : state.new_names)
+    for (const std::string& name : startup.new_names)
         text += Cp1250ToUtf8(name) + "\n";
     WriteOut(text);
 }
@@ -130,16 +97,16 @@ struct Controls {
     std::string usage_error;
 };
 
-Controls SetControls(const CliOptions& cli, StartupState& startup) {
+Controls SetControls(const CliOptions& cli, const Startup& startup, TableState& tables) {
     Controls controls;
     const std::optional<std::string> old_name =
-        ChooseTable(cli.from, table_names::kWindows1250, startup.old_names);
+        ChooseTable(cli.from, startup.old_selected, startup.old_names);
     if (!old_name) {
         controls.usage_error = UnknownTable(*cli.from, "--from", startup.table_file_missing);
         return controls;
     }
     const std::optional<std::string> new_name =
-        ChooseTable(cli.to, table_names::kIso88592, startup.new_names);
+        ChooseTable(cli.to, startup.new_selected, startup.new_names);
     if (!new_name) {
         controls.usage_error = UnknownTable(*cli.to, "--to", startup.table_file_missing);
         return controls;
@@ -151,12 +118,12 @@ Controls SetControls(const CliOptions& cli, StartupState& startup) {
     }
 
     const bool search_on = !cli.no_search;
-    std::string search_text = search_on ? startup.search_text : std::string();
-    std::string replace_text = search_on ? startup.replace_text : std::string();
+    std::string search_text = search_on ? startup.defaults.search_text : std::string();
+    std::string replace_text = search_on ? startup.defaults.replace_text : std::string();
     if (cli.from)
-        search_text = SelectOldTable(startup.tables, *old_name, search_on).box_text;
+        search_text = SelectOldTable(tables, *old_name, search_on).box_text;
     if (cli.to)
-        replace_text = SelectNewTable(startup.tables, *new_name, search_on).box_text;
+        replace_text = SelectNewTable(tables, *new_name, search_on).box_text;
     if (cli.search)
         search_text = Utf8ToCp1250(*cli.search);
     if (cli.replace)
@@ -215,9 +182,12 @@ int VlmMain(const std::vector<std::string>& args) {
         return kExitOk;
     }
 
-    StartupState startup;
+    // The window's start-up: the default selection, then the table file of the current folder
+    // with its start-up line. A missing table file is said only with an unknown table name.
+    TableState tables;
+    Startup startup;
     try {
-        StartUp(startup);
+        startup = StartUp(tables, true, {}, NowText);
     } catch (const PlatformError& error) {
         WriteErr("vlm: " + LfLineEnds(error.description()) + "\n");
         return kExitFatal;
@@ -230,15 +200,15 @@ int VlmMain(const std::vector<std::string>& args) {
         return kExitOk;
     }
 
-    Controls controls = SetControls(cli, startup);
+    Controls controls = SetControls(cli, startup, tables);
     if (!controls.usage_error.empty())
         return UsageError(controls.usage_error);
 
     LogList log;
-    if (startup.startup_row)
-        log.Append(*startup.startup_row);  // in the log list, not on standard output
+    if (startup.log_row)
+        log.Append(*startup.log_row);  // in the log list, not on standard output
     CliHost host(std::move(controls.settings), log);
-    RunController controller(host, startup.tables);
+    RunController controller(host, tables);
     controller.set_prepare_ahead(cli.ahead);
     host.AttachStopFlag(&controller.stop_requested());
     InstallInterruptHandler();

@@ -19,6 +19,7 @@
 #include <QSignalBlocker>
 
 #include "run/run_controller.h"
+#include "run/startup.h"
 #include "tables/codepage.h"
 #include "base/platform_error.h"
 #include "tables/selection.h"
@@ -332,44 +333,52 @@ void FrmMain::StartAtWorkingDirectory() {
 bool FrmMain::Load() {
     // Key preview: the window sees every key press before its controls do.
     QApplication::instance()->installEventFilter(this);
+    bool table_file_missing = false;
     try {
+        Startup startup = StartWithBuiltinTables(tables_, ui_.chkSRhide->isChecked());
         {
             const QSignalBlocker old_blocker(ui_.cmbOldCP);
             const QSignalBlocker new_blocker(ui_.cmbNewCP);
-            for (const std::string& name : OldSelectorNames())
+            for (const std::string& name : startup.old_names)
                 ui_.cmbOldCP->addItem(FromCp1250(name), QByteArray::fromStdString(name));
-            for (const std::string& name : NewSelectorNames())
+            for (const std::string& name : startup.new_names)
                 ui_.cmbNewCP->addItem(FromCp1250(name), QByteArray::fromStdString(name));
         }
-        const DefaultSelection defaults = SelectDefaultTables(tables_, ui_.chkSRhide->isChecked());
-        ui_.cmbOldCP->setCurrentIndex(ui_.cmbOldCP->findData(
-            QByteArray::fromStdString(std::string(table_names::kWindows1250)), kNameRole));
-        SetPreview(0, defaults.old_view.preview);
-        SetBoxText(ui_.txtSearch, defaults.search_text);
-        ui_.cmbNewCP->setCurrentIndex(ui_.cmbNewCP->findData(
-            QByteArray::fromStdString(std::string(table_names::kIso88592)), kNameRole));
-        SetPreview(1, defaults.new_view.preview);
-        SetBoxText(ui_.txtReplace, defaults.replace_text);
+        ui_.cmbOldCP->setCurrentIndex(
+            ui_.cmbOldCP->findData(QByteArray::fromStdString(startup.old_selected), kNameRole));
+        SetPreview(0, startup.defaults.old_view.preview);
+        SetBoxText(ui_.txtSearch, startup.defaults.search_text);
+        ui_.cmbNewCP->setCurrentIndex(
+            ui_.cmbNewCP->findData(QByteArray::fromStdString(startup.new_selected), kNameRole));
+        SetPreview(1, startup.defaults.new_view.preview);
+        SetBoxText(ui_.txtReplace, startup.defaults.replace_text);
 
+        // The mask lists the working folder before the table file is read: a folder that
+        // cannot be listed ends start-up with its own error.
         ApplyMask();
 
-        const TableFileResult table_file =
-            ReadTableFile((start_dir_ / kTableFileName).string(), tables_.custom);
-        AppendSelectorNames(table_file.selector_names);
-        host_->AppendLog(StartupLogLine(GeneralDateTime(QDateTime::currentDateTime())));
+        ReadStartupTableFile(startup, tables_, start_dir_,
+                             [] { return GeneralDateTime(QDateTime::currentDateTime()); });
+        AppendSelectorNames(startup.custom_names);
+        if (startup.log_row)
+            host_->AppendLog(*startup.log_row);
+        table_file_missing = startup.table_file_missing;
     } catch (const PlatformError& error) {
-        if (error.number() == kErrFileNotFound) {
-            seam_->ShowMessage(kMissingTableFileMessage, MessageIcon::kNone, kAppTitle);
-        } else {
+        if (error.number() != kErrFileNotFound) {
             seam_->ShowMessage(error.description(), MessageIcon::kNone, kAppTitle);
             program_ended_ = true;
             return false;
         }
+        // Only the file list gets here with 53: the working folder has gone, and the table
+        // file with it.
+        table_file_missing = true;
     } catch (const std::exception& error) {
         seam_->ShowMessage(error.what(), MessageIcon::kNone, kAppTitle);
         program_ended_ = true;
         return false;
     }
+    if (table_file_missing)
+        seam_->ShowMessage(kMissingTableFileMessage, MessageIcon::kNone, kAppTitle);
     ui_.dirList->setFocus();
     return true;
 }
