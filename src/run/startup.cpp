@@ -1,6 +1,6 @@
 #include "run/startup.h"
 
-#include "tables/platform_error.h"
+#include "base/platform_error.h"
 #include "tables/table_file.h"
 
 namespace velmora {

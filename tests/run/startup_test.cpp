@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tables/codepage.h"
-#include "tables/platform_error.h"
+#include "base/platform_error.h"
 #include "tables/table_file.h"
 #include "temp_tree.h"
 
