@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "expected_rows.h"
@@ -15,14 +16,34 @@ namespace {
 const std::string kOld = "\x8A\x9A\x8E\x9E\r\n";
 const std::string kNew = "\xA9\xB9\xAE\xBE\r\n";
 
-enum class Outcome { kConverted, kSkipped, kLevelEnded };
+// What an answer leaves of S: r.htm, z.htm after it, and the rows between those of S/a.htm and
+// m.htm.
+struct Outcome {
+    int exit_code;
+    bool r_converted;  // else r.htm keeps its bytes and stays read-only
+    bool z_converted;
+    std::vector<std::pair<const char*, const char*>> rows;  // file, what its row shows after it
+    const char* totals;
+};
+
+const Outcome kConverted{0,
+                         true,
+                         true,
+                         {{"S/r.htm", " - 6 Byte"}, {"S/z.htm", " - 6 Byte"}},
+                         "UKUPNO: 4 datoteke =   24 Byte"};
+const Outcome kSkipped{0,
+                       false,
+                       true,
+                       {{"S/r.htm", " - (Read-only)"}, {"S/z.htm", " - 6 Byte"}},
+                       "UKUPNO: 4 datoteke =   18 Byte"};
+const Outcome kLevelEnded{1, false, false, {}, "UKUPNO: 3 datoteke =   12 Byte"};
 
 struct ReadOnlyCase {
     const char* label;
     std::vector<std::string> args;     // besides -R
     bool terminal;                     // ask on a pseudo-terminal
     std::vector<std::string> answers;  // typed there
-    Outcome outcome;
+    const Outcome* outcome;
 };
 
 void PrintTo(const ReadOnlyCase& c, std::ostream* out) {
@@ -61,58 +82,35 @@ TEST_P(VlmReadOnly, TheAnswerDecidesTheFileAndItsFolder) {
     EXPECT_EQ(tree_.Read("S/a.htm"), kNew);
     EXPECT_EQ(tree_.Read("m.htm"), kNew);  // the parent goes on whatever S did
 
+    const Outcome& expected = *c.outcome;
+    EXPECT_EQ(result.exit_code, expected.exit_code);
+    EXPECT_EQ(tree_.Read("S/r.htm"), expected.r_converted ? kNew : kOld);
+    EXPECT_EQ(tree_.IsReadOnly("S/r.htm"), !expected.r_converted);
+    EXPECT_EQ(tree_.Read("S/z.htm"), expected.z_converted ? kNew : kOld);
     std::vector<std::string> files{tree_.Path("S/a.htm") + " - 6 Byte"};
-    std::string totals;
-    switch (c.outcome) {
-        case Outcome::kConverted:
-            EXPECT_EQ(result.exit_code, 0);
-            EXPECT_EQ(tree_.Read("S/r.htm"), kNew);
-            EXPECT_FALSE(tree_.IsReadOnly("S/r.htm"));
-            EXPECT_EQ(tree_.Read("S/z.htm"), kNew);
-            files.push_back(r_path + " - 6 Byte");
-            files.push_back(tree_.Path("S/z.htm") + " - 6 Byte");
-            totals = "UKUPNO: 4 datoteke =   24 Byte";
-            break;
-        case Outcome::kSkipped:
-            EXPECT_EQ(result.exit_code, 0);
-            EXPECT_EQ(tree_.Read("S/r.htm"), kOld);
-            EXPECT_TRUE(tree_.IsReadOnly("S/r.htm"));
-            EXPECT_EQ(tree_.Read("S/z.htm"), kNew);
-            files.push_back(r_path + " - (Read-only)");
-            files.push_back(tree_.Path("S/z.htm") + " - 6 Byte");
-            totals = "UKUPNO: 4 datoteke =   18 Byte";
-            break;
-        case Outcome::kLevelEnded:
-            EXPECT_EQ(result.exit_code, 1);
-            EXPECT_EQ(tree_.Read("S/r.htm"), kOld);
-            EXPECT_TRUE(tree_.IsReadOnly("S/r.htm"));
-            EXPECT_EQ(tree_.Read("S/z.htm"), kOld);
-            totals = "UKUPNO: 3 datoteke =   12 Byte";
-            break;
-    }
+    for (const auto& [file, tail] : expected.rows)
+        files.push_back(tree_.Path(file) + tail);
     files.push_back(tree_.Path("m.htm") + " - 6 Byte");
-    EXPECT_EQ(result.Rows(), RunRows(kDefaultHeader, files, totals));
+    EXPECT_EQ(result.Rows(), RunRows(kDefaultHeader, files, expected.totals));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, VlmReadOnly,
     ::testing::Values(
-        ReadOnlyCase{"--read-only yes", {"--read-only", "yes"}, false, {}, Outcome::kConverted},
-        ReadOnlyCase{"--read-only no", {"--read-only=no"}, false, {}, Outcome::kSkipped},
-        ReadOnlyCase{
-            "--read-only cancel", {"--read-only", "cancel"}, false, {}, Outcome::kLevelEnded},
-        ReadOnlyCase{"no terminal: no", {}, false, {}, Outcome::kSkipped},
-        ReadOnlyCase{"terminal: d", {}, true, {"d"}, Outcome::kConverted},
-        ReadOnlyCase{"terminal: n", {}, true, {"n"}, Outcome::kSkipped},
-        ReadOnlyCase{"terminal: o", {}, true, {"o"}, Outcome::kLevelEnded},
-        ReadOnlyCase{
-            "terminal: unclear, asked again", {}, true, {"mozda", " Y "}, Outcome::kConverted},
-        ReadOnlyCase{"terminal: c", {}, true, {"c"}, Outcome::kLevelEnded},
+        ReadOnlyCase{"--read-only yes", {"--read-only", "yes"}, false, {}, &kConverted},
+        ReadOnlyCase{"--read-only no", {"--read-only=no"}, false, {}, &kSkipped},
+        ReadOnlyCase{"--read-only cancel", {"--read-only", "cancel"}, false, {}, &kLevelEnded},
+        ReadOnlyCase{"no terminal: no", {}, false, {}, &kSkipped},
+        ReadOnlyCase{"terminal: d", {}, true, {"d"}, &kConverted},
+        ReadOnlyCase{"terminal: n", {}, true, {"n"}, &kSkipped},
+        ReadOnlyCase{"terminal: o", {}, true, {"o"}, &kLevelEnded},
+        ReadOnlyCase{"terminal: unclear, asked again", {}, true, {"mozda", " Y "}, &kConverted},
+        ReadOnlyCase{"terminal: c", {}, true, {"c"}, &kLevelEnded},
         ReadOnlyCase{"an answer given in advance is not asked",
                      {"--read-only", "no"},
                      true,
                      {},
-                     Outcome::kSkipped}));
+                     &kSkipped}));
 
 TEST(VlmTerminal, TheSeveralFilesWarningIsAskedThereWithItsText) {
     TempTree tree;

@@ -250,6 +250,12 @@ TEST(ChangeFaultTest, ReplacedByALinkOutOfTheTreeBeforeTheRead) {
     EXPECT_TRUE(TemporaryFiles(pages.root).empty());
 }
 
+// Moves folder away to folder.moved and puts a link to target in its place.
+void SwapForALink(const std::string& folder, const std::string& target) {
+    ASSERT_EQ(::rename(folder.c_str(), (folder + ".moved").c_str()), 0);
+    ASSERT_EQ(::symlink(target.c_str(), folder.c_str()), 0);
+}
+
 TEST(ChangeFaultTest, FolderSwappedForALinkOutOfTheTreeDuringItsFiles) {
     SKIP_WITHOUT_TRACER();
     // root/A holds a.htm and b.htm; after a.htm is written, A is moved away and a link to a
@@ -269,11 +275,7 @@ TEST(ChangeFaultTest, FolderSwappedForALinkOutOfTheTreeDuringItsFiles) {
             return !t.at_entry() && t.number() == SYS_renameat &&
                    t.SecondPathArg() == root + "/A/a.htm";
         },
-        [&] {
-            ASSERT_EQ(::rename((root + "/A").c_str(), (root + "/A.moved").c_str()), 0);
-            ASSERT_EQ(::symlink(outside.path().c_str(), (root + "/A").c_str()), 0);
-        },
-        false, {"-R"});
+        [&] { SwapForALink(root + "/A", outside.path()); }, false, {"-R"});
     ReportRow("folder swapped for a link out of the tree between two of its files", 1,
               BytesLost(ReadFile(victim), {secret}));
     EXPECT_EQ(ReadFile(victim), secret)
@@ -306,11 +308,7 @@ TEST(ChangeFaultTest, FolderOnTheWaySwappedForALinkBeforeALevelBelowIt) {
         [&](const Tracee& t) {
             return t.at_entry() && t.number() == SYS_openat && t.PathArg() == root + "/A/B";
         },
-        [&] {
-            ASSERT_EQ(::rename((root + "/A").c_str(), (root + "/A.moved").c_str()), 0);
-            ASSERT_EQ(::symlink(outside.path().c_str(), (root + "/A").c_str()), 0);
-        },
-        false, {"-R"});
+        [&] { SwapForALink(root + "/A", outside.path()); }, false, {"-R"});
     ReportRow("folder on the way swapped for a link out of the tree before a level below it", 1,
               BytesLost(ReadFile(victim), {secret}));
     EXPECT_EQ(ReadFile(victim), secret)

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,10 +23,14 @@ namespace {
 // Three pages in one folder, processed as a, b, c; b is the large one.
 struct ThreePages {
     TempDir dir;
-    std::string a = SampleText(2000, 1);
-    std::string b = SampleText(300000, 2);
-    std::string c = SampleText(2000, 3);
-    explicit ThreePages(const std::string& root = std::string()) {
+    std::string a;
+    std::string b;
+    std::string c;
+    explicit ThreePages(const std::string& root = std::string(), std::size_t b_size = 300000,
+                        unsigned seed = 1)
+        : a(SampleText(2000, seed)),
+          b(SampleText(b_size, seed + 1)),
+          c(SampleText(2000, seed + 2)) {
         const std::string at = root.empty() ? dir.path() : root;
         WriteFile(at + "/a.htm", a);
         WriteFile(at + "/b.htm", b);
@@ -40,64 +45,60 @@ void ExpectFiles(const std::string& root, const std::string& a, const std::strin
     EXPECT_EQ(ReadFile(root + "/c.htm"), c);
 }
 
-TEST(WriteFaultTest, FileSizeLimitEndsTheProgramWithItsMessageAndKeepsTheFile) {
-    // vlm started as a shell starts it: SIGXFSZ at its default action. The write that passes
-    // the limit must come back as an error (the file is too large), not end the process.
-    ThreePages pages;
-    RunSpec request = In(pages.dir.path());
-    request.file_size_limit = 100 * 1024;
-    const RunResult run = RunVlm(request);
-    ExpectFiles(pages.dir.path(), DefaultConversion(pages.a), pages.b, pages.c);
-    ReportRow("RLIMIT_FSIZE 100 KiB, SIGXFSZ default, rewrite of a 300 KB file", 1,
-              BytesLost(ReadFile(pages.dir / "b.htm"), {pages.b}));
-    EXPECT_NE(run.term_signal, SIGXFSZ) << run.Describe();
-    EXPECT_EQ(run.exit_code, 3) << run.Describe();
-    EXPECT_NE(run.err.find("Datoteka je prevelika"), std::string::npos) << run.Describe();
-    EXPECT_TRUE(TemporaryFiles(pages.dir.path()).empty());
-}
+// A rewrite of b.htm that passes a limit: the program ends with the message of the error, the
+// file keeps its old bytes, and the file after it is never reached.
+struct FatalWrite {
+    const char* name;
+    std::size_t b_size;
+    unsigned seed;  // of a.htm; b.htm and c.htm take the two after it
+    std::optional<rlim_t> file_size_limit;
+    bool ignore_sigxfsz;    // as a shell started with SIGXFSZ ignored
+    long long tmpfs_bytes;  // the pages on a tmpfs of this size; 0: in TMPDIR
+    const char* message;    // standard error shows it before the path of b.htm
+    const char* row;        // of the closing table
+};
 
-TEST(WriteFaultTest, FileSizeLimitWithTheSignalIgnored) {
-    ThreePages pages;
-    RunSpec request = In(pages.dir.path());
-    request.file_size_limit = 100 * 1024;
-    request.ignore_sigxfsz = true;
-    const RunResult run = RunVlm(request);
-    EXPECT_EQ(run.exit_code, 3) << run.Describe();
-    EXPECT_NE(run.err.find("Datoteka je prevelika: " + pages.dir.path() + "/b.htm"),
-              std::string::npos)
-        << run.Describe();
-    ExpectFiles(pages.dir.path(), DefaultConversion(pages.a), pages.b, pages.c);
-    EXPECT_TRUE(TemporaryFiles(pages.dir.path()).empty());
-    // The program ended on the error: no totals.
-    EXPECT_EQ(run.out.find("UKUPNO: "), std::string::npos) << run.Describe();
-    ReportRow("RLIMIT_FSIZE 100 KiB, SIGXFSZ ignored", 1,
-              BytesLost(ReadFile(pages.dir / "b.htm"), {pages.b}));
-}
+class FatalWriteError : public ::testing::TestWithParam<FatalWrite> {};
 
-TEST(WriteFaultTest, FullFileSystem) {
-    if (!CanMount())
+TEST_P(FatalWriteError, EndsTheProgramWithItsMessageAndKeepsTheFile) {
+    const FatalWrite& fault = GetParam();
+    if (fault.tmpfs_bytes != 0 && !CanMount())
         GTEST_SKIP() << "no permission to mount a small tmpfs here";
     TempDir dir;
-    // 1 MiB: the 300 KB page fits once, its temporary copy beside it too, a 700 KB one not.
-    SmallFileSystem fs(dir.path(), 1024 * 1024);
-    ASSERT_TRUE(fs.ok());
-    const std::string a = SampleText(2000, 11);
-    const std::string b = SampleText(600000, 12);
-    const std::string c = SampleText(2000, 13);
-    WriteFile(dir / "a.htm", a);
-    WriteFile(dir / "b.htm", b);
-    WriteFile(dir / "c.htm", c);
-    const RunResult run = RunVlm(In(dir.path()));
+    std::optional<SmallFileSystem> fs;
+    if (fault.tmpfs_bytes != 0) {
+        fs.emplace(dir.path(), fault.tmpfs_bytes);
+        ASSERT_TRUE(fs->ok());
+    }
+    const ThreePages pages(dir.path(), fault.b_size, fault.seed);
+    RunSpec request = In(dir.path());
+    request.file_size_limit = fault.file_size_limit;
+    request.ignore_sigxfsz = fault.ignore_sigxfsz;
+    const RunResult run = RunVlm(request);
+    // The write that passes the limit comes back as an error, it does not end the process.
+    EXPECT_NE(run.term_signal, SIGXFSZ) << run.Describe();
     EXPECT_EQ(run.exit_code, 3) << run.Describe();
-    EXPECT_NE(run.err.find("Disk je pun: " + dir.path() + "/b.htm"), std::string::npos)
+    EXPECT_NE(run.err.find(std::string(fault.message) + ": " + dir / "b.htm"), std::string::npos)
         << run.Describe();
-    EXPECT_EQ(ReadFile(dir / "a.htm"), DefaultConversion(a));
-    EXPECT_EQ(ReadFile(dir / "b.htm"), b);
-    EXPECT_EQ(ReadFile(dir / "c.htm"), c);
+    // The program ended on the error: no totals.
+    EXPECT_EQ(run.out.find("UKUPNO: "), std::string::npos) << run.Describe();
+    ExpectFiles(dir.path(), DefaultConversion(pages.a), pages.b, pages.c);
     EXPECT_TRUE(TemporaryFiles(dir.path()).empty());
-    ReportRow("full tmpfs of 1 MiB, rewrite of a 600 KB file", 1,
-              BytesLost(ReadFile(dir / "b.htm"), {b}));
+    ReportRow(fault.row, 1, BytesLost(ReadFile(dir / "b.htm"), {pages.b}));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    WriteFaultTest, FatalWriteError,
+    ::testing::Values(
+        // vlm started as a shell starts it: SIGXFSZ at its default action.
+        FatalWrite{"FileSizeLimit", 300000, 1, 100 * 1024, false, 0, "Datoteka je prevelika",
+                   "RLIMIT_FSIZE 100 KiB, SIGXFSZ default, rewrite of a 300 KB file"},
+        FatalWrite{"FileSizeLimitWithTheSignalIgnored", 300000, 1, 100 * 1024, true, 0,
+                   "Datoteka je prevelika", "RLIMIT_FSIZE 100 KiB, SIGXFSZ ignored"},
+        // 1 MiB: the 300 KB page fits once, its temporary copy beside it too, a 700 KB one not.
+        FatalWrite{"FullFileSystem", 600000, 11, std::nullopt, false, 1024 * 1024, "Disk je pun",
+                   "full tmpfs of 1 MiB, rewrite of a 600 KB file"}),
+    [](const ::testing::TestParamInfo<FatalWrite>& info) { return std::string(info.param.name); });
 
 // Every page holds its new bytes and no temporary file is left; returns the bytes lost.
 long long ExpectAllConverted(const TempDir& dir, const Snapshot& pages) {

@@ -62,6 +62,23 @@ int ReadError(const std::string& path, int shortfall) {
     return -1;
 }
 
+// Runs action in a child process as an unprivileged user (a child of root becomes nobody): it
+// passes when the action raises the access error, and reports done when nothing is raised.
+ChildOutcome AccessErrorAsOrdinaryUser(const std::function<void()>& action, const char* done) {
+    return RunInChild(
+        [&]() -> std::string {
+            try {
+                action();
+                return done;
+            } catch (const PlatformError& e) {
+                return e.number() == kErrPathFileAccess
+                           ? ""
+                           : "error " + std::to_string(e.number()) + ": " + e.description();
+            }
+        },
+        true);
+}
+
 std::string AllByteValues() {
     std::string s;
     for (int i = 0; i < 256; ++i)
@@ -105,18 +122,8 @@ TEST_F(FileTextTest, ReadWithoutPermissionIsAnAccessError) {
     const std::string path = File("secret.txt");
     WriteRaw(path, "secret");
     ASSERT_EQ(::chmod(path.c_str(), 0000), 0);
-    const ChildOutcome outcome = RunInChild(
-        [&]() -> std::string {
-            try {
-                ReadFileText(path, 0);
-                return "the file was read";
-            } catch (const PlatformError& e) {
-                return e.number() == kErrPathFileAccess
-                           ? ""
-                           : "error " + std::to_string(e.number()) + ": " + e.description();
-            }
-        },
-        true);
+    const ChildOutcome outcome =
+        AccessErrorAsOrdinaryUser([&] { ReadFileText(path, 0); }, "the file was read");
     if (outcome.kind == ChildOutcome::kSkipped)
         GTEST_SKIP() << outcome.message;
     EXPECT_EQ(outcome.kind, ChildOutcome::kPassed) << outcome.message;
@@ -336,18 +343,8 @@ TEST_F(FileTextTest, FolderThatTakesNoTemporaryFileIsAnAccessError) {
         ASSERT_EQ(::chown(path.c_str(), test::kNobody, test::kNobody), 0);
     }
     ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
-    const ChildOutcome outcome = RunInChild(
-        [&]() -> std::string {
-            try {
-                RewriteFile(path, {"new"});
-                return "the rewrite reported success";
-            } catch (const PlatformError& e) {
-                return e.number() == kErrPathFileAccess
-                           ? ""
-                           : "error " + std::to_string(e.number()) + ": " + e.description();
-            }
-        },
-        true);
+    const ChildOutcome outcome = AccessErrorAsOrdinaryUser([&] { RewriteFile(path, {"new"}); },
+                                                           "the rewrite reported success");
     if (outcome.kind == ChildOutcome::kSkipped)
         GTEST_SKIP() << outcome.message;
     EXPECT_EQ(outcome.kind, ChildOutcome::kPassed) << outcome.message;

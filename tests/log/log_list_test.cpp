@@ -46,23 +46,25 @@ TEST(LogFileName, AppendsTxtOnlyWhenNoDotAnywhere) {
         EXPECT_EQ(LogFileName(c.box), c.name) << "box: " << c.box;
 }
 
-TEST(LogDelete, OnlySelectedRemovesExactlyTheSelectedRows) {
-    LogList list = MakeList(kRows, {0, 2});
-    list.Delete(true);
-    EXPECT_EQ(Texts(list), (std::vector<std::string>{kRows[1], kRows[3]}));
-    EXPECT_EQ(list.SelectedCount(), 0u);
-}
-
-TEST(LogDelete, WithoutOnlySelectedRemovesAllRowsEvenWhenSomeAreSelected) {
-    LogList list = MakeList(kRows, {1});
-    list.Delete(false);
-    EXPECT_EQ(list.size(), 0u);
-}
-
-TEST(LogDelete, OnlySelectedWithNothingSelectedKeepsTheRows) {
-    LogList list = MakeList(kRows, {});
-    list.Delete(true);
-    EXPECT_EQ(Texts(list), kRows);
+TEST(LogDelete, RemovesTheSelectedRowsOrAll) {
+    struct Case {
+        const char* label;
+        std::vector<std::size_t> selected;
+        bool only_selected;
+        std::vector<std::string> left;
+    };
+    const Case cases[] = {
+        {"only selected removes exactly the selected rows", {0, 2}, true, {kRows[1], kRows[3]}},
+        {"without only selected all rows go, even when some are selected", {1}, false, {}},
+        {"only selected with nothing selected keeps the rows", {}, true, kRows},
+    };
+    for (const Case& c : cases) {
+        LogList list = MakeList(kRows, c.selected);
+        list.Delete(c.only_selected);
+        EXPECT_EQ(Texts(list), c.left) << c.label;
+        EXPECT_EQ(list.size(), c.left.size()) << c.label;
+        EXPECT_EQ(list.SelectedCount(), 0u) << c.label;
+    }
 }
 
 TEST(LogSaveText, EmptyListWritesNothing) {

@@ -1,5 +1,6 @@
 // The run controller: header and totals rows, the count word, the warning for several files
 // with subdirectories, the stop flag and the end state.
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <ostream>
@@ -157,52 +158,74 @@ class WarningTest : public RunFixture {
     }
 };
 
-TEST_F(WarningTest, YesKeepsTheRunInTheStartingFolder) {
-    host.answers = {Answer::kYes};
+// Where each answer to the warning takes the run: a.htm and b.htm are selected, sub holds the
+// same names, c.htm is not selected.
+struct WarningCase {
+    const char* name;
+    Answer answer;
+    bool completed;
+    Rows rows;       // relative paths of the files written, in order
+    Rows untouched;  // relative paths
+    bool unchecked_before_any_folder;
+    friend void PrintTo(const WarningCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class WarningAnswerTest : public WarningTest, public ::testing::WithParamInterface<WarningCase> {};
+
+TEST_P(WarningAnswerTest, DecidesWhereTheSelectedNamesAreTaken) {
+    const WarningCase& c = GetParam();
+    host.answers = {c.answer};
     const RunResult result = run.Run();
     ASSERT_EQ(host.questions.size(), 1u);
     EXPECT_EQ(host.questions[0].text, kWarning);
     EXPECT_EQ(host.questions[0].icon, MessageIcon::kQuestion);
     EXPECT_EQ(host.questions[0].title, "Orva. Velmora");
-    EXPECT_TRUE(result.completed);
-    EXPECT_EQ(host.FileRows(), (Rows{ByteRow("a.htm"), ByteRow("b.htm")}));
-    EXPECT_EQ(tree.Read("sub/a.htm"), kPage1250);
-    EXPECT_EQ(tree.Read("c.htm"), kPage1250);
-    // The box is unchecked before the walk starts.
+    EXPECT_EQ(result.completed, c.completed);
+    Rows rows;
+    for (const std::string& name : c.rows)
+        rows.push_back(ByteRow(name));
+    EXPECT_EQ(host.FileRows(), rows);
+    for (const std::string& name : c.untouched)
+        EXPECT_EQ(tree.Read(name), kPage1250) << name;
+    // Yes unchecks the box before the walk starts; the other answers leave it to the end state.
     const auto uncheck =
         std::find(host.calls.begin(), host.calls.end(), "UncheckOption chkSubfolder");
-    const auto first_open = std::find_if(host.calls.begin(), host.calls.end(),
-                                         [](auto& c) { return c.rfind("OpenFolder", 0) == 0; });
-    EXPECT_LT(uncheck, first_open);
+    const auto first_open = std::find_if(host.calls.begin(), host.calls.end(), [](auto& call) {
+        return call.rfind("OpenFolder", 0) == 0;
+    });
+    EXPECT_EQ(uncheck < first_open, c.unchecked_before_any_folder);
     EXPECT_EQ(run.selection_count(), 2);
     EXPECT_EQ(run.remembered_names(), (Rows{"a.htm", "b.htm"}));
-}
-
-TEST_F(WarningTest, NoWalksTheSubfoldersWithTheSameNames) {
-    host.answers = {Answer::kNo};
-    run.Run();
-    EXPECT_EQ(host.FileRows(), (Rows{ByteRow("sub/a.htm"), ByteRow("sub/b.htm"), ByteRow("a.htm"),
-                                     ByteRow("b.htm")}));
-    EXPECT_EQ(tree.Read("c.htm"), kPage1250);
-}
-
-TEST_F(WarningTest, CancelWalksNothingAndWritesNoTotals) {
-    host.answers = {Answer::kCancel};
-    const RunResult result = run.Run();
-    EXPECT_FALSE(result.completed);
-    EXPECT_EQ(host.log,
-              (Rows{"", "Windows CP-1250 => ISO 8859-2", "Uklanjanje svih HTML tagova !", kRule}));
-    EXPECT_TRUE(host.opened.empty());
-    EXPECT_EQ(host.file_counts, Rows{"0"});
-    EXPECT_EQ(host.byte_counts, Rows{"0"});
-    EXPECT_TRUE(host.files_words.empty());
-    EXPECT_EQ(tree.Read("a.htm"), kPage1250);
+    // Whatever the answer, the run ends in the end state.
     ASSERT_GE(host.calls.size(), 3u);
     EXPECT_EQ(Rows(host.calls.end() - 3, host.calls.end()),
               (Rows{"UncheckOption chkSubfolder", "UncheckOption chkTag", "ShowRunState idle"}));
     EXPECT_FALSE(host.options.include_subfolders);
     EXPECT_FALSE(host.options.strip_tags);
     EXPECT_FALSE(run.running());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, WarningAnswerTest,
+    ::testing::Values(WarningCase{"YesKeepsTheRunInTheStartingFolder", Answer::kYes, true,
+                                  Rows{"a.htm", "b.htm"}, Rows{"sub/a.htm", "c.htm"}, true},
+                      WarningCase{"NoWalksTheSubfoldersWithTheSameNames", Answer::kNo, true,
+                                  Rows{"sub/a.htm", "sub/b.htm", "a.htm", "b.htm"}, Rows{"c.htm"},
+                                  false},
+                      // No folder is opened at all.
+                      WarningCase{"CancelWalksNothing", Answer::kCancel, false, Rows{},
+                                  Rows{"a.htm", "b.htm", "c.htm", "sub/a.htm", "sub/b.htm"}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WarningTest, CancelWritesTheHeaderAndNoTotals) {
+    host.answers = {Answer::kCancel};
+    run.Run();
+    EXPECT_EQ(host.log,
+              (Rows{"", "Windows CP-1250 => ISO 8859-2", "Uklanjanje svih HTML tagova !", kRule}));
+    EXPECT_TRUE(host.opened.empty());
+    EXPECT_EQ(host.file_counts, Rows{"0"});
+    EXPECT_EQ(host.byte_counts, Rows{"0"});
+    EXPECT_TRUE(host.files_words.empty());
 }
 
 TEST_F(WarningTest, OneSelectedFileOrNoSubfoldersAsksNothing) {

@@ -171,19 +171,23 @@ TEST_F(RunFixture, SeveralFilesMissingInASubfolderEndOnlyThatLevel) {
 const std::string kReadOnlyQuestionEnd =
     " je zasticena (read-only)!\r\n\r\nZelite li  SKINUTI ZASTITU  s datoteke?";
 
-}  // namespace
-}  // namespace velmora::testing
+// What each answer to the read-only question about B/b1.htm leaves: B/b2.htm comes after it in
+// the same level, C/c.htm and a.htm in the levels around it.
+struct ReadOnlyCase {
+    const char* name;
+    Answer answer;
+    bool b1_converted;
+    unsigned b1_mode;  // owner write back on Yes, the other bits kept
+    bool b2_converted;
+    Rows rows;                   // relative paths, in the order of their rows
+    const char* left_read_only;  // the row of this file tells it was left as it was
+    const char* files_counted;
+    long long pages_written;
+    bool level_ended_early;
+    friend void PrintTo(const ReadOnlyCase& c, std::ostream* os) { *os << c.name; }
+};
 
-namespace velmora {
-void PrintTo(Answer answer, std::ostream* os) {
-    *os << (answer == Answer::kYes ? "Yes" : answer == Answer::kNo ? "No" : "Cancel");
-}
-}  // namespace velmora
-
-namespace velmora::testing {
-namespace {
-
-class ReadOnlyTest : public RunFixture, public ::testing::WithParamInterface<Answer> {
+class ReadOnlyTest : public RunFixture, public ::testing::WithParamInterface<ReadOnlyCase> {
   protected:
     ReadOnlyTest() {
         for (const char* name : {"a.htm", "B/b1.htm", "B/b2.htm", "C/c.htm"})
@@ -194,50 +198,41 @@ class ReadOnlyTest : public RunFixture, public ::testing::WithParamInterface<Ans
 };
 
 TEST_P(ReadOnlyTest, AnswerDecidesTheFile) {
-    const Answer answer = GetParam();
-    host.answers = {answer};
+    const ReadOnlyCase& c = GetParam();
+    host.answers = {c.answer};
     const RunResult result = run.Run();
     ASSERT_EQ(host.questions.size(), 1u);
     EXPECT_EQ(host.questions[0].text, "Datoteka \r\n\r\n" + P("B/b1.htm") + kReadOnlyQuestionEnd);
     EXPECT_EQ(host.questions[0].icon, MessageIcon::kWarning);
     EXPECT_EQ(host.questions[0].title, "Orva. - vlm");
-    EXPECT_EQ(host.file_counts.back(), answer == Answer::kCancel ? "3" : "4");
+    EXPECT_EQ(host.file_counts.back(), c.files_counted);
     EXPECT_EQ(tree.Read("C/c.htm"), kPageIso);
     EXPECT_EQ(tree.Read("a.htm"), kPageIso);
-    const long long per_file = static_cast<long long>(kPageIso.size());
-    switch (answer) {
-        case Answer::kYes:
-            EXPECT_EQ(tree.Read("B/b1.htm"), kPageIso);
-            EXPECT_EQ(tree.Mode("B/b1.htm"), 0644u);  // owner write back, other bits kept
-            EXPECT_EQ(host.FileRows(), (Rows{ByteRow("C/c.htm"), ByteRow("B/b1.htm"),
-                                             ByteRow("B/b2.htm"), ByteRow("a.htm")}));
-            EXPECT_EQ(run.byte_count(), 4 * per_file);
-            break;
-        case Answer::kNo:
-            EXPECT_EQ(tree.Read("B/b1.htm"), kPage1250);
-            EXPECT_EQ(tree.Mode("B/b1.htm"), 0444u);
-            EXPECT_EQ(host.FileRows(), (Rows{ByteRow("C/c.htm"), P("B/b1.htm") + " - (Read-only)",
-                                             ByteRow("B/b2.htm"), ByteRow("a.htm")}));
-            EXPECT_EQ(run.byte_count(), 3 * per_file);
-            EXPECT_FALSE(result.level_ended_early);
-            break;
-        case Answer::kCancel:
-            // Only the subfolder ends; its parent goes on.
-            EXPECT_EQ(tree.Read("B/b1.htm"), kPage1250);
-            EXPECT_EQ(tree.Read("B/b2.htm"), kPage1250);
-            EXPECT_EQ(host.FileRows(), (Rows{ByteRow("C/c.htm"), ByteRow("a.htm")}));
-            EXPECT_TRUE(result.level_ended_early);
-            break;
+    EXPECT_EQ(tree.Read("B/b1.htm"), c.b1_converted ? kPageIso : kPage1250);
+    EXPECT_EQ(tree.Mode("B/b1.htm"), c.b1_mode);
+    EXPECT_EQ(tree.Read("B/b2.htm"), c.b2_converted ? kPageIso : kPage1250);
+    Rows rows;
+    for (const std::string& name : c.rows) {
+        const bool left = c.left_read_only != nullptr && name == c.left_read_only;
+        rows.push_back(left ? P(name) + " - (Read-only)" : ByteRow(name));
     }
+    EXPECT_EQ(host.FileRows(), rows);
+    EXPECT_EQ(run.byte_count(), c.pages_written * static_cast<long long>(kPageIso.size()));
+    EXPECT_EQ(result.level_ended_early, c.level_ended_early);
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, ReadOnlyTest,
-                         ::testing::Values(Answer::kYes, Answer::kNo, Answer::kCancel),
-                         [](const auto& info) {
-                             return info.param == Answer::kYes  ? std::string("Yes")
-                                    : info.param == Answer::kNo ? std::string("No")
-                                                                : std::string("Cancel");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Answers, ReadOnlyTest,
+    ::testing::Values(ReadOnlyCase{"Yes", Answer::kYes, true, 0644u, true,
+                                   Rows{"C/c.htm", "B/b1.htm", "B/b2.htm", "a.htm"}, nullptr, "4",
+                                   4, false},
+                      ReadOnlyCase{"No", Answer::kNo, false, 0444u, true,
+                                   Rows{"C/c.htm", "B/b1.htm", "B/b2.htm", "a.htm"}, "B/b1.htm",
+                                   "4", 3, false},
+                      // Only the subfolder ends; its parent goes on.
+                      ReadOnlyCase{"Cancel", Answer::kCancel, false, 0444u, false,
+                                   Rows{"C/c.htm", "a.htm"}, nullptr, "3", 2, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct SabotageCase {
     const char* name;

@@ -118,37 +118,39 @@ TEST_F(SelectionTest, DefaultSelection) {
 }
 
 TEST_F(SelectionTest, CustomPreviewsOldSideTenAndDotsNewSideCustomCount) {
+    // Each custom table chosen on both sides, the old side with the search box on or off.
     struct Case {
         int count;
-        std::string old1, new1, old2, new2;
+        const char* name;
+        bool old_search;
+        std::string old_preview, new_preview;
+        const char* old_box;
+        const char* new_box;
+        CodeTable CustomTables::*table;
     };
     const Case cases[] = {
-        {0, "...", "", "...", ""},
-        {3, Entries('[', 1, 3) + "...", Entries('[', 1, 3), Entries('{', 1, 3) + "...",
-         Entries('{', 1, 3)},
-        {25, Entries('[', 1, 10) + "...", Entries('[', 1, 25), Entries('{', 1, 10) + "...",
-         Entries('{', 1, 25)},
+        {0, "Moj set 1", true, "...", "", "charset=prvi", "charset=prvi", &CustomTables::table1},
+        {0, "Moj set 2", false, "...", "", "", "charset=drugi", &CustomTables::table2},
+        {3, "Moj set 1", true, Entries('[', 1, 3) + "...", Entries('[', 1, 3), "charset=prvi",
+         "charset=prvi", &CustomTables::table1},
+        {3, "Moj set 2", false, Entries('{', 1, 3) + "...", Entries('{', 1, 3), "", "charset=drugi",
+         &CustomTables::table2},
+        {25, "Moj set 1", true, Entries('[', 1, 10) + "...", Entries('[', 1, 25), "charset=prvi",
+         "charset=prvi", &CustomTables::table1},
+        {25, "Moj set 2", false, Entries('{', 1, 10) + "...", Entries('{', 1, 25), "",
+         "charset=drugi", &CustomTables::table2},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE("CustomCount " + std::to_string(c.count));
+        SCOPED_TRACE(std::string(c.name) + ", CustomCount " + std::to_string(c.count));
         state_.custom = MakeCustom(c.count);
-        SelectionView old1 = SelectOldTable(state_, "Moj set 1", true);
-        SelectionView new1 = SelectNewTable(state_, "Moj set 1", true);
-        EXPECT_EQ(old1.preview, c.old1);
-        EXPECT_EQ(new1.preview, c.new1);
-        EXPECT_EQ(old1.box_text, "charset=prvi");
-        EXPECT_EQ(new1.box_text, "charset=prvi");
-        EXPECT_EQ(state_.from_table, state_.custom.table1);
-        EXPECT_EQ(state_.to_table, state_.custom.table1);
-
-        SelectionView old2 = SelectOldTable(state_, "Moj set 2", false);
-        SelectionView new2 = SelectNewTable(state_, "Moj set 2", true);
-        EXPECT_EQ(old2.preview, c.old2);
-        EXPECT_EQ(new2.preview, c.new2);
-        EXPECT_EQ(old2.box_text, "");
-        EXPECT_EQ(new2.box_text, "charset=drugi");
-        EXPECT_EQ(state_.from_table, state_.custom.table2);
-        EXPECT_EQ(state_.to_table, state_.custom.table2);
+        SelectionView old_view = SelectOldTable(state_, c.name, c.old_search);
+        SelectionView new_view = SelectNewTable(state_, c.name, true);
+        EXPECT_EQ(old_view.preview, c.old_preview);
+        EXPECT_EQ(new_view.preview, c.new_preview);
+        EXPECT_EQ(old_view.box_text, c.old_box);
+        EXPECT_EQ(new_view.box_text, c.new_box);
+        EXPECT_EQ(state_.from_table, state_.custom.*c.table);
+        EXPECT_EQ(state_.to_table, state_.custom.*c.table);
     }
 }
 

@@ -76,18 +76,26 @@ std::vector<PlanCase> PlanCases() {
     return cases;
 }
 
+PlanInputs Inputs(const std::string& old_name, bool sr, bool cp, std::int16_t count,
+                  const std::string& custom_name1 = kCustomA,
+                  const std::string& custom_name2 = kCustomB) {
+    PlanInputs in;
+    in.old_table_name = old_name;
+    in.search_replace = sr;
+    in.convert_letters = cp;
+    in.custom_name1 = custom_name1;
+    in.custom_name2 = custom_name2;
+    in.custom_count = count;
+    in.custom_loaded = true;
+    return in;
+}
+
 TEST(ComputeConversionPlan, EveryCellOfThePlanTableForBothCaseModes) {
     for (const PlanCase& c : PlanCases()) {
         for (bool case_sensitive : {false, true}) {
-            PlanInputs in;
-            in.old_table_name = c.old_name;
-            in.search_replace = c.search_replace;
-            in.convert_letters = c.convert_letters;
+            PlanInputs in = Inputs(c.old_name, c.search_replace, c.convert_letters, c.custom_count,
+                                   c.custom_name1, c.custom_name2);
             in.case_sensitive = case_sensitive;
-            in.custom_name1 = c.custom_name1;
-            in.custom_name2 = c.custom_name2;
-            in.custom_count = c.custom_count;
-            in.custom_loaded = true;
             ConversionPlan expected = c.expected;
             expected.CaseMode = case_sensitive ? 0 : 1;
             const ConversionPlan got = ComputeConversionPlan(in);
@@ -122,86 +130,66 @@ const CodeTable& Builtin(const char* name) {
     return table ? *table : kNone;
 }
 
-PlanInputs Inputs(const std::string& old_name, bool sr, bool cp, std::int16_t count) {
+struct CheckCase {
+    const char* label;
     PlanInputs in;
-    in.old_table_name = old_name;
-    in.search_replace = sr;
-    in.convert_letters = cp;
-    in.custom_name1 = kCustomA;
-    in.custom_name2 = kCustomB;
-    in.custom_count = count;
-    in.custom_loaded = true;
-    return in;
-}
+    CodeTable from;
+    CodeTable to;
+    bool refused;  // the plan would read past one of the tables
+};
 
-TEST(CheckConversionPlan, RefusesTablesTooShortForThePlan) {
-    struct Case {
-        const char* label;
-        PlanInputs in;
-        CodeTable from;
-        CodeTable to;
-    };
-    const std::vector<Case> cases = {
+std::vector<CheckCase> CheckCases() {
+    constexpr bool kRefused = true;
+    constexpr bool kAccepted = false;
+    return {
         {"custom old with 12 letters, built-in new", Inputs(kCustomA, true, true, 12), TableOf(12),
-         Builtin("ISO 8859-2")},
+         Builtin("ISO 8859-2"), kRefused},
         {"custom old with 12 letters, letters only", Inputs(kCustomA, false, true, 12), TableOf(12),
-         Builtin("Windows CP-1250")},
+         Builtin("Windows CP-1250"), kRefused},
         {"built-in old, custom new with 8 letters", Inputs("Windows CP-1250", true, true, 8),
-         Builtin("Windows CP-1250"), TableOf(8)},
+         Builtin("Windows CP-1250"), TableOf(8), kRefused},
         {"DOS old, custom new with 9 letters", Inputs("MS DOS CP-852", true, true, 9),
-         Builtin("MS DOS CP-852"), TableOf(9)},
+         Builtin("MS DOS CP-852"), TableOf(9), kRefused},
         {"DOS old letters only, custom new with 9 letters", Inputs("MS DOS CP-852", false, true, 9),
-         Builtin("MS DOS CP-852"), TableOf(9)},
+         Builtin("MS DOS CP-852"), TableOf(9), kRefused},
         {"built-in name borne by a custom table with 12 letters",
-         [] {
-             PlanInputs in = Inputs("Windows CP-1250", true, true, 12);
-             in.custom_name1 = "Windows CP-1250";
-             return in;
-         }(),
-         Builtin("Windows CP-1250"), TableOf(12)},
+         Inputs("Windows CP-1250", true, true, 12, "Windows CP-1250"), Builtin("Windows CP-1250"),
+         TableOf(12), kRefused},
+        {"built-in pair", Inputs("Windows CP-1250", true, true, 0), Builtin("Windows CP-1250"),
+         Builtin("Unicode UTF-8"), kAccepted},
+        {"DOS to built-in", Inputs("MS DOS CP-852", true, true, 0), Builtin("MS DOS CP-852"),
+         Builtin("CCDSZ"), kAccepted},
+        {"custom pair of 12", Inputs(kCustomA, true, true, 12), TableOf(12), TableOf(12),
+         kAccepted},
+        {"custom pair of 5", Inputs(kCustomB, false, true, 5), TableOf(5), TableOf(5), kAccepted},
+        {"custom old with 10 letters, built-in new", Inputs(kCustomA, true, true, 10), TableOf(10),
+         Builtin("Windows CP-1250"), kAccepted},
+        {"custom old with 12, search only", Inputs(kCustomA, true, false, 12), TableOf(12),
+         Builtin("Windows CP-1250"), kAccepted},
+        {"built-in old, custom new with 3, search only", Inputs("ISO 8859-2", true, false, 3),
+         Builtin("ISO 8859-2"), TableOf(3), kAccepted},
+        {"custom old without letters, letters only", Inputs(kCustomA, false, true, 0), TableOf(0),
+         TableOf(0), kAccepted},
     };
-    for (const Case& c : cases) {
-        const ConversionPlan plan = ComputeConversionPlan(c.in);
-        const auto refusal = CheckConversionPlan(plan, c.from, c.to);
-        ASSERT_TRUE(refusal.has_value()) << c.label;
-        EXPECT_NE(refusal->find("tablic"), std::string::npos) << c.label << ": " << *refusal;
-        // The pass itself never reads past a table either: it stops with an error.
-        EXPECT_THROW(ConvertText("L1 L9 L10 L11 L12 h", c.from, c.to, plan), PlatformError)
-            << c.label;
-        EXPECT_THROW(ConvertTextPlain("L1 L9 L10 L11 L12 h", c.from, c.to, plan), PlatformError)
-            << c.label;
-    }
 }
 
-TEST(CheckConversionPlan, AcceptsTablesThatHoldEveryVisitedIndex) {
-    struct Case {
-        const char* label;
-        PlanInputs in;
-        CodeTable from;
-        CodeTable to;
-    };
-    const std::vector<Case> cases = {
-        {"built-in pair", Inputs("Windows CP-1250", true, true, 0), Builtin("Windows CP-1250"),
-         Builtin("Unicode UTF-8")},
-        {"DOS to built-in", Inputs("MS DOS CP-852", true, true, 0), Builtin("MS DOS CP-852"),
-         Builtin("CCDSZ")},
-        {"custom pair of 12", Inputs(kCustomA, true, true, 12), TableOf(12), TableOf(12)},
-        {"custom pair of 5", Inputs(kCustomB, false, true, 5), TableOf(5), TableOf(5)},
-        {"custom old with 10 letters, built-in new", Inputs(kCustomA, true, true, 10), TableOf(10),
-         Builtin("Windows CP-1250")},
-        {"custom old with 12, search only", Inputs(kCustomA, true, false, 12), TableOf(12),
-         Builtin("Windows CP-1250")},
-        {"built-in old, custom new with 3, search only", Inputs("ISO 8859-2", true, false, 3),
-         Builtin("ISO 8859-2"), TableOf(3)},
-        {"custom old without letters, letters only", Inputs(kCustomA, false, true, 0), TableOf(0),
-         TableOf(0)},
-    };
-    for (const Case& c : cases) {
+TEST(CheckConversionPlan, RefusesExactlyTheTablesTooShortForThePlan) {
+    for (const CheckCase& c : CheckCases()) {
         const ConversionPlan plan = ComputeConversionPlan(c.in);
         const auto refusal = CheckConversionPlan(plan, c.from, c.to);
-        EXPECT_FALSE(refusal.has_value()) << c.label << ": " << refusal.value_or("");
-        EXPECT_NO_THROW(ConvertText("L1 L5 h", c.from, c.to, plan)) << c.label;
-        EXPECT_NO_THROW(ConvertTextPlain("L1 L5 h", c.from, c.to, plan)) << c.label;
+        if (c.refused) {
+            ASSERT_TRUE(refusal.has_value()) << c.label;
+            EXPECT_NE(refusal->find("tablic"), std::string::npos) << c.label << ": " << *refusal;
+            // The pass itself never reads past a table either: it stops with an error.
+            const std::string text = "L1 L9 L10 L11 L12 h";
+            EXPECT_THROW(ConvertText(text, c.from, c.to, plan), PlatformError) << c.label;
+            EXPECT_THROW(ConvertTextPlain(text, c.from, c.to, plan), PlatformError) << c.label;
+        } else {
+            EXPECT_FALSE(refusal.has_value()) << c.label << ": " << refusal.value_or("");
+            const std::string text = "L1 L5 h";
+            EXPECT_NO_THROW(ConvertText(text, c.from, c.to, plan)) << c.label;
+            EXPECT_NO_THROW(ConvertTextPlain(text, c.from, c.to, plan)) << c.label;
+        }
     }
 }
 

@@ -223,26 +223,32 @@ TEST(ConvertText, SearchTextAfterLettersWhenOldTableIsDos852) {
     const std::string dos_text =
         "\xE6uma \xA6"
         "aba";  // Šuma Žaba in DOS 852
-    // The search text is written in the new table's codes ...
-    const Working new_codes =
-        Prepare("MS DOS CP-852", "Windows CP-1250", true, true, false, "\x8Auma", "X");
-    EXPECT_EQ(Hex(Convert(new_codes, dos_text)), Hex("X \x8E"
-                                                     "aba"));
-    // ... the same text in the old table's codes no longer exists when entry 0 runs ...
-    const Working old_codes =
-        Prepare("MS DOS CP-852", "Windows CP-1250", true, true, false, "\xE6uma", "X");
-    EXPECT_EQ(Hex(Convert(old_codes, dos_text)), Hex("\x8Auma \x8E"
-                                                     "aba"));
-    // ... and what entry 0 inserts is not converted any more.
-    const Working inserted =
-        Prepare("MS DOS CP-852", "Windows CP-1250", true, true, false, "\x8Auma", "\xE6");
-    EXPECT_EQ(Hex(Convert(inserted, dos_text)), Hex("\xE6 \x8E"
-                                                    "aba"));
-    // Without regard to case also when entry 0 comes last.
-    const Working any_case =
-        Prepare("MS DOS CP-852", "Windows CP-1250", true, true, false, "\x9AUMA", "X");
-    EXPECT_EQ(Hex(Convert(any_case, dos_text)), Hex("X \x8E"
-                                                    "aba"));
+    struct Case {
+        const char* label;
+        std::string search;
+        std::string replacement;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"the search text is written in the new table's codes", "\x8Auma", "X",
+         "X \x8E"
+         "aba"},
+        {"the same text in the old table's codes no longer exists when entry 0 runs", "\xE6uma",
+         "X",
+         "\x8Auma \x8E"
+         "aba"},
+        {"what entry 0 inserts is not converted any more", "\x8Auma", "\xE6",
+         "\xE6 \x8E"
+         "aba"},
+        {"without regard to case also when entry 0 comes last", "\x9AUMA", "X",
+         "X \x8E"
+         "aba"},
+    };
+    for (const Case& c : cases) {
+        const Working w =
+            Prepare("MS DOS CP-852", "Windows CP-1250", true, true, false, c.search, c.replacement);
+        EXPECT_EQ(Hex(Convert(w, dos_text)), Hex(c.expected)) << c.label;
+    }
 }
 
 struct SearchCase {

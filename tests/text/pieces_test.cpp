@@ -1,6 +1,7 @@
 // Cutting a text into pieces at line ends and joining them back with CR LF.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <random>
 #include <string>
@@ -46,6 +47,19 @@ std::string Lines98(int first, int last) {
 
 std::string Filler(std::size_t n) {
     return std::string(n, 'a');
+}
+
+// A text of 15990 to 65989 bytes of CR, LF and letters in a mix of its own, long enough for
+// several cuts.
+std::string MixedText(std::mt19937& rng) {
+    const char alphabet[] = {'a', 'b', '\r', '\n'};
+    std::string text(15990 + rng() % 50000, 'a');
+    const unsigned line_end_odds = 2 + rng() % 400;
+    for (char& c : text) {
+        const unsigned r = rng() % line_end_odds;
+        c = r < 2 ? alphabet[2 + rng() % 2] : alphabet[rng() % 2];
+    }
+    return text;
 }
 
 struct CutCase {
@@ -189,15 +203,9 @@ TEST(SplitPieces, NoCharacterIsEverLost) {
     // Texts of CR, LF and letters in every mix, long enough for several cuts: joined back they
     // are the text, or the text followed by one CR LF.
     std::mt19937 rng(20240611);
-    const char alphabet[] = {'a', 'b', '\r', '\n'};
     for (int round = 0; round < 60; ++round) {
-        const std::size_t length = 15990 + rng() % 50000;
-        const unsigned line_end_odds = 2 + rng() % 400;
-        std::string text(length, 'a');
-        for (char& c : text) {
-            const unsigned r = rng() % line_end_odds;
-            c = r < 2 ? alphabet[2 + rng() % 2] : alphabet[rng() % 2];
-        }
+        const std::string text = MixedText(rng);
+        const std::size_t length = text.size();
         const std::vector<std::string> pieces = Split(text);
         ASSERT_FALSE(pieces.empty());
         ASSERT_LE(pieces.size(), length / 16000 + 1);
@@ -220,16 +228,8 @@ TEST(PieceStretches, GiveTheJoinedPiecesWithAsFewStretchesAsTheyStand) {
     std::vector<std::string> texts;
     for (const CutCase& c : CutCases())
         texts.push_back(c.text);
-    const char alphabet[] = {'a', 'b', '\r', '\n'};
-    for (int round = 0; round < 40; ++round) {
-        std::string text(15990 + rng() % 50000, 'a');
-        const unsigned line_end_odds = 2 + rng() % 400;
-        for (char& c : text) {
-            const unsigned r = rng() % line_end_odds;
-            c = r < 2 ? alphabet[2 + rng() % 2] : alphabet[rng() % 2];
-        }
-        texts.push_back(text);
-    }
+    for (int round = 0; round < 40; ++round)
+        texts.push_back(MixedText(rng));
     for (std::size_t t = 0; t < texts.size(); ++t) {
         const std::string& text = texts[t];
         const std::optional<std::vector<PieceSpan>> spans = SplitPieceSpans(text, kNeverStop);
@@ -302,54 +302,52 @@ struct StraddleText {
     }
 };
 
-TEST(SplitPieces, SearchTextAcrossACutStays) {
-    StraddleText t;
-    t.SetLineEnd(20, "END");
-    t.SetLine(21, "BEGIN");
-    t.SetLineEnd(161, "END");
-    t.SetLine(162, "BEGIN");
-    CodeTable from{"end\r\nbegin"};
-    CodeTable to{"joined"};
-    const ConversionPlan search_only{0, 0, 1, 1};
-    std::vector<std::string> pieces = Split(t.text);
-    ASSERT_EQ(pieces.size(), 3u);
-    for (std::string& piece : pieces)
-        piece = ConvertText(piece, from, to, search_only);
-    const std::string out = JoinPieces(pieces);
+// A pass over each piece by itself: what it finds inside piece 0 is edited, the same text across
+// the cut between pieces 0 and 1 is left as it stands.
+struct StraddleCase {
+    const char* label;
+    std::string tail;         // the end of lines 20 and 161
+    std::string head_inside;  // the start of line 21, in piece 0
+    std::string head_across;  // the start of line 162, the first line of piece 1
+    std::function<std::string(const std::string&)> pass;
+    std::size_t at;      // where the edited text stands in the text
+    std::string inside;  // the text the pass finds there
+    std::string edited;  // what the pass puts in its place
+};
 
-    StraddleText expected;
-    expected.SetLineEnd(20, "END");
-    expected.SetLine(21, "BEGIN");
-    expected.SetLineEnd(161, "END");
-    expected.SetLine(162, "BEGIN");
-    const std::size_t at = 19 * 100 + 95;
-    ASSERT_EQ(expected.text.substr(at, 10), "END\r\nBEGIN");
-    expected.text.replace(at, 10, "joined");
-    EXPECT_EQ(out, expected.text);
+std::vector<StraddleCase> StraddleCases() {
+    const CodeTable from{"end\r\nbegin"};
+    const CodeTable to{"joined"};
+    const ConversionPlan search_only{0, 0, 1, 1};
+    return {
+        {"search text", "END", "BEGIN", "BEGIN",
+         [=](const std::string& piece) { return ConvertText(piece, from, to, search_only); },
+         19 * 100 + 95, "END\r\nBEGIN", "joined"},
+        // The tag inside piece 0 goes with the line end inside it.
+        {"tag", "<span", "class=x>", "class=y>",
+         [](const std::string& piece) { return StripTags(piece); }, 19 * 100 + 93,
+         "<span\r\nclass=x>", ""},
+    };
 }
 
-TEST(SplitPieces, TagAcrossACutStays) {
-    StraddleText t;
-    t.SetLineEnd(20, "<span");
-    t.SetLine(21, "class=x>");
-    t.SetLineEnd(161, "<span");
-    t.SetLine(162, "class=y>");
-    std::vector<std::string> pieces = Split(t.text);
-    ASSERT_EQ(pieces.size(), 3u);
-    for (std::string& piece : pieces)
-        piece = StripTags(piece);
-    const std::string out = JoinPieces(pieces);
+TEST(SplitPieces, AnEditAcrossACutStays) {
+    for (const StraddleCase& c : StraddleCases()) {
+        StraddleText t;
+        t.SetLineEnd(20, c.tail);
+        t.SetLine(21, c.head_inside);
+        t.SetLineEnd(161, c.tail);
+        t.SetLine(162, c.head_across);
+        std::vector<std::string> pieces = Split(t.text);
+        ASSERT_EQ(pieces.size(), 3u) << c.label;
+        for (std::string& piece : pieces)
+            piece = c.pass(piece);
+        const std::string out = JoinPieces(pieces);
 
-    StraddleText expected;
-    expected.SetLineEnd(20, "<span");
-    expected.SetLine(21, "class=x>");
-    expected.SetLineEnd(161, "<span");
-    expected.SetLine(162, "class=y>");
-    // The tag inside piece 0 goes with the line end inside it; the one across the cut stays.
-    const std::size_t at = 19 * 100 + 93;
-    ASSERT_EQ(expected.text.substr(at, 15), "<span\r\nclass=x>");
-    expected.text.erase(at, 15);
-    EXPECT_EQ(out, expected.text);
+        std::string expected = t.text;
+        ASSERT_EQ(expected.substr(c.at, c.inside.size()), c.inside) << c.label;
+        expected.replace(c.at, c.inside.size(), c.edited);
+        EXPECT_EQ(out, expected) << c.label;
+    }
 }
 
 }  // namespace

@@ -274,13 +274,26 @@ void RunTest::escapeWhileIdleEndsTheProgram() {
 
 void RunTest::severalSelectedFilesWithSubfolders_data() {
     QTest::addColumn<int>("answer");
-    QTest::newRow("Yes: the start folder only") << static_cast<int>(Answer::kYes);
-    QTest::newRow("No: with the subfolders") << static_cast<int>(Answer::kNo);
-    QTest::newRow("Cancel: nothing") << static_cast<int>(Answer::kCancel);
+    QTest::addColumn<QString>("missing");  // reported not found after the question; empty: none
+    QTest::addColumn<bool>("converted");   // a.htm and b.htm
+    QTest::addColumn<QString>("files");    // the file counter at the end
+    QTest::addColumn<bool>("totals");      // else the log ends with the header
+    QTest::newRow("Yes: the start folder only")
+        << static_cast<int>(Answer::kYes) << QString() << true << "2" << true;
+    // sub lacks a.htm: its not-found message ends that level; the start folder's own files are
+    // processed all the same.
+    QTest::newRow("No: with the subfolders")
+        << static_cast<int>(Answer::kNo) << "sub/a.htm" << true << "3" << true;
+    QTest::newRow("Cancel: nothing")
+        << static_cast<int>(Answer::kCancel) << QString() << false << "0" << false;
 }
 
 void RunTest::severalSelectedFilesWithSubfolders() {
     QFETCH(int, answer);
+    QFETCH(QString, missing);
+    QFETCH(bool, converted);
+    QFETCH(QString, files);
+    QFETCH(bool, totals);
     const FrmMain::Controls& ui = window_->ui();
     ui.filList->item(0)->setSelected(true);
     ui.filList->item(1)->setSelected(true);
@@ -294,29 +307,25 @@ void RunTest::severalSelectedFilesWithSubfolders() {
     QCOMPARE(question.icon, MessageIcon::kQuestion);
     QCOMPARE(question.title, std::string("Orva. Velmora"));
     QVERIFY(question.text.starts_with("Oznacili ste grupu datoteka (2)"));
-
-    const std::vector<std::string> rows = LogRows(*window_);
-    switch (static_cast<Answer>(answer)) {
-        case Answer::kYes:
-            QCOMPARE(ReadBytes(a_), ConvertedPage(kIsoBodyA));
-            QCOMPARE(ReadBytes(b_), ConvertedPage(kIsoBodyB));
-            QCOMPARE(seam_->boxes.size(), std::size_t{1});  // the subfolder was not tried
-            QCOMPARE(ui.lblBrojFiles->text(), QString("2"));
-            break;
-        case Answer::kNo:
-            // sub lacks a.htm: its not-found message ends that level; the start folder's own
-            // files are processed all the same.
-            QCOMPARE(seam_->boxes.size(), std::size_t{2});
-            QCOMPARE(seam_->boxes[1].text, "Datoteka " + dir_->path() + "/sub/a.htm ne postoji");
-            QCOMPARE(ReadBytes(a_), ConvertedPage(kIsoBodyA));
-            QCOMPARE(ReadBytes(inner_), std::string("<p>in <b>sub</b></p>"));
-            break;
-        case Answer::kCancel:
-            QVERIFY(Untouched());
-            QCOMPARE(ui.lblBrojFiles->text(), QString("0"));
-            QCOMPARE(rows.back(), kRule);  // the header without totals
-            break;
+    if (missing.isEmpty()) {
+        QCOMPARE(seam_->boxes.size(), std::size_t{1});  // on Yes the subfolder was not tried
+    } else {
+        QCOMPARE(seam_->boxes.size(), std::size_t{2});
+        QCOMPARE(seam_->boxes[1].text,
+                 "Datoteka " + dir_->path() + "/" + missing.toStdString() + " ne postoji");
     }
+
+    if (converted) {
+        QCOMPARE(ReadBytes(a_), ConvertedPage(kIsoBodyA));
+        QCOMPARE(ReadBytes(b_), ConvertedPage(kIsoBodyB));
+    } else {
+        QVERIFY(Untouched());
+    }
+    QCOMPARE(ReadBytes(inner_), std::string("<p>in <b>sub</b></p>"));
+    QCOMPARE(ui.lblBrojFiles->text(), files);
+    const std::vector<std::string> rows = LogRows(*window_);
+    QVERIFY(!rows.empty());
+    QCOMPARE(rows.back(), totals ? std::string() : kRule);
     VerifyIdle();
 }
 
