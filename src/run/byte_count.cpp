@@ -1,6 +1,6 @@
 #include <string>
 
-#include "run/run_controller.h"
+#include "run/byte_count.h"
 
 namespace velmora {
 

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "fs/folder_ref.h"
+#include "fs/rewrite.h"
 #include "run/piece_conversion.h"
 #include "run/prepare_threads.h"
-#include "fs/rewrite.h"
-#include "fs/folder_ref.h"
 
 namespace velmora {
 

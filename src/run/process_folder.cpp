@@ -12,10 +12,13 @@
 #include "fs/file_read.h"
 #include "fs/path.h"
 #include "fs/rewrite.h"
+#include "run/byte_count.h"
 #include "run/file_preparer.h"
 #include "run/piece_conversion.h"
-#include "run/run_controller.h"
+#include "run/run_host.h"
+#include "run/walk_context.h"
 #include "run/walker_texts.h"
+#include "tables/selection.h"
 #include "text/convert_text.h"
 #include "text/pieces.h"
 
@@ -26,24 +29,9 @@ constexpr std::size_t kLargeFileBytes = std::size_t{1} << 20;
 
 class FolderLevel {
   public:
-    FolderLevel(RunController& run, const std::string& folder)
-        : run_(run), host_(run.host_), folder_(folder) {
-        rewrite_context_.closer = &run_.closer_;
-        if (run_.walk_root_ == nullptr) {
-            // The outermost level holds the tree's folder; every level below reaches its own
-            // folder from it, through no link.
-            try {
-                root_ = FolderRef::Open(folder_);
-                run_.walk_root_ = &root_;
-                run_.walk_root_path_ = folder_;
-            } catch (const PlatformError&) {
-                // The level reports it as any missing folder, where it first needs it.
-            }
-        }
-    }
-    ~FolderLevel() {
-        if (run_.walk_root_ == &root_)
-            run_.walk_root_ = nullptr;
+    FolderLevel(WalkContext& run, const std::string& folder)
+        : run_(run), host_(run.host), folder_(folder) {
+        rewrite_context_.closer = &run_.closer;
     }
     FolderLevel(const FolderLevel&) = delete;
     FolderLevel& operator=(const FolderLevel&) = delete;
@@ -73,20 +61,20 @@ class FolderLevel {
             const std::vector<std::string> subfolders = host_.ListSubfolders();
             for (auto it = subfolders.rbegin(); it != subfolders.rend(); ++it) {
                 host_.OpenFolder(*it);
-                run_.ProcessFolder(*it);
+                WalkFolder(run_, *it);
             }
         }
         // Then the level's own folder.
         host_.OpenFolder(folder_);
         // The file set, fixed before the first file.
         std::vector<std::string> names;
-        if (run_.selection_count_ >= 2) {
+        if (run_.selection_count >= 2) {
             mode_ = Mode::kSeveralFiles;
-            names = run_.remembered_names_;
-        } else if (run_.selection_count_ == 1 && !run_.remembered_names_.empty()) {
+            names = run_.remembered_names;
+        } else if (run_.selection_count == 1 && !run_.remembered_names.empty()) {
             // The name selected when the run started, in every folder of the walk.
             mode_ = Mode::kOneFile;
-            names.push_back(run_.remembered_names_.front());
+            names.push_back(run_.remembered_names.front());
         } else {
             mode_ = Mode::kAllFiles;
             names = host_.ListFiles();
@@ -113,13 +101,13 @@ class FolderLevel {
 
     // The level's files prepared ahead from now on, with the options last read.
     void StartPreparing(const FolderRef& folder, const std::vector<std::string>& names) {
-        if (!run_.prepare_pool_)
-            run_.prepare_pool_ = std::make_unique<PrepareThreads>(run_.prepare_threads_);
+        if (!run_.prepare_pool)
+            run_.prepare_pool = std::make_unique<PrepareThreads>(run_.prepare_threads);
         FilePreparer::Limits limits;
         limits.largest_file = kLargeFileBytes;
-        limits.in_step = run_.prepare_in_step_;
+        limits.in_step = run_.prepare_in_step;
         prepared_recipe_ = RecipeOf(last_options_);
-        preparer_ = std::make_unique<FilePreparer>(*run_.prepare_pool_, folder, names,
+        preparer_ = std::make_unique<FilePreparer>(*run_.prepare_pool, folder, names,
                                                    LevelTables{&from_, &to_, &plan_},
                                                    prepared_recipe_, limits);
         // A rewrite that finds the disk full first frees what the prepared files hold.
@@ -129,8 +117,8 @@ class FolderLevel {
     // Lets pending events run; true when the run has been asked to stop.
     bool Pause() {
         host_.PumpEvents();
-        if (run_.stop_requested_) {
-            run_.result_.stopped = true;
+        if (run_.stop_requested) {
+            run_.result.stopped = true;
             return true;
         }
         return false;
@@ -140,7 +128,7 @@ class FolderLevel {
     // made here, so a table chosen at a pause takes effect at the next folder. False when the
     // tables do not fit the plan: the level ends before any file is touched.
     bool PrepareTables(const RunOptions& options) {
-        TableState& tables = run_.tables_;
+        TableState& tables = run_.tables;
         PlanInputs inputs;
         inputs.old_table_name = options.old_table_name;
         inputs.convert_letters = options.convert_letters;
@@ -150,16 +138,12 @@ class FolderLevel {
         inputs.custom_name2 = tables.custom.name2;
         inputs.custom_count = tables.custom.count;
         inputs.custom_loaded = tables.custom.loaded;
-        run_.plan_ = ComputeConversionPlan(inputs);
-        plan_ = run_.plan_;
+        run_.plan = ComputeConversionPlan(inputs);
+        plan_ = run_.plan;
 
-        if (tables.from_table.empty())
-            tables.from_table.resize(1);
-        if (tables.to_table.empty())
-            tables.to_table.resize(1);
         last_options_ = options;
-        tables.from_table[0] = options.search_box_shown ? options.search_text : std::string();
-        tables.to_table[0] = options.replace_text;
+        SetSearchEntries(tables, options.search_box_shown ? options.search_text : std::string(),
+                         options.replace_text);
         from_ = tables.from_table;
         to_ = tables.to_table;
 
@@ -177,12 +161,12 @@ class FolderLevel {
         const std::optional<std::string> refusal = CheckConversionPlan(plan_, from_, to_);
         if (!refusal)
             return true;
-        if (!run_.stop_requested_) {
+        if (!run_.stop_requested) {
             host_.ShowMessage(*refusal, MessageIcon::kError, kAppTitle);
-            run_.stop_requested_ = true;
-            run_.result_.level_ended_early = true;
+            run_.stop_requested = true;
+            run_.result.level_ended_early = true;
         }
-        run_.result_.stopped = true;
+        run_.result.stopped = true;
         return false;
     }
 
@@ -192,20 +176,20 @@ class FolderLevel {
     const FolderRef& Folder() {
         if (folder_ref_ != nullptr)
             return *folder_ref_;
-        if (run_.walk_root_ == nullptr) {
+        if (!run_.walk_root) {
             own_folder_ = FolderRef::Open(folder_);
             folder_ref_ = &own_folder_;
             return *folder_ref_;
         }
-        const std::string& root = run_.walk_root_path_;
+        const std::string& root = run_.walk_root_path;
         if (folder_ == root) {
-            folder_ref_ = run_.walk_root_;
+            folder_ref_ = &*run_.walk_root;
             return *folder_ref_;
         }
         const std::string prefix = !root.empty() && root.back() == '/' ? root : root + "/";
         if (folder_.size() > prefix.size() && folder_.compare(0, prefix.size(), prefix) == 0) {
             own_folder_ =
-                FolderRef::OpenBeneath(*run_.walk_root_, folder_.substr(prefix.size()), folder_);
+                FolderRef::OpenBeneath(*run_.walk_root, folder_.substr(prefix.size()), folder_);
         } else {
             own_folder_ = FolderRef::Open(folder_);  // a folder the host names outside the tree
         }
@@ -220,10 +204,10 @@ class FolderLevel {
         current_path_ = JoinPath(folder_, name);
         const std::string& path = current_path_;
         host_.ShowCurrentFile(path);
-        ++run_.file_count_;
-        host_.ShowFileCount(std::to_string(run_.file_count_));
+        ++run_.file_count;
+        host_.ShowFileCount(std::to_string(run_.file_count));
         const FolderRef& folder = Folder();
-        if (index == 0 && run_.prepare_threads_ > 0 && names.size() > 1)
+        if (index == 0 && run_.prepare_threads > 0 && names.size() > 1)
             StartPreparing(folder, names);
 
         // A file whose read ends early is handled once more with shortfall 4.
@@ -242,7 +226,7 @@ class FolderLevel {
                     return Next::kNextName;
                 }
                 if (answer == Answer::kCancel) {
-                    run_.result_.level_ended_early = true;
+                    run_.result.level_ended_early = true;
                     return Next::kEndLevel;
                 }
                 SetAttributesNormal(folder, name);
@@ -252,7 +236,7 @@ class FolderLevel {
                                        std::move(prepared->read_file), &*prepared);
             }
             if (prepared)
-                ++run_.prepared_dropped_;
+                ++run_.prepared_dropped;
             std::optional<std::string> text;
             FileIdentity identity;
             UniqueFd read_file;
@@ -266,7 +250,7 @@ class FolderLevel {
                 // Ended early twice: the file keeps its bytes, and the user is told.
                 host_.ShowMessage(run_texts::ChangedWhileReadingMessage(path), MessageIcon::kError,
                                   kWalkerTitle);
-                run_.result_.level_ended_early = true;
+                run_.result.level_ended_early = true;
                 return Next::kNextName;
             }
             return ConvertAndWrite(folder, name, *text, identity, std::move(read_file), nullptr);
@@ -289,18 +273,18 @@ class FolderLevel {
         std::vector<std::string_view> pieces;
         pieces.reserve(spans->size());
         std::deque<std::string> own_bytes;
-        const long long bytes_before = run_.byte_count_;
-        const std::string text_before = run_.byte_count_text_;
+        const long long bytes_before = run_.byte_count;
+        const std::string text_before = run_.byte_count_text;
         for (const PieceSpan& span : *spans) {
             const RunOptions options = host_.ReadRunOptions();
             last_options_ = options;
             if (options.convert_letters || options.search_replace) {
                 if (!plan_checked_ && !AcceptPlan()) {
                     // Nothing of this file is written, so none of it is counted.
-                    if (run_.byte_count_ != bytes_before) {
-                        run_.byte_count_ = bytes_before;
-                        run_.byte_count_text_ = text_before;
-                        host_.ShowByteCount(run_.byte_count_text_);
+                    if (run_.byte_count != bytes_before) {
+                        run_.byte_count = bytes_before;
+                        run_.byte_count_text = text_before;
+                        host_.ShowByteCount(run_.byte_count_text);
                     }
                     return Next::kEndLevel;
                 }
@@ -313,9 +297,9 @@ class FolderLevel {
             const std::string_view piece =
                 ConvertPieceAt(text, span, recipe, LevelTables{&from_, &to_, &plan_}, own_bytes);
             pieces.push_back(piece);
-            run_.byte_count_ += static_cast<long long>(piece.size()) + 2;
-            run_.byte_count_text_ = FormatByteCount(run_.byte_count_);
-            host_.ShowByteCount(run_.byte_count_text_);
+            run_.byte_count += static_cast<long long>(piece.size()) + 2;
+            run_.byte_count_text = FormatByteCount(run_.byte_count);
+            host_.ShowByteCount(run_.byte_count_text);
         }
 
         if (text.size() > kLargeFileBytes)
@@ -326,11 +310,11 @@ class FolderLevel {
             CommitPreparedIn(folder, name, std::move(prepared->rewrite), identity, read_file,
                              rewrite_context_)) {
             length = static_cast<long long>(prepared->bytes.size());
-            ++run_.prepared_used_;
+            ++run_.prepared_used;
         } else {
             if (prepared != nullptr) {
                 prepared->rewrite.Drop();  // made with other options, or refused its rename
-                ++run_.prepared_dropped_;
+                ++run_.prepared_dropped;
             }
             length = RewriteFileIn(folder, name, stretches, identity, std::move(read_file),
                                    rewrite_context_);
@@ -344,12 +328,12 @@ class FolderLevel {
             case kErrFileNotFound:
                 host_.ShowMessage(run_texts::NotFoundMessage(current_path_), MessageIcon::kNone,
                                   kAppTitle);
-                run_.result_.level_ended_early = true;
+                run_.result.level_ended_early = true;
                 return;
             case kErrPathFileAccess:
                 host_.ShowMessage(run_texts::ReadOnlyMediumMessage(current_path_),
                                   MessageIcon::kError, kWalkerTitle);
-                run_.result_.level_ended_early = true;
+                run_.result.level_ended_early = true;
                 return;
             default:
                 EndProgram(error.description());
@@ -371,7 +355,7 @@ class FolderLevel {
         return bytes.empty();
     }
 
-    RunController& run_;
+    WalkContext& run_;
     RunHost& host_;
     const std::string folder_;
     Mode mode_ = Mode::kAllFiles;
@@ -380,7 +364,6 @@ class FolderLevel {
     CodeTable from_;
     CodeTable to_;
     bool plan_checked_ = false;
-    FolderRef root_;        // the tree's folder, on the outermost level
     FolderRef own_folder_;  // this level's folder, when it is not the root
     const FolderRef* folder_ref_ = nullptr;
     RunOptions last_options_;      // as the level last read them
@@ -389,8 +372,8 @@ class FolderLevel {
     RewriteContext rewrite_context_;  // the run's closer, and what the preparer may free
 };
 
-void RunController::ProcessFolder(const std::string& folder) {
-    FolderLevel(*this, folder).Process();
+void WalkFolder(WalkContext& walk, const std::string& folder) {
+    FolderLevel(walk, folder).Process();
 }
 
 }  // namespace velmora

@@ -3,15 +3,16 @@
 #include <algorithm>
 #include <limits>
 
-#include "run/prepare_threads.h"
+#include "base/platform_error.h"
+#include "fs/folder_ref.h"
 #include "run/walker_texts.h"
 #include "tables/codepage.h"
 
 namespace velmora {
 
-RunController::RunController(RunHost& host, TableState& tables) : host_(host), tables_(tables) {}
+RunController::RunController(RunHost& host, TableState& tables)
+    : host_(host), walk_(host, tables) {}
 
-RunController::~RunController() = default;
 namespace {
 
 void AppendHeader(RunHost& host, const RunOptions& options) {
@@ -32,14 +33,14 @@ void AppendHeader(RunHost& host, const RunOptions& options) {
 }  // namespace
 
 RunResult RunController::Run() {
-    result_ = RunResult{};
+    walk_.result = RunResult{};
 
     // The counters start at zero.
-    file_count_ = 0;
-    byte_count_ = 0;
-    byte_count_text_ = "0";
+    walk_.file_count = 0;
+    walk_.byte_count = 0;
+    walk_.byte_count_text = "0";
     host_.ShowFileCount("0");
-    host_.ShowByteCount(byte_count_text_);
+    host_.ShowByteCount(walk_.byte_count_text);
 
     // The window shows the run.
     running_ = true;
@@ -50,15 +51,15 @@ RunResult RunController::Run() {
     AppendHeader(host_, options);
 
     // The files selected now are the ones every folder of the walk processes.
-    remembered_names_ = host_.SelectedFileNames();
-    selection_count_ = static_cast<std::int16_t>(
-        std::min<std::size_t>(remembered_names_.size(), std::numeric_limits<std::int16_t>::max()));
+    walk_.remembered_names = host_.SelectedFileNames();
+    walk_.selection_count = static_cast<std::int16_t>(std::min<std::size_t>(
+        walk_.remembered_names.size(), std::numeric_limits<std::int16_t>::max()));
 
     // Several files and subfolders: the question whether to stay in this folder.
     bool cancelled = false;
-    if (selection_count_ > 1 && options.include_subfolders) {
+    if (walk_.selection_count > 1 && options.include_subfolders) {
         const Answer answer = host_.AskYesNoCancel(
-            run_texts::SeveralFilesWarning(static_cast<long long>(remembered_names_.size())),
+            run_texts::SeveralFilesWarning(static_cast<long long>(walk_.remembered_names.size())),
             MessageIcon::kQuestion, kAppTitle);
         if (answer == Answer::kYes) {
             host_.UncheckOption(OptionBox::kSubfolder);
@@ -68,30 +69,30 @@ RunResult RunController::Run() {
     }
 
     if (!cancelled) {
-        result_.completed = true;
+        walk_.result.completed = true;
         // The file list as the disk has it, and no stop left over from before.
         host_.SyncFileList();
         const std::string start_folder = options.start_folder;
-        stop_requested_ = false;
+        walk_.stop_requested = false;
         // The walk.
         try {
             ProcessFolder(start_folder);
         } catch (const ProgramEnded&) {
             // The program has ended: no totals, no end state.
             running_ = false;
-            result_.program_ended = true;
-            return result_;
+            walk_.result.program_ended = true;
+            return walk_.result;
         }
         // The file list as the run left the disk.
         host_.SyncFileList();
         // The totals.
-        const std::string count_text = std::to_string(file_count_);
+        const std::string count_text = std::to_string(walk_.file_count);
         const std::string word = run_texts::FilesWord(count_text);
         host_.ShowFilesWord(word);
         const std::string joiner = word == "Datoteke" ? " datoteke = " : " datoteka = ";
         host_.AppendLog(std::string(run_texts::kRule));
         host_.AppendLog(std::string(run_texts::kTotalsPrefix) + count_text + joiner +
-                        byte_count_text_ + " Byte");
+                        walk_.byte_count_text + " Byte");
         host_.AppendLog(std::string(run_texts::kRule));
         host_.AppendLog("");
     }
@@ -101,7 +102,29 @@ RunResult RunController::Run() {
     host_.UncheckOption(OptionBox::kTag);
     host_.ShowRunState(RunState::kIdle);
     running_ = false;
-    return result_;
+    return walk_.result;
+}
+
+void RunController::ProcessFolder(const std::string& folder) {
+    // The walk holds the tree's folder for all its levels, and lets it go however it ends.
+    struct HeldRoot {
+        explicit HeldRoot(WalkContext& walk, const std::string& folder) : walk_(walk) {
+            try {
+                walk_.walk_root = FolderRef::Open(folder);
+                walk_.walk_root_path = folder;
+            } catch (const PlatformError&) {
+                // The level reports it as any missing folder, where it first needs it.
+            }
+        }
+        ~HeldRoot() {
+            walk_.walk_root.reset();
+            walk_.walk_root_path.clear();
+        }
+        HeldRoot(const HeldRoot&) = delete;
+        HeldRoot& operator=(const HeldRoot&) = delete;
+        WalkContext& walk_;
+    } root(walk_, folder);
+    WalkFolder(walk_, folder);
 }
 
 }  // namespace velmora

@@ -66,4 +66,13 @@ DefaultSelection SelectDefaultTables(TableState& state, bool search_replace_on) 
     return selection;
 }
 
+void SetSearchEntries(TableState& state, const std::string& search, const std::string& replace) {
+    if (state.from_table.empty())
+        state.from_table.resize(1);
+    if (state.to_table.empty())
+        state.to_table.resize(1);
+    state.from_table[0] = search;
+    state.to_table[0] = replace;
+}
+
 }  // namespace velmora

@@ -36,4 +36,9 @@ struct DefaultSelection {
 // SelectDefaultTables: "Windows CP-1250" old and "ISO 8859-2" new, then the explicit box texts.
 DefaultSelection SelectDefaultTables(TableState& state, bool search_replace_on);
 
+// The walk's overwrite of entry 0 of both working tables, once for every folder: the search text
+// (empty while the search box is hidden) and the replacement text. A table with no entry yet
+// gets one. Nothing of it reaches the built-in or the custom tables.
+void SetSearchEntries(TableState& state, const std::string& search, const std::string& replace);
+
 }  // namespace velmora

@@ -1,0 +1,69 @@
+// What the levels of one walk share: owned by the run's controller and lent to each level, which
+// reaches the window and the platform only through the host in it.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fs/closer.h"
+#include "fs/folder_ref.h"
+#include "run/prepare_threads.h"
+#include "run/run_host.h"
+#include "tables/code_table.h"
+#include "text/conversion_plan.h"
+
+namespace velmora {
+
+struct RunResult {
+    bool completed = false;          // the walk ran (not cancelled at the warning)
+    bool level_ended_early = false;  // a message was shown or Cancel answered in a level
+    bool stopped = false;            // the stop request ended the walk
+    bool program_ended = false;      // an error ended the program (no totals)
+};
+
+struct WalkContext {
+    WalkContext(RunHost& run_host, TableState& table_state) : host(run_host), tables(table_state) {}
+
+    RunHost& host;
+    // The working tables: each level sets their entry 0 to the search and the replacement text
+    // (SetSearchEntries) and converts with a copy of them.
+    TableState& tables;
+    // StopRequested: set by cmdExit during a run and by any key press (or SIGINT in vlm).
+    std::atomic<bool> stop_requested{false};
+    RunResult result;
+
+    // The files selected when the run started: every folder of the walk takes them.
+    std::int16_t selection_count = 0;
+    std::vector<std::string> remembered_names;
+
+    // The counters and the plan of the last folder, kept between runs.
+    long long file_count = 0;
+    long long byte_count = 0;
+    std::string byte_count_text = "0";
+    ConversionPlan plan;
+
+    // The tree's folder while a walk runs: every level below reaches its own folder from it,
+    // through no link. Empty where it could not be opened (the level meets that error itself).
+    std::optional<FolderRef> walk_root;
+    std::string walk_root_path;
+
+    // Files of a folder prepared ahead of their turn (0 threads: none).
+    int prepare_threads = 0;
+    bool prepare_in_step = false;
+    long long prepared_used = 0;
+    long long prepared_dropped = 0;
+    std::unique_ptr<PrepareThreads> prepare_pool;  // made at the first folder that uses it
+
+    // Closes the replaced files' last references in the background; its end waits for them.
+    Closer closer;
+};
+
+// One level of the walk over a folder: its subfolders (each a level of its own), then its files.
+// Within the walk whose tree's folder the context holds.
+void WalkFolder(WalkContext& walk, const std::string& folder);
+
+}  // namespace velmora
