@@ -83,7 +83,7 @@ std::string Lower(std::string_view text) {
 std::string Apply(const OptionDef& def, const std::string& value, CliOptions& options) {
     switch (def.id) {
         case Opt::kDir:
-            options.dir = value;
+            options.start_folder = value;
             break;
         case Opt::kFrom:
             options.from = value;
@@ -92,7 +92,7 @@ std::string Apply(const OptionDef& def, const std::string& value, CliOptions& op
             options.to = value;
             break;
         case Opt::kNoLetters:
-            options.no_letters = true;
+            options.convert_letters = false;
             break;
         case Opt::kSearch:
             options.search = value;
@@ -101,7 +101,7 @@ std::string Apply(const OptionDef& def, const std::string& value, CliOptions& op
             options.replace = value;
             break;
         case Opt::kNoSearch:
-            options.no_search = true;
+            options.search_replace = false;
             break;
         case Opt::kCase:
             options.case_sensitive = true;
@@ -110,7 +110,7 @@ std::string Apply(const OptionDef& def, const std::string& value, CliOptions& op
             options.strip_tags = true;
             break;
         case Opt::kRecursive:
-            options.recursive = true;
+            options.include_subfolders = true;
             break;
         case Opt::kMask:
             options.mask = value;
@@ -249,7 +249,7 @@ ParseResult ParseCliOptions(const std::vector<std::string>& args) {
         }
     }
 
-    if (options.no_search && (options.search || options.replace))
+    if (!options.search_replace && (options.search || options.replace))
         return fail(
             "--search i --replace ne idu uz --no-search (trazenje i zamjena su iskljuceni)");
     if (std::string error = CheckNames(options.names); !error.empty())

@@ -12,16 +12,16 @@ namespace velmora::cli {
 enum class AnswerPolicy { kAsk, kYes, kNo, kCancel };
 
 struct CliOptions {
-    std::optional<std::string> dir;      // -C: the folder open in dirList (file-system bytes)
+    std::optional<std::string> start_folder;  // -C: the folder open in dirList (file-system bytes)
     std::optional<std::string> from;     // -f: cmbOldCP, as typed (UTF-8)
     std::optional<std::string> to;       // -t: cmbNewCP, as typed (UTF-8)
-    bool no_letters = false;             // chkCPhide unchecked
+    bool convert_letters = true;         // chkCPhide; --no-letters unchecks it
     std::optional<std::string> search;   // -s: txtSearch, as typed (UTF-8)
     std::optional<std::string> replace;  // -r: txtReplace, as typed (UTF-8)
-    bool no_search = false;              // chkSRhide unchecked
+    bool search_replace = true;          // chkSRhide; --no-search unchecks it
     bool case_sensitive = false;         // chkCase
     bool strip_tags = false;             // chkTag
-    bool recursive = false;              // chkSubfolder
+    bool include_subfolders = false;     // chkSubfolder (-R)
     std::string mask = "*.htm";          // cmbMaska (file-system bytes)
     std::vector<std::string> names;      // the selected rows of filList, in the order given
     std::optional<AnswerPolicy> read_only;

@@ -111,13 +111,13 @@ Controls SetControls(const CliOptions& cli, const Startup& startup, TableState& 
         controls.usage_error = UnknownTable(*cli.to, "--to", startup.table_file_missing);
         return controls;
     }
-    const std::optional<std::string> start_folder = StartFolder(cli.dir);
+    const std::optional<std::string> start_folder = StartFolder(cli.start_folder);
     if (!start_folder) {
-        controls.usage_error = "mapa '" + cli.dir.value_or(".") + "' ne postoji";
+        controls.usage_error = "mapa '" + cli.start_folder.value_or(".") + "' ne postoji";
         return controls;
     }
 
-    const bool search_on = !cli.no_search;
+    const bool search_on = cli.search_replace;
     std::string search_text = search_on ? startup.defaults.search_text : std::string();
     std::string replace_text = search_on ? startup.defaults.replace_text : std::string();
     if (cli.from)
@@ -130,12 +130,12 @@ Controls SetControls(const CliOptions& cli, const Startup& startup, TableState& 
         replace_text = Utf8ToCp1250(*cli.replace);
 
     RunOptions& options = controls.settings.options;
-    options.convert_letters = !cli.no_letters;
+    options.convert_letters = cli.convert_letters;
     options.search_replace = search_on;
     options.search_box_shown = !cli.strip_tags;
     options.case_sensitive = cli.case_sensitive;
     options.strip_tags = cli.strip_tags;
-    options.include_subfolders = cli.recursive;
+    options.include_subfolders = cli.include_subfolders;
     options.mask = cli.mask;
     options.old_table_name = *old_name;
     options.new_table_name = *new_name;

@@ -15,9 +15,9 @@ TEST(ParseCliOptions, ValuesAttachedOrApartAndBundledFlags) {
          "", "--log=x", "--here-only", "Da", "--read-only=CANCEL", "--", "--strip-tags", "-"});
     ASSERT_TRUE(parsed.ok()) << parsed.error;
     const CliOptions& o = parsed.options;
-    EXPECT_TRUE(o.recursive);
+    EXPECT_TRUE(o.include_subfolders);
     EXPECT_TRUE(o.case_sensitive);
-    EXPECT_EQ(o.dir, "site");
+    EXPECT_EQ(o.start_folder, "site");
     EXPECT_EQ(o.from, "DOS");
     EXPECT_EQ(o.to, "cp1250");
     EXPECT_EQ(o.mask, "txt*");
@@ -30,14 +30,23 @@ TEST(ParseCliOptions, ValuesAttachedOrApartAndBundledFlags) {
     EXPECT_EQ(o.names, (std::vector<std::string>{"a.htm", "--strip-tags", "-"}));
 }
 
+TEST(ParseCliOptions, TheNoFlagsUncheckTheirBoxes) {
+    const ParseResult parsed = ParseCliOptions({"--no-letters", "--no-search"});
+    ASSERT_TRUE(parsed.ok()) << parsed.error;
+    EXPECT_FALSE(parsed.options.convert_letters);
+    EXPECT_FALSE(parsed.options.search_replace);
+    EXPECT_FALSE(parsed.options.include_subfolders);
+}
+
 TEST(ParseCliOptions, DefaultsStandForTheWindowsDesignValues) {
     const ParseResult parsed = ParseCliOptions({});
     ASSERT_TRUE(parsed.ok());
     const CliOptions& o = parsed.options;
     EXPECT_EQ(o.mask, "*.htm");
-    EXPECT_FALSE(o.dir || o.from || o.to || o.search || o.replace || o.log_file);
+    EXPECT_FALSE(o.start_folder || o.from || o.to || o.search || o.replace || o.log_file);
     EXPECT_FALSE(o.read_only || o.here_only);
-    EXPECT_FALSE(o.no_letters || o.no_search || o.case_sensitive || o.strip_tags || o.recursive);
+    EXPECT_TRUE(o.convert_letters && o.search_replace);
+    EXPECT_FALSE(o.case_sensitive || o.strip_tags || o.include_subfolders);
     EXPECT_TRUE(o.names.empty());
 }
 
