@@ -5,11 +5,15 @@
 #include <vector>
 
 #include "expected_rows.h"
-#include "temp_tree.h"
-#include "vlm_process.h"
+#include "support/temp_tree.h"
+#include "support/vlm_process.h"
 
 namespace velmora::cli_test {
 namespace {
+
+using velmora::testing::RunVlm;
+using velmora::testing::TempTree;
+using velmora::testing::VlmOutput;
 
 const std::vector<std::string> kOldNames{"Windows CP-1250", "ISO 8859-2",     "Unicode UTF-8",
                                          "MS DOS CP-852",   "CROSCII CP-999", "Symbolic HTML tags"};

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "ordinary_user.h"
 #include "run/listing.h"
 #include "run_fixture.h"
+#include "support/ordinary_user.h"
 #include "tables/platform_error.h"
 
 namespace velmora::testing {

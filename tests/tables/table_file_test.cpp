@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include "ordinary_user.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "support/ordinary_user.h"
+#include "support/temp_tree.h"
 #include "tables/platform_error.h"
 
 namespace velmora {
@@ -21,17 +22,7 @@ using Names = std::vector<std::string>;
 
 class TableFileTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "velmora-tables-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        path_ = (dir_ / kTableFileName).string();
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(dir_, ignored);
-    }
+    void SetUp() override { path_ = (dir_ / kTableFileName).string(); }
     void Write(const std::string& bytes) {
         std::ofstream out(path_, std::ios::binary | std::ios::trunc);
         out << bytes;
@@ -54,7 +45,8 @@ class TableFileTest : public ::testing::Test {
         return 0;
     }
 
-    fs::path dir_;
+    const testing::TempTree tree_;
+    const fs::path dir_{tree_.root()};
     std::string path_;
     CustomTables custom_;
 };

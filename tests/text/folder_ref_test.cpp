@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "support/temp_tree.h"
 #include "tables/platform_error.h"
 #include "text/file_text.h"
 #include "text/folder_ref.h"
@@ -22,8 +23,8 @@ using test::WriteRaw;
 class FolderRefTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(dir_.ok());
-        ASSERT_TRUE(outside_.ok());
+        ASSERT_TRUE(dir_.Exists(""));
+        ASSERT_TRUE(outside_.Exists(""));
         // tree/A/B/f.htm, tree/L -> outside (which has B/f.htm too), tree/A/M -> A/B.
         for (const std::string sub : {"/tree", "/tree/A", "/tree/A/B"})
             ASSERT_EQ(::mkdir((dir_.path() + sub).c_str(), 0755), 0);
@@ -35,8 +36,8 @@ class FolderRefTest : public ::testing::Test {
     }
     std::string Tree() const { return dir_.path() + "/tree"; }
 
-    test::ScratchFolder dir_;
-    test::ScratchFolder outside_;
+    testing::TempTree dir_;
+    testing::TempTree outside_;
 };
 
 // The folder's own f.htm, read through the held folder; "" when it is refused.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_tree.h"
 #include "tables/code_table.h"
 #include "text/conversion_plan.h"
 #include "text/convert_text.h"
@@ -108,12 +109,12 @@ std::vector<GoldenCase> ReadManifest() {
 TEST(GoldenFiles, EveryCaseOfTheManifest) {
     const std::vector<GoldenCase> cases = ReadManifest();
     ASSERT_GE(cases.size(), 7u);
-    test::ScratchFolder dir;
-    ASSERT_TRUE(dir.ok());
+    testing::TempTree dir;
+    ASSERT_TRUE(dir.Exists(""));
     for (const GoldenCase& c : cases) {
         SCOPED_TRACE("manifest line " + std::to_string(c.line) + ": " + c.input);
         const std::string data = std::string(VELMORA_TEST_DATA) + "/";
-        const std::string path = dir.File(c.input);
+        const std::string path = dir.Path(c.input);
         test::WriteRaw(path, test::ReadRaw(data + c.input));
 
         const CodeTable* old_table = FindCodeTable(c.old_table, CustomTables{});

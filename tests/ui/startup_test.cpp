@@ -54,8 +54,8 @@ class StartupTest : public QObject {
 };
 
 void StartupTest::withoutTableFile() {
-    ScratchDir dir;
-    QVERIFY(dir.valid());
+    TempTree dir;
+    QVERIFY(dir.EnterAsCurrentFolder());
     dir.Write("a.htm", "<html></html>");
     dir.Write("b.htm", "x");
     dir.Write("notes.txt", "x");
@@ -116,8 +116,8 @@ void StartupTest::withoutTableFile() {
 }
 
 void StartupTest::withTableFile() {
-    ScratchDir dir;
-    QVERIFY(dir.valid());
+    TempTree dir;
+    QVERIFY(dir.EnterAsCurrentFolder());
     dir.Write("vlm.cfg", kTableFile);
     RecordingSeam seam;
     bool loaded = false;
@@ -160,8 +160,8 @@ void StartupTest::otherStartupErrorsEndTheProgram_data() {
 void StartupTest::otherStartupErrorsEndTheProgram() {
     QFETCH(bool, folder);
     QFETCH(QByteArray, contents);
-    ScratchDir dir;
-    QVERIFY(dir.valid());
+    TempTree dir;
+    QVERIFY(dir.EnterAsCurrentFolder());
     if (folder)
         dir.MakeFolder("vlm.cfg");
     else
@@ -180,8 +180,8 @@ void StartupTest::otherStartupErrorsEndTheProgram() {
 }
 
 void StartupTest::windowFrame() {
-    ScratchDir dir;
-    QVERIFY(dir.valid());
+    TempTree dir;
+    QVERIFY(dir.EnterAsCurrentFolder());
     RecordingSeam seam;
     auto window = OpenMainWindow(seam);
     QCOMPARE(window->windowTitle(), QString("Orva. Velmora"));
@@ -200,8 +200,8 @@ void StartupTest::windowFrame() {
 }
 
 void StartupTest::aboutBox() {
-    ScratchDir dir;
-    QVERIFY(dir.valid());
+    TempTree dir;
+    QVERIFY(dir.EnterAsCurrentFolder());
     RecordingSeam seam;
     auto window = OpenMainWindow(seam);
     seam.boxes.clear();
