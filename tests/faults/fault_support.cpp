@@ -20,6 +20,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "support/published_tables.h"
+
 namespace faults {
 namespace {
 
@@ -597,8 +599,8 @@ SmallFileSystem::~SmallFileSystem() {
 
 // ---------------------------------------------------------------- conversions
 
-const std::string kLettersCp1250 = "\xC8\xE8\xC6\xE6\xD0\xF0\x8A\x9A\x8E\x9E";
-const std::string kLettersIso = "\xC8\xE8\xC6\xE6\xD0\xF0\xA9\xB9\xAE\xBE";
+const std::string kLettersCp1250 = velmora::testing::LettersOf("Windows CP-1250");
+const std::string kLettersIso = velmora::testing::LettersOf("ISO 8859-2");
 
 std::string DefaultConversion(const std::string& text) {
     // Entry 0 first: every "charset=windows-1250", without regard to ASCII letter case (the

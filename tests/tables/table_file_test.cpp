@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/ordinary_user.h"
+#include "support/published_tables.h"
 #include "support/temp_tree.h"
 #include "tables/platform_error.h"
 
@@ -59,6 +60,28 @@ void ExpectExampleTables(const TableFileResult& result, const CustomTables& cust
     EXPECT_EQ(custom.count, 3);
     EXPECT_EQ(custom.table1, (CodeTable{"charset=windows-1250", "\xC8", "\xE8", "\x8A"}));
     EXPECT_EQ(custom.table2, (CodeTable{"charset=us-ascii", "Ch", "ch", "Sh"}));
+}
+
+// The example files here are the example table file the other tests write, with each of the
+// three line ends.
+TEST(TableFileData, ExampleFilesAreTheExampleWithEachLineEnd) {
+    const std::string& example = testing::kExampleTableFile;
+    std::string cr;
+    std::string lf;
+    for (std::size_t i = 0; i < example.size(); ++i) {
+        if (example.compare(i, 2, "\r\n") == 0) {
+            cr += '\r';
+            lf += '\n';
+            ++i;
+        } else {
+            cr += example[i];
+            lf += example[i];
+        }
+    }
+    const std::string data = std::string(VELMORA_TEST_DATA) + "/";
+    EXPECT_EQ(testing::ReadFile(data + "example.cfg"), example);
+    EXPECT_EQ(testing::ReadFile(data + "example_cr.cfg"), cr);
+    EXPECT_EQ(testing::ReadFile(data + "example_lf.cfg"), lf);
 }
 
 TEST_F(TableFileTest, ExampleFileFillsBothTables) {
