@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "support/ordinary_user.h"
+
 namespace velmora::test {
 
 // A string of the given byte values.
@@ -78,7 +80,7 @@ inline unsigned FileMode(const std::string& path) {
     return st.st_mode & 07777;
 }
 
-inline constexpr uid_t kNobody = 65534;
+inline constexpr uid_t kNobody = testing::kNobody;
 
 // What a check run in a child process reported.
 struct ChildOutcome {
