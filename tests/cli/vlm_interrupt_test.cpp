@@ -7,11 +7,16 @@
 #include <vector>
 
 #include "expected_rows.h"
-#include "temp_tree.h"
-#include "vlm_process.h"
+#include "support/temp_tree.h"
+#include "support/vlm_process.h"
 
 namespace velmora::cli_test {
 namespace {
+
+using velmora::testing::TempTree;
+using velmora::testing::VlmLaunch;
+using velmora::testing::VlmOutput;
+using velmora::testing::VlmProcess;
 
 // A file of 40 lines of 998 characters with CR LF: three pieces, letters in every line.
 std::string BigFile(char filler) {
@@ -76,7 +81,7 @@ TEST(VlmInterrupt, StopsAtTheNextPauseWritesTheTotalsAndExits130) {
     process.Signal(SIGINT);
     const VlmOutput result = process.Finish();
 
-    EXPECT_EQ(result.signal, 0);
+    EXPECT_EQ(result.term_signal, 0);
     EXPECT_EQ(result.exit_code, 130) << result.err;
     EXPECT_EQ(result.err, "");
 

@@ -5,11 +5,15 @@
 #include <vector>
 
 #include "expected_rows.h"
-#include "temp_tree.h"
-#include "vlm_process.h"
+#include "support/temp_tree.h"
+#include "support/vlm_process.h"
 
 namespace velmora::cli_test {
 namespace {
+
+using velmora::testing::RunVlm;
+using velmora::testing::TempTree;
+using velmora::testing::VlmOutput;
 
 // A Windows-1250 page: the charset declaration and the ten letters Č č Ć ć Đ đ Š š Ž ž.
 const std::string kPage =

@@ -7,11 +7,16 @@
 #include <vector>
 
 #include "expected_rows.h"
-#include "temp_tree.h"
-#include "vlm_process.h"
+#include "support/temp_tree.h"
+#include "support/vlm_process.h"
 
 namespace velmora::cli_test {
 namespace {
+
+using velmora::testing::TempTree;
+using velmora::testing::VlmLaunch;
+using velmora::testing::VlmOutput;
+using velmora::testing::VlmProcess;
 
 const std::string kOld = "\x8A\x9A\x8E\x9E\r\n";
 const std::string kNew = "\xA9\xB9\xAE\xBE\r\n";

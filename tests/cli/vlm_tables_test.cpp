@@ -5,23 +5,19 @@
 #include <vector>
 
 #include "expected_rows.h"
-#include "temp_tree.h"
-#include "vlm_process.h"
+#include "support/published_tables.h"
+#include "support/temp_tree.h"
+#include "support/vlm_process.h"
 
 namespace velmora::cli_test {
 namespace {
 
-const std::vector<std::string> kOldNames{"Windows CP-1250", "ISO 8859-2",     "Unicode UTF-8",
-                                         "MS DOS CP-852",   "CROSCII CP-999", "Symbolic HTML tags"};
-const std::vector<std::string> kNewNames{"Windows CP-1250",   "ISO 8859-2",     "Unicode UTF-8",
-                                         "MS DOS CP-852",     "CROSCII CP-999", "CCDSZ",
-                                         "Symbolic HTML tags"};
-
-// The example table file: two tables pairing Č, č and Š with two-letter forms.
-const std::string kExampleCfg =
-    "(set1);\r\n___Imena\r\nMoj set 1;Moj set 2\r\n___PrviSet\r\ncharset=windows-1250\r\n"
-    "___DrugiSet\r\ncharset=us-ascii\r\n___Start\r\nchr(200);Ch\r\nchr(232);ch\r\nchr(138);Sh\r\n"
-    "___Kraj\r\n";
+using velmora::testing::kExampleTableFile;
+using velmora::testing::kNewTableNames;
+using velmora::testing::kOldTableNames;
+using velmora::testing::RunVlm;
+using velmora::testing::TempTree;
+using velmora::testing::VlmOutput;
 
 std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string>& b) {
     a.insert(a.end(), b.begin(), b.end());
@@ -34,7 +30,7 @@ TEST(VlmListTables, BuiltInNamesOfBothSidesWithoutTableFile) {
 
     EXPECT_EQ(result.exit_code, 0);
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(result.Rows(), Concat(kOldNames, kNewNames));
+    EXPECT_EQ(result.Rows(), Concat(kOldTableNames, kNewTableNames));
 }
 
 TEST(VlmListTables, CustomNamesFollowOnBothSidesEveryNamesLineCounting) {
@@ -51,7 +47,8 @@ TEST(VlmListTables, CustomNamesFollowOnBothSidesEveryNamesLineCounting) {
                                           "Moj \xC5\xA0"
                                           "et",
                                           "Tvoj"};
-    EXPECT_EQ(result.Rows(), Concat(Concat(kOldNames, custom), Concat(kNewNames, custom)));
+    EXPECT_EQ(result.Rows(),
+              Concat(Concat(kOldTableNames, custom), Concat(kNewTableNames, custom)));
 }
 
 struct AliasCase {
@@ -100,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(VlmCustomTables, ConvertWithACustomTableOnEachSideBothWays) {
     TempTree tree;
-    tree.Write("vlm.cfg", kExampleCfg);
+    tree.Write("vlm.cfg", kExampleTableFile);
     tree.Write("site/a.htm", "charset=windows-1250 \xC8 \xE8 \x8A\r\n");
 
     const VlmOutput forth =
@@ -126,7 +123,7 @@ TEST(VlmCustomTables, ConvertWithACustomTableOnEachSideBothWays) {
 
 TEST(VlmCustomTables, TheTableFileIsReadFromTheCurrentFolderNotTheStartFolder) {
     TempTree tree;
-    tree.Write("site/vlm.cfg", kExampleCfg);
+    tree.Write("site/vlm.cfg", kExampleTableFile);
     tree.Write("site/a.htm", "charset=windows-1250 \xC8\r\n");
 
     const VlmOutput result = RunVlm({"-C", "site", "-f", "Moj set 1"}, tree.root());

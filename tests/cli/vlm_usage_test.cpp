@@ -4,11 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "temp_tree.h"
-#include "vlm_process.h"
+#include "support/temp_tree.h"
+#include "support/vlm_process.h"
 
 namespace velmora::cli_test {
 namespace {
+
+using velmora::testing::RunVlm;
+using velmora::testing::TempTree;
+using velmora::testing::VlmOutput;
 
 const std::string kOld = "charset=windows-1250 \x8A\x9A\x8E\x9E\r\n";
 

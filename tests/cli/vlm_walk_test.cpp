@@ -6,11 +6,15 @@
 #include <vector>
 
 #include "expected_rows.h"
-#include "temp_tree.h"
-#include "vlm_process.h"
+#include "support/temp_tree.h"
+#include "support/vlm_process.h"
 
 namespace velmora::cli_test {
 namespace {
+
+using velmora::testing::RunVlm;
+using velmora::testing::TempTree;
+using velmora::testing::VlmOutput;
 
 // Four bytes that the default job turns into four others; "\r\n" keeps the length.
 const std::string kOld = "\x8A\x9A\x8E\x9E\r\n";

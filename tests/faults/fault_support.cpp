@@ -2,8 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <ftw.h>
-#include <grp.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/ptrace.h>
@@ -11,7 +9,6 @@
 #include <sys/syscall.h>
 #include <sys/user.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,10 +18,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <stdexcept>
+
+#include "support/published_tables.h"
 
 namespace faults {
 namespace {
@@ -34,21 +30,7 @@ namespace {
 }
 
 double Now() {
-    timespec ts{};
-    ::clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
-}
-
-std::string TempBase() {
-    const char* tmp = std::getenv("TMPDIR");
-    return tmp && *tmp ? tmp : "/tmp";
-}
-
-std::string MakeTemp(const std::string& parent, const char* stem) {
-    std::string pattern = parent + "/" + stem + "XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr)
-        Fail("mkdtemp " + pattern);
-    return pattern;
+    return velmora::testing::MonotonicSeconds();
 }
 
 // The bytes of an open file (the buffer lives on the heap: SnapshotAt recurses once per level).
@@ -97,177 +79,7 @@ void SnapshotAt(int dir_fd, const std::string& prefix, Snapshot& out) {
     ::closedir(dir);
 }
 
-void ChildSetup(const RunSpec& request, const std::string& out_path, const std::string& err_path) {
-    const int in = ::open("/dev/null", O_RDONLY);
-    const int out = ::open(out_path.c_str(), O_WRONLY | O_TRUNC);
-    const int err = ::open(err_path.c_str(), O_WRONLY | O_TRUNC);
-    if (in < 0 || out < 0 || err < 0)
-        _exit(120);
-    ::dup2(in, 0);
-    ::dup2(out, 1);
-    ::dup2(err, 2);
-    ::setsid();  // no controlling terminal: vlm asks no questions
-    sigset_t none;
-    sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    for (int sig : {SIGINT, SIGTERM, SIGPIPE, SIGXFSZ, SIGHUP})
-        ::signal(sig, SIG_DFL);
-    if (request.ignore_sigxfsz)
-        ::signal(SIGXFSZ, SIG_IGN);
-    if (request.file_size_limit) {
-        rlimit limit{*request.file_size_limit, *request.file_size_limit};
-        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
-            _exit(121);
-    }
-    if (!request.cwd.empty() && ::chdir(request.cwd.c_str()) != 0)
-        _exit(122);
-    if (request.uid) {
-        if (::setgroups(0, nullptr) != 0 || ::setgid(*request.uid) != 0 ||
-            ::setuid(*request.uid) != 0)
-            _exit(123);
-    }
-}
-
-// Whether every folder on the way to path, and path itself, may be entered or run by others.
-bool OthersMayRun(const std::string& path) {
-    for (std::size_t at = path.find('/', 1);; at = path.find('/', at + 1)) {
-        struct stat st {};
-        if (::stat(path.substr(0, at).c_str(), &st) != 0 || (st.st_mode & S_IXOTH) == 0)
-            return false;
-        if (at == std::string::npos)
-            return true;
-    }
-}
-
-// What the child executes: the program asked for, or vlm. A run as another user gets a copy of
-// vlm in a folder of its own under TMPDIR where the built one is out of that user's reach (a
-// build in root's home, say); the copy is made here, before the fork, and once.
-std::string ProgramFor(const RunSpec& request) {
-    if (!request.program.empty())
-        return request.program;
-    if (!request.uid || OthersMayRun(VlmPath()))
-        return VlmPath();
-    static TempDir folder;
-    static const std::string copy = [] {
-        const std::string path = folder / "vlm";
-        WriteFile(path, ReadFile(VlmPath()), 0755);
-        if (::chmod(folder.path().c_str(), 0755) != 0)
-            Fail("chmod " + folder.path());
-        return path;
-    }();
-    return copy;
-}
-
-[[noreturn]] void ExecVlm(const std::string& vlm, const RunSpec& request) {
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(vlm.c_str()));
-    for (const std::string& arg : request.args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    ::execv(vlm.c_str(), argv.data());
-    _exit(124);
-}
-
-std::pair<std::string, std::string> OutputFiles() {
-    static int counter = 0;
-    const std::string stem =
-        TempBase() + "/vlm-fault-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
-    const std::string out = stem + ".out";
-    const std::string err = stem + ".err";
-    WriteFile(out, "");
-    WriteFile(err, "");
-    return {out, err};
-}
-
-void FillResult(RunResult& result, int status, const std::string& out, const std::string& err) {
-    if (WIFEXITED(status))
-        result.exit_code = WEXITSTATUS(status);
-    if (WIFSIGNALED(status))
-        result.term_signal = WTERMSIG(status);
-    result.out = ReadFile(out);
-    result.err = ReadFile(err);
-    ::unlink(out.c_str());
-    ::unlink(err.c_str());
-}
-
 }  // namespace
-
-std::string VlmPath() {
-    return VLM_BINARY;
-}
-
-bool VlmIsSanitized() {
-    static const bool sanitized = ReadFile(VlmPath()).find("__asan_init") != std::string::npos;
-    return sanitized;
-}
-
-TempDir::TempDir() : TempDir(TempBase()) {}
-TempDir::TempDir(const std::string& parent) : path_(MakeTemp(parent, "vlm-faults-")) {}
-TempDir::~TempDir() {
-    RemoveTree(path_);
-}
-
-int RemoveEntry(const char* path, const struct stat*, int type, FTW*) {
-    return type == FTW_DP ? ::rmdir(path) : ::unlink(path);
-}
-
-void RemoveTree(const std::string& path) {
-    if (path.empty() || path == "/")
-        return;
-    if (::nftw(path.c_str(), RemoveEntry, 64, FTW_DEPTH | FTW_PHYS) == 0)
-        return;
-    // Undo what a test may have set: immutable folders and missing permissions.
-    const std::string quoted = "'" + path + "'";
-    const std::string command = "chattr -R -i " + quoted + " >/dev/null 2>&1; chmod -R u+rwx " +
-                                quoted + " >/dev/null 2>&1; rm -rf " + quoted;
-    if (std::system(command.c_str()) != 0) {
-        // Leave it; a later run of the suite makes a new folder.
-    }
-}
-
-void MakeDirs(const std::string& path) {
-    std::size_t at = 0;
-    while (at != std::string::npos) {
-        at = path.find('/', at + 1);
-        const std::string part = path.substr(0, at);
-        if (::mkdir(part.c_str(), 0755) != 0 && errno != EEXIST)
-            Fail("mkdir " + part);
-    }
-}
-
-void WriteFile(const std::string& path, const std::string& bytes, mode_t mode) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (fd < 0)
-        Fail("create " + path);
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0)
-            Fail("write " + path);
-        done += static_cast<std::size_t>(n);
-    }
-    ::fchmod(fd, mode);
-    ::close(fd);
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("cannot read " + path);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-bool Exists(const std::string& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0;
-}
-
-void CopyTree(const std::string& from, const std::string& to) {
-    const std::string command = "cp -a '" + from + "/.' '" + to + "/'";
-    MakeDirs(to);
-    if (std::system(command.c_str()) != 0)
-        throw std::runtime_error("copy failed: " + command);
-}
 
 Snapshot TakeSnapshot(const std::string& root) {
     Snapshot out;
@@ -339,57 +151,9 @@ RunSpec In(const std::string& cwd, std::vector<std::string> args) {
     RunSpec request;
     request.cwd = cwd;
     request.args = std::move(args);
+    request.null_input = true;
+    request.timeout_seconds = 120;
     return request;
-}
-
-std::string RunResult::Describe() const {
-    std::ostringstream text;
-    text << "exit " << exit_code << ", signal " << term_signal << (timed_out ? ", TIMED OUT" : "")
-         << ", " << seconds << " s\n--- stdout (" << out.size() << " bytes)\n"
-         << out.substr(0, 3000) << "\n--- stderr\n"
-         << err.substr(0, 3000);
-    return text.str();
-}
-
-RunResult RunVlm(const RunSpec& request) {
-    const auto [out_path, err_path] = OutputFiles();
-    RunResult result;
-    const double start = Now();
-    const std::string program = ProgramFor(request);
-    const pid_t pid = ::fork();
-    if (pid < 0)
-        Fail("fork");
-    if (pid == 0) {
-        ChildSetup(request, out_path, err_path);
-        ExecVlm(program, request);
-    }
-    int status = 0;
-    bool signalled = false;
-    for (;;) {
-        const pid_t done = ::waitpid(pid, &status, WNOHANG);
-        if (done == pid)
-            break;
-        const double elapsed = Now() - start;
-        if (request.signal_after_us && !signalled &&
-            elapsed * 1e6 >= static_cast<double>(*request.signal_after_us)) {
-            ::kill(pid, request.signal_number);
-            signalled = true;
-            result.signal_sent = true;
-            continue;
-        }
-        if (elapsed > request.timeout_seconds) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            result.timed_out = true;
-            break;
-        }
-        // Short sleeps while a signal is still to come, so that it lands close to its moment.
-        const bool waiting_to_signal = request.signal_after_us && !signalled;
-        ::usleep(waiting_to_signal ? 50 : 1000);
-    }
-    result.seconds = Now() - start;
-    FillResult(result, status, out_path, err_path);
-    return result;
 }
 
 // ---------------------------------------------------------------- Tracee
@@ -408,14 +172,8 @@ bool Tracee::Supported() {
 // takes the stops of its threads (__WALL: threads too) and never the status of another child of
 // the test. Each thread keeps its own entry/exit state and its own pending fault.
 Tracee::Tracee(const RunSpec& request) {
-    std::tie(out_path_, err_path_) = OutputFiles();
     start_ = Now();
-    const std::string program = ProgramFor(request);
-    pid_ = ::fork();
-    if (pid_ < 0)
-        Fail("fork");
-    if (pid_ == 0) {
-        ChildSetup(request, out_path_, err_path_);
+    pid_ = velmora::testing::StartVlm(request, output_.out_fd(), output_.err_fd(), {}, [] {
         // LeakSanitizer cannot stop a process that is traced; in a sanitizer build the leak
         // check is left to the untraced runs. The frames of returned functions stay poisoned,
         // so that a late write into one (from a signal handler, say) shows.
@@ -426,8 +184,7 @@ Tracee::Tracee(const RunSpec& request) {
         if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0)
             _exit(125);
         ::raise(SIGSTOP);
-        ExecVlm(program, request);
-    }
+    });
     int status = 0;
     if (::waitpid(pid_, &status, 0) != pid_ || !WIFSTOPPED(status))
         Fail("tracee did not stop");
@@ -453,8 +210,6 @@ Tracee::~Tracee() {
         ::kill(pid_, SIGKILL);
         Reap();
     }
-    ::unlink(out_path_.c_str());
-    ::unlink(err_path_.c_str());
 }
 
 // Resumes a stopped thread, with a signal to deliver or 0. A thread that a SIGKILL has taken
@@ -819,7 +574,8 @@ RunResult Tracee::Finish() {
 RunResult Tracee::Collect(int status) {
     RunResult result;
     result.seconds = Now() - start_;
-    FillResult(result, status, out_path_, err_path_);
+    velmora::testing::TakeExitStatus(result, status);
+    output_.Collect(result);
     return result;
 }
 
@@ -843,8 +599,8 @@ SmallFileSystem::~SmallFileSystem() {
 
 // ---------------------------------------------------------------- conversions
 
-const std::string kLettersCp1250 = "\xC8\xE8\xC6\xE6\xD0\xF0\x8A\x9A\x8E\x9E";
-const std::string kLettersIso = "\xC8\xE8\xC6\xE6\xD0\xF0\xA9\xB9\xAE\xBE";
+const std::string kLettersCp1250 = velmora::testing::LettersOf("Windows CP-1250");
+const std::string kLettersIso = velmora::testing::LettersOf("ISO 8859-2");
 
 std::string DefaultConversion(const std::string& text) {
     // Entry 0 first: every "charset=windows-1250", without regard to ASCII letter case (the

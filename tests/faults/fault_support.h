@@ -1,6 +1,7 @@
-// Helpers of the end-to-end fault tests: temporary trees, running the built vlm with limits,
-// signals and another user, and a tracer that stops vlm at its system calls, so that a fault
-// (a failed call, a changed file, a kill) lands at an exact, repeatable point of a run.
+// Helpers of the end-to-end fault tests: sample trees and their snapshots, runs of the built vlm
+// (through tests/support) with the fault tests' defaults, and a tracer that stops vlm at its
+// system calls, so that a fault (a failed call, a changed file, a kill) lands at an exact,
+// repeatable point of a run.
 #pragma once
 
 #include <sys/resource.h>
@@ -13,35 +14,24 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_tree.h"
+#include "support/vlm_process.h"
+
 namespace faults {
 
-// The built vlm.
-std::string VlmPath();
-// Whether that vlm was built with AddressSanitizer (it then runs several times slower).
-bool VlmIsSanitized();
+using velmora::testing::VlmIsSanitized;
+using velmora::testing::VlmPath;
 
-// A fresh folder under TMPDIR (or /tmp), removed with everything in it at the end.
-class TempDir {
-  public:
-    TempDir();
-    explicit TempDir(const std::string& parent);
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return path_; }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+// A fresh folder under TMPDIR (or /tmp), removed with everything in it at the end; path() and
+// dir / name name it and what is inside.
+using TempDir = velmora::testing::TempTree;
 
-  private:
-    std::string path_;
-};
-
-void RemoveTree(const std::string& path);
-void MakeDirs(const std::string& path);
-void WriteFile(const std::string& path, const std::string& bytes, mode_t mode = 0644);
-std::string ReadFile(const std::string& path);
-bool Exists(const std::string& path);  // without following a symbolic link
-// Copies a tree of folders and ordinary files, keeping modes.
-void CopyTree(const std::string& from, const std::string& to);
+using velmora::testing::CopyTree;
+using velmora::testing::Exists;
+using velmora::testing::MakeDirs;
+using velmora::testing::ReadFile;
+using velmora::testing::RemoveTree;
+using velmora::testing::WriteFile;
 
 // Every ordinary file under root, hidden ones too, by path relative to root, with its bytes.
 using Snapshot = std::map<std::string, std::string>;
@@ -63,33 +53,13 @@ std::string RowPath(const std::string& row);
 // more is not reported here; the tests compare the bytes as well.
 long long BytesLost(const std::string& got, const std::vector<std::string>& allowed);
 
-struct RunSpec {
-    std::vector<std::string> args;
-    std::string cwd;
-    std::optional<rlim_t> file_size_limit;  // RLIMIT_FSIZE in bytes
-    bool ignore_sigxfsz = false;            // as a shell started with SIGXFSZ ignored
-    std::optional<uid_t> uid;               // run as this user (and its group), without groups
-    int timeout_seconds = 120;              // then killed and reported as a hang
-    std::optional<long> signal_after_us;    // send signal_number this long after the start
-    int signal_number = 9;
-    std::string program;  // another program in vlm's place (a helper of a test); empty: vlm
-};
+using RunSpec = velmora::testing::VlmLaunch;
+using RunResult = velmora::testing::VlmOutput;
+using velmora::testing::RunVlm;
 
 // A run of vlm in the folder cwd with these arguments.
+// Standard input is /dev/null, and a run still going after two minutes is killed as a hang.
 RunSpec In(const std::string& cwd, std::vector<std::string> args = {});
-
-struct RunResult {
-    int exit_code = -1;   // -1 when a signal ended it
-    int term_signal = 0;  // the signal that ended it
-    bool timed_out = false;
-    bool signal_sent = false;  // signal_after_us came while it still ran
-    double seconds = 0;
-    std::string out;
-    std::string err;
-    std::string Describe() const;
-};
-
-RunResult RunVlm(const RunSpec& request);
 
 // vlm under ptrace, stopped at every system call entry and exit of each of its threads (x86-64
 // Linux). One stop at a time is the current one: its thread waits for the test, while the other
@@ -151,10 +121,9 @@ class Tracee {
     bool WaitForCall(pid_t only);
     void Reap() noexcept;
 
+    velmora::testing::OutputFiles output_;
     pid_t pid_ = -1;
     pid_t tid_ = -1;  // -1 while no stop is current
-    std::string out_path_;
-    std::string err_path_;
     bool at_entry_ = false;
     bool ended_ = false;
     bool finishing_ = false;  // resumed without system call stops, to its end

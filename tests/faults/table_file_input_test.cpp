@@ -12,19 +12,22 @@
 
 #include "fault_support.h"
 #include "reference_table_file.h"
-#include "tables/code_table.h"
+#include "support/published_tables.h"
 
 namespace faults {
 namespace {
 
 using velmora::fuzz::ReferenceRead;
 using velmora::fuzz::TableFileOutcome;
+using velmora::testing::kExampleTableFile;
+using velmora::testing::kNewTableNames;
+using velmora::testing::kOldTableNames;
 
 // The names vlm lists after the built-in ones on each side, as 8-bit text (ASCII here).
 std::vector<std::string> CustomNamesListed(const std::string& out) {
     std::vector<std::string> rows = Rows(out);
-    const std::size_t old_side = velmora::OldSelectorNames().size();
-    const std::size_t new_side = velmora::NewSelectorNames().size();
+    const std::size_t old_side = kOldTableNames.size();
+    const std::size_t new_side = kNewTableNames.size();
     if (rows.size() < old_side + new_side)
         return {"<too few rows>"};
     const std::size_t custom = (rows.size() - old_side - new_side) / 2;
@@ -61,11 +64,6 @@ ListOutcome ListTablesWith(const std::string& cfg, bool names_are_ascii = true) 
     return result;
 }
 
-const std::string kExample =
-    "(set1);\r\n___Imena\r\nMoj set 1;Moj set 2\r\n___PrviSet\r\ncharset=windows-1250\r\n"
-    "___DrugiSet\r\ncharset=us-ascii\r\n___Start\r\nchr(200);Ch\r\nchr(232);ch\r\n"
-    "chr(138);Sh\r\n___Kraj\r\n";
-
 std::vector<std::string> SplitCrLf(const std::string& text) {
     std::vector<std::string> lines;
     std::size_t start = 0;
@@ -78,10 +76,10 @@ std::vector<std::string> SplitCrLf(const std::string& text) {
 }
 
 TEST(TableFileInputTest, ExampleGivesItsTwoTablesAndConverts) {
-    ListTablesWith(kExample);
+    ListTablesWith(kExampleTableFile);
     // The tables themselves: Č, č and Š become Ch, ch and Sh.
     TempDir dir;
-    WriteFile(dir / "vlm.cfg", kExample);
+    WriteFile(dir / "vlm.cfg", kExampleTableFile);
     WriteFile(dir / "p.htm",
               "\xC8u \xE8"
               "a \x8A"
@@ -94,7 +92,7 @@ TEST(TableFileInputTest, ExampleGivesItsTwoTablesAndConverts) {
 TEST(TableFileInputTest, EveryMarkerInEveryPosition) {
     const std::vector<std::string> markers = {"(set1)",      "___Imena", "___PrviSet",
                                               "___DrugiSet", "___Start", "___Kraj"};
-    const std::vector<std::string> base = SplitCrLf(kExample);
+    const std::vector<std::string> base = SplitCrLf(kExampleTableFile);
     int tried = 0;
     for (const std::string& marker : markers) {
         std::string lower = marker;

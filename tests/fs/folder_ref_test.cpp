@@ -11,6 +11,7 @@
 #include "base/platform_error.h"
 #include "fs/folder_ref.h"
 #include "fs/rewrite.h"
+#include "support/temp_tree.h"
 #include "support/whole_file.h"
 #include "text/text_test_support.h"
 
@@ -23,8 +24,8 @@ using test::WriteRaw;
 class FolderRefTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(dir_.ok());
-        ASSERT_TRUE(outside_.ok());
+        ASSERT_TRUE(dir_.Exists(""));
+        ASSERT_TRUE(outside_.Exists(""));
         // tree/A/B/f.htm, tree/L -> outside (which has B/f.htm too), tree/A/M -> A/B.
         for (const std::string sub : {"/tree", "/tree/A", "/tree/A/B"})
             ASSERT_EQ(::mkdir((dir_.path() + sub).c_str(), 0755), 0);
@@ -36,8 +37,8 @@ class FolderRefTest : public ::testing::Test {
     }
     std::string Tree() const { return dir_.path() + "/tree"; }
 
-    test::ScratchFolder dir_;
-    test::ScratchFolder outside_;
+    testing::TempTree dir_;
+    testing::TempTree outside_;
 };
 
 // The folder's own f.htm, read through the held folder; "" when it is refused.

@@ -16,6 +16,7 @@
 
 #include "base/platform_error.h"
 #include "fs/rewrite.h"
+#include "support/temp_tree.h"
 #include "support/whole_file.h"
 #include "tables/code_table.h"
 #include "text/conversion_plan.h"
@@ -36,8 +37,12 @@ using test::WriteRaw;
 
 class FileTextTest : public ::testing::Test {
   protected:
-    void SetUp() override { ASSERT_TRUE(dir_.ok()); }
-    std::string File(const std::string& name) const { return dir_.File(name); }
+    // A child that has become an unprivileged user reaches the files inside.
+    void SetUp() override {
+        dir_.OpenToOthers();
+        ASSERT_TRUE(dir_.Exists(""));
+    }
+    std::string File(const std::string& name) const { return dir_.Path(name); }
     const std::string& Folder() const { return dir_.path(); }
 
     // The walker's road for one file, with no pass changing the pieces.
@@ -48,7 +53,7 @@ class FileTextTest : public ::testing::Test {
         return RewriteFile(path, pieces.value_or(std::vector<std::string>{}));
     }
 
-    test::ScratchFolder dir_;
+    testing::TempTree dir_;
 };
 
 // The error number ReadFileText raises, or -1 when it returns a text.

@@ -1,6 +1,5 @@
 // Saving the log to a file: the bytes on disk, replacing an existing file, and failures.
 #include <gtest/gtest.h>
-#include "ordinary_user.h"
 
 #include <filesystem>
 #include <fstream>
@@ -11,6 +10,8 @@
 
 #include "log/log_list.h"
 #include "base/platform_error.h"
+#include "support/ordinary_user.h"
+#include "support/temp_tree.h"
 
 namespace velmora {
 namespace {
@@ -19,23 +20,12 @@ namespace fs = std::filesystem;
 
 class LogSaveFile : public ::testing::Test {
   protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("velmora-log-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(dir_, ec);
-    }
     static std::string Read(const fs::path& path) {
         std::ifstream in(path, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
-    fs::path dir_;
+    const testing::TempTree tree_;
+    const fs::path dir_{tree_.root()};
 };
 
 TEST_F(LogSaveFile, WritesTheSelectedRowsCutAndInWindows1250) {

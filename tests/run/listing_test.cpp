@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include "ordinary_user.h"
+#include "support/ordinary_user.h"
 
 #include "base/platform_error.h"
-#include "temp_tree.h"
+#include "support/temp_tree.h"
 
 namespace velmora {
 namespace {

@@ -8,8 +8,8 @@
 
 #include "run/run_controller.h"
 #include "scripted_host.h"
+#include "support/temp_tree.h"
 #include "tables/selection.h"
-#include "temp_tree.h"
 
 namespace velmora::testing {
 

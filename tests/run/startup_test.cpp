@@ -11,7 +11,7 @@
 #include "tables/codepage.h"
 #include "base/platform_error.h"
 #include "tables/table_file.h"
-#include "temp_tree.h"
+#include "support/temp_tree.h"
 
 namespace velmora {
 namespace {

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "ordinary_user.h"
 #include "run/listing.h"
 #include "run_fixture.h"
 #include "base/platform_error.h"
+#include "support/ordinary_user.h"
 
 namespace velmora::testing {
 namespace {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "support/published_tables.h"
 #include "tables/codepage.h"
 
 namespace velmora {
@@ -39,37 +40,20 @@ TEST(CodeTables, SevenBuiltinTablesInLookupOrderWithElevenEntriesEach) {
 }
 
 TEST(CodeTables, SelectorListsKeepTheirOrderAndOfferCcdszAsTargetOnly) {
-    EXPECT_EQ(OldSelectorNames(),
-              (std::vector<std::string>{"Windows CP-1250", "ISO 8859-2", "Unicode UTF-8",
-                                        "MS DOS CP-852", "CROSCII CP-999", "Symbolic HTML tags"}));
-    EXPECT_EQ(
-        NewSelectorNames(),
-        (std::vector<std::string>{"Windows CP-1250", "ISO 8859-2", "Unicode UTF-8", "MS DOS CP-852",
-                                  "CROSCII CP-999", "CCDSZ", "Symbolic HTML tags"}));
+    EXPECT_EQ(OldSelectorNames(), testing::kOldTableNames);
+    EXPECT_EQ(NewSelectorNames(), testing::kNewTableNames);
 }
 
 TEST(CodeTables, HeadersAndLettersOfEveryBuiltinTable) {
-    struct Expected {
-        const char* name;
-        const char* header;
-        const char* letters_as_shown;
-    };
-    const Expected tables[] = {
-        {"Windows CP-1250", "charset=windows-1250", "ČčĆćĐđŠšŽž"},
-        {"ISO 8859-2", "charset=ISO-8859-2", "ČčĆćĐđ©ą®ľ"},
-        {"MS DOS CP-852", "", "¬źŹ†ŃĐćç¦§"},
-        {"CROSCII CP-999", "charset=ISO-8859-1", "^~]}\\|[{@`"},
-        {"CCDSZ", "", "CcCcDdSsZz"},
-        {"Unicode UTF-8", "charset=utf-8",
-         "&#268;&#269;&#262;&#263;&#272;&#273;&#352;&#353;&#381;&#382;"},
-        {"Symbolic HTML tags", "charset=windows-1250",
-         "&#200;&#232;&#198;&#230;&#240;&#208;&#138;&#154;&#142;&#158;"},
-    };
-    for (const Expected& expected : tables) {
+    ASSERT_EQ(testing::PublishedTables().size(), BuiltinTables().size());
+    for (const testing::PublishedTable& expected : testing::PublishedTables()) {
         SCOPED_TRACE(expected.name);
         const CodeTable& table = Builtin(expected.name);
+        ASSERT_EQ(table.size(), 11u);
         EXPECT_EQ(table[0], expected.header);
-        EXPECT_EQ(LettersAsShown(table), expected.letters_as_shown);
+        EXPECT_EQ(LettersAsShown(table), expected.shown);
+        for (std::size_t i = 1; i <= 10; ++i)
+            EXPECT_EQ(table[i], expected.letters[i - 1]) << "entry " << i;
     }
     // The byte tables hold exactly one byte per letter.
     for (const char* name : {"Windows CP-1250", "ISO 8859-2", "MS DOS CP-852", "CROSCII CP-999"}) {

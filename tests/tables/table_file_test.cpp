@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include "ordinary_user.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +11,9 @@
 #include <vector>
 
 #include "base/platform_error.h"
+#include "support/ordinary_user.h"
+#include "support/published_tables.h"
+#include "support/temp_tree.h"
 
 namespace velmora {
 namespace {
@@ -21,17 +23,7 @@ using Names = std::vector<std::string>;
 
 class TableFileTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "velmora-tables-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        path_ = (dir_ / kTableFileName).string();
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(dir_, ignored);
-    }
+    void SetUp() override { path_ = (dir_ / kTableFileName).string(); }
     void Write(const std::string& bytes) {
         std::ofstream out(path_, std::ios::binary | std::ios::trunc);
         out << bytes;
@@ -54,7 +46,8 @@ class TableFileTest : public ::testing::Test {
         return 0;
     }
 
-    fs::path dir_;
+    const testing::TempTree tree_;
+    const fs::path dir_{tree_.root()};
     std::string path_;
     CustomTables custom_;
 };
@@ -67,6 +60,28 @@ void ExpectExampleTables(const TableFileResult& result, const CustomTables& cust
     EXPECT_EQ(custom.count, 3);
     EXPECT_EQ(custom.table1, (CodeTable{"charset=windows-1250", "\xC8", "\xE8", "\x8A"}));
     EXPECT_EQ(custom.table2, (CodeTable{"charset=us-ascii", "Ch", "ch", "Sh"}));
+}
+
+// The example files here are the example table file the other tests write, with each of the
+// three line ends.
+TEST(TableFileData, ExampleFilesAreTheExampleWithEachLineEnd) {
+    const std::string& example = testing::kExampleTableFile;
+    std::string cr;
+    std::string lf;
+    for (std::size_t i = 0; i < example.size(); ++i) {
+        if (example.compare(i, 2, "\r\n") == 0) {
+            cr += '\r';
+            lf += '\n';
+            ++i;
+        } else {
+            cr += example[i];
+            lf += example[i];
+        }
+    }
+    const std::string data = std::string(VELMORA_TEST_DATA) + "/";
+    EXPECT_EQ(testing::ReadFile(data + "example.cfg"), example);
+    EXPECT_EQ(testing::ReadFile(data + "example_cr.cfg"), cr);
+    EXPECT_EQ(testing::ReadFile(data + "example_lf.cfg"), lf);
 }
 
 TEST_F(TableFileTest, ExampleFileFillsBothTables) {

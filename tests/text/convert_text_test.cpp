@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "support/published_tables.h"
 #include "tables/code_table.h"
 #include "base/platform_error.h"
 #include "text/conversion_plan.h"
@@ -20,58 +21,12 @@ namespace {
 using test::Bytes;
 using test::Hex;
 
-// The built-in tables written out once more, byte by byte as they are published, so that the
-// expected texts never come from the tables under test.
-struct KnownTable {
-    const char* name;
-    std::string header;
-    std::array<std::string, 10> letters;  // Č č Ć ć Đ đ Š š Ž ž
-};
-
-std::array<std::string, 10> ByteLetters(std::array<int, 10> codes) {
-    std::array<std::string, 10> out;
-    for (std::size_t i = 0; i < 10; ++i)
-        out[i] = std::string(1, static_cast<char>(codes[i]));
-    return out;
-}
-
-const std::vector<KnownTable>& KnownTables() {
-    static const std::vector<KnownTable> tables = {
-        {"Windows CP-1250", "charset=windows-1250",
-         ByteLetters({200, 232, 198, 230, 208, 240, 138, 154, 142, 158})},
-        {"ISO 8859-2", "charset=ISO-8859-2",
-         ByteLetters({200, 232, 198, 230, 208, 240, 169, 185, 174, 190})},
-        {"Unicode UTF-8",
-         "charset=utf-8",
-         {"&#268;", "&#269;", "&#262;", "&#263;", "&#272;", "&#273;", "&#352;", "&#353;", "&#381;",
-          "&#382;"}},
-        {"MS DOS CP-852", "", ByteLetters({172, 159, 143, 134, 209, 208, 230, 231, 166, 167})},
-        {"CROSCII CP-999", "charset=ISO-8859-1",
-         ByteLetters({94, 126, 93, 125, 92, 124, 91, 123, 64, 96})},
-        {"CCDSZ", "", {"C", "c", "C", "c", "D", "d", "S", "s", "Z", "z"}},
-        {"Symbolic HTML tags",
-         "charset=windows-1250",
-         {"&#200;", "&#232;", "&#198;", "&#230;", "&#240;", "&#208;", "&#138;", "&#154;", "&#142;",
-          "&#158;"}},
-    };
-    return tables;
-}
-
-const KnownTable& Known(const std::string& name) {
-    for (const KnownTable& t : KnownTables()) {
-        if (name == t.name)
-            return t;
-    }
-    ADD_FAILURE() << "no table " << name;
-    return KnownTables().front();
-}
-
-const std::vector<std::string> kOldNames = {"Windows CP-1250", "ISO 8859-2",
-                                            "Unicode UTF-8",   "MS DOS CP-852",
-                                            "CROSCII CP-999",  "Symbolic HTML tags"};
-const std::vector<std::string> kNewNames = {"Windows CP-1250",   "ISO 8859-2",     "Unicode UTF-8",
-                                            "MS DOS CP-852",     "CROSCII CP-999", "CCDSZ",
-                                            "Symbolic HTML tags"};
+// The built-in tables as they are published, so that the expected texts never come from the
+// tables under test.
+using testing::kNewTableNames;
+using testing::kOldTableNames;
+using testing::Published;
+using testing::PublishedTable;
 
 // The working tables as the walker prepares them for a folder: copies of the chosen tables with
 // the search and replacement texts in entry 0.
@@ -120,7 +75,7 @@ std::string Convert(const Working& w, const std::string& text) {
 }
 
 // Every letter once in order and once backwards, between separators that no table holds.
-std::string LetterText(const KnownTable& t) {
+std::string LetterText(const PublishedTable& t) {
     std::string s = "x";
     for (int i = 0; i < 10; ++i)
         s += t.letters[i] + " ";
@@ -137,15 +92,15 @@ class LetterPairs : public ::testing::TestWithParam<Pair> {};
 TEST_P(LetterPairs, EveryLetterTakesItsNewForm) {
     const auto& [old_name, new_name] = GetParam();
     const Working w = Prepare(old_name, new_name, true, false, false, "", "");
-    const std::string in = LetterText(Known(old_name));
-    const std::string expected = LetterText(Known(new_name));
+    const std::string in = LetterText(Published(old_name));
+    const std::string expected = LetterText(Published(new_name));
     EXPECT_EQ(Hex(Convert(w, in)), Hex(expected));
 }
 
 TEST_P(LetterPairs, HeaderAsSearchTextTakesTheNewHeaderAndLettersFollow) {
     const auto& [old_name, new_name] = GetParam();
-    const KnownTable& o = Known(old_name);
-    const KnownTable& n = Known(new_name);
+    const PublishedTable& o = Published(old_name);
+    const PublishedTable& n = Published(new_name);
     const Working w = Prepare(old_name, new_name, true, true, false, o.header, n.header);
     const std::string head = "<meta content=\"text/html; ";
     const std::string in = head + o.header + "\">" + LetterText(o);
@@ -165,8 +120,8 @@ std::string PairName(const ::testing::TestParamInfo<Pair>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllBuiltinPairs, LetterPairs,
-                         ::testing::Combine(::testing::ValuesIn(kOldNames),
-                                            ::testing::ValuesIn(kNewNames)),
+                         ::testing::Combine(::testing::ValuesIn(kOldTableNames),
+                                            ::testing::ValuesIn(kNewTableNames)),
                          PairName);
 
 TEST(ConvertText, Dos852IsWalkedDownwardsSoEveryLetterEndsAtItsOwnCode) {
@@ -199,7 +154,7 @@ TEST(ConvertText, SymbolicHtmlSwapsDjAndRoundTrips) {
     EXPECT_EQ(Convert(there, Bytes({208, ' ', 240})), "&#240; &#208;");
     EXPECT_EQ(Hex(Convert(back, "&#240; &#208;")), Hex(Bytes({208, ' ', 240})));
 
-    const std::string windows = LetterText(Known("Windows CP-1250"));
+    const std::string windows = LetterText(Published("Windows CP-1250"));
     EXPECT_EQ(Hex(Convert(back, Convert(there, windows))), Hex(windows));
     // From the symbolic form to Unicode references, Đ stays Đ and đ stays đ.
     const Working unicode =
@@ -325,8 +280,8 @@ TEST(ConvertText, LettersStayExactWhenTheSearchIgnoresCase) {
 }
 
 TEST(ConvertText, SameTableOnBothSidesOnlyEntry0Works) {
-    for (const std::string& name : kOldNames) {
-        const KnownTable& t = Known(name);
+    for (const std::string& name : kOldTableNames) {
+        const PublishedTable& t = Published(name);
         const Working w = Prepare(name, name, true, true, false, "charset=old", "charset=new");
         const std::string letters = LetterText(t);
         EXPECT_EQ(Hex(Convert(w, "charset=OLD " + letters)), Hex("charset=new " + letters)) << name;

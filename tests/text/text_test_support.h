@@ -1,5 +1,5 @@
-// Helpers shared by the text engine tests: byte strings, scratch folders, raw file access and
-// running a check in a child process (for resource limits and an unprivileged user).
+// Helpers shared by the text engine tests: byte strings, raw file access and running a check
+// in a child process (for resource limits and an unprivileged user).
 #pragma once
 
 #include <dirent.h>
@@ -12,7 +12,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <initializer_list>
@@ -20,6 +19,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/ordinary_user.h"
 
 namespace velmora::test {
 
@@ -79,44 +80,7 @@ inline unsigned FileMode(const std::string& path) {
     return st.st_mode & 07777;
 }
 
-// A scratch folder under the system's temporary folder, removed with everything in it.
-// Traversable by every user, so that an unprivileged child can reach files inside it.
-class ScratchFolder {
-  public:
-    ScratchFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "velmora-text-XXXXXX").string();
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        if (::mkdtemp(buffer.data()) != nullptr) {
-            path_ = buffer.data();
-            ::chmod(path_.c_str(), 0755);
-        }
-    }
-    ~ScratchFolder() {
-        if (path_.empty())
-            return;
-        // Give every folder back its write permission so that everything can be removed.
-        std::error_code ec;
-        for (auto it = std::filesystem::recursive_directory_iterator(path_, ec);
-             it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-            if (it->is_directory(ec))
-                ::chmod(it->path().c_str(), 0755);
-        }
-        std::filesystem::remove_all(path_, ec);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    bool ok() const { return !path_.empty(); }
-    const std::string& path() const { return path_; }
-    std::string File(const std::string& name) const { return path_ + "/" + name; }
-
-  private:
-    std::string path_;
-};
-
-inline constexpr uid_t kNobody = 65534;
+inline constexpr uid_t kNobody = testing::kNobody;
 
 // What a check run in a child process reported.
 struct ChildOutcome {

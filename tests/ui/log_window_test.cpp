@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <algorithm>
+#include <filesystem>
 
 #include "ui/frm_log.h"
 #include "ui/qt_run_host.h"
@@ -63,14 +64,14 @@ class LogWindowTest : public QObject {
             log_->ui().lstLog->item(row)->setSelected(true);
     }
 
-    std::unique_ptr<ScratchDir> dir_;
+    std::unique_ptr<TempTree> dir_;
     std::unique_ptr<RecordingSeam> seam_;
     std::unique_ptr<FrmLog> log_;
 };
 
 void LogWindowTest::init() {
-    dir_ = std::make_unique<ScratchDir>();
-    QVERIFY(dir_->valid());
+    dir_ = std::make_unique<TempTree>();
+    QVERIFY(dir_->EnterAsCurrentFolder());
     seam_ = std::make_unique<RecordingSeam>();
     log_ = std::make_unique<FrmLog>(*seam_, dir_->path());
 }

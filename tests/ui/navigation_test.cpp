@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
+#include <filesystem>
 
 #include "ui/dir_list.h"
 #include "ui/drive_list.h"
@@ -57,14 +58,14 @@ class NavigationTest : public QObject {
     void driveThatOpensMovesTheLists();
 
   private:
-    std::unique_ptr<ScratchDir> dir_;
+    std::unique_ptr<TempTree> dir_;
     std::unique_ptr<RecordingSeam> seam_;
     std::unique_ptr<FrmMain> window_;
 };
 
 void NavigationTest::init() {
-    dir_ = std::make_unique<ScratchDir>();
-    QVERIFY(dir_->valid());
+    dir_ = std::make_unique<TempTree>();
+    QVERIFY(dir_->EnterAsCurrentFolder());
     dir_->Write("top.htm", "t");
     dir_->Write("readme.txt", "r");
     dir_->Write("beta/inner.htm", "i");

@@ -37,14 +37,14 @@ class RulesTest : public QObject {
     void focusSelectsTheWholeText();
 
   private:
-    std::unique_ptr<ScratchDir> dir_;
+    std::unique_ptr<TempTree> dir_;
     std::unique_ptr<RecordingSeam> seam_;
     std::unique_ptr<FrmMain> window_;
 };
 
 void RulesTest::init() {
-    dir_ = std::make_unique<ScratchDir>();
-    QVERIFY(dir_->valid());
+    dir_ = std::make_unique<TempTree>();
+    QVERIFY(dir_->EnterAsCurrentFolder());
     seam_ = std::make_unique<RecordingSeam>();
     window_ = OpenMainWindow(*seam_);
 }

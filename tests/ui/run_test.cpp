@@ -100,15 +100,15 @@ class RunTest : public QObject {
         return ReadBytes(a_) == Page(kBodyA) && ReadBytes(b_) == Page(kBodyB);
     }
 
-    std::unique_ptr<ScratchDir> dir_;
+    std::unique_ptr<TempTree> dir_;
     std::unique_ptr<RecordingSeam> seam_;
     std::unique_ptr<FrmMain> window_;
     std::string a_, b_, note_, inner_;
 };
 
 void RunTest::init() {
-    dir_ = std::make_unique<ScratchDir>();
-    QVERIFY(dir_->valid());
+    dir_ = std::make_unique<TempTree>();
+    QVERIFY(dir_->EnterAsCurrentFolder());
     a_ = dir_->Write("a.htm", Page(kBodyA));
     b_ = dir_->Write("b.htm", Page(kBodyB));
     note_ = dir_->Write("note.txt", "\xC8 charset=windows-1250");

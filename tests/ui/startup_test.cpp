@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "run/run_controller.h"
+#include "support/published_tables.h"
 #include "tables/codepage.h"
 #include "tables/table_file.h"
 #include "ui/dir_list.h"
@@ -28,16 +29,15 @@ QStringList Items(const QComboBox* selector) {
     return items;
 }
 
-const QStringList kOldNames = {"Windows CP-1250", "ISO 8859-2",     "Unicode UTF-8",
-                               "MS DOS CP-852",   "CROSCII CP-999", "Symbolic HTML tags"};
-const QStringList kNewNames = {"Windows CP-1250",   "ISO 8859-2",     "Unicode UTF-8",
-                               "MS DOS CP-852",     "CROSCII CP-999", "CCDSZ",
-                               "Symbolic HTML tags"};
+QStringList Names(const std::vector<std::string>& names) {
+    QStringList items;
+    for (const std::string& name : names)
+        items << QString::fromStdString(name);
+    return items;
+}
 
-const char* kTableFile =
-    "(set1);\r\n___Imena\r\nMoj set 1;Moj set 2\r\n___PrviSet\r\ncharset=windows-1250\r\n"
-    "___DrugiSet\r\ncharset=us-ascii\r\n___Start\r\nchr(200);Ch\r\nchr(232);ch\r\n"
-    "chr(138);Sh\r\n___Kraj\r\n";
+const QStringList kOldNames = Names(kOldTableNames);
+const QStringList kNewNames = Names(kNewTableNames);
 
 }  // namespace
 
@@ -54,8 +54,8 @@ class StartupTest : public QObject {
 };
 
 void StartupTest::withoutTableFile() {
-    ScratchDir dir;
-    QVERIFY(dir.valid());
+    TempTree dir;
+    QVERIFY(dir.EnterAsCurrentFolder());
     dir.Write("a.htm", "<html></html>");
     dir.Write("b.htm", "x");
     dir.Write("notes.txt", "x");
@@ -116,9 +116,9 @@ void StartupTest::withoutTableFile() {
 }
 
 void StartupTest::withTableFile() {
-    ScratchDir dir;
-    QVERIFY(dir.valid());
-    dir.Write("vlm.cfg", kTableFile);
+    TempTree dir;
+    QVERIFY(dir.EnterAsCurrentFolder());
+    dir.Write("vlm.cfg", kExampleTableFile);
     RecordingSeam seam;
     bool loaded = false;
     auto window = OpenMainWindow(seam, &loaded);
@@ -160,8 +160,8 @@ void StartupTest::otherStartupErrorsEndTheProgram_data() {
 void StartupTest::otherStartupErrorsEndTheProgram() {
     QFETCH(bool, folder);
     QFETCH(QByteArray, contents);
-    ScratchDir dir;
-    QVERIFY(dir.valid());
+    TempTree dir;
+    QVERIFY(dir.EnterAsCurrentFolder());
     if (folder)
         dir.MakeFolder("vlm.cfg");
     else
@@ -180,8 +180,8 @@ void StartupTest::otherStartupErrorsEndTheProgram() {
 }
 
 void StartupTest::windowFrame() {
-    ScratchDir dir;
-    QVERIFY(dir.valid());
+    TempTree dir;
+    QVERIFY(dir.EnterAsCurrentFolder());
     RecordingSeam seam;
     auto window = OpenMainWindow(seam);
     QCOMPARE(window->windowTitle(), QString("Orva. Velmora"));
@@ -200,8 +200,8 @@ void StartupTest::windowFrame() {
 }
 
 void StartupTest::aboutBox() {
-    ScratchDir dir;
-    QVERIFY(dir.valid());
+    TempTree dir;
+    QVERIFY(dir.EnterAsCurrentFolder());
     RecordingSeam seam;
     auto window = OpenMainWindow(seam);
     seam.boxes.clear();

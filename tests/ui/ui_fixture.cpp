@@ -28,37 +28,6 @@ void RecordingSeam::ShowMessage(const std::string& text, MessageIcon icon,
     boxes.push_back({false, text, icon, title});
 }
 
-ScratchDir::ScratchDir() {
-    std::error_code error;
-    previous_ = std::filesystem::current_path(error);
-    if (!dir_.isValid())
-        return;
-    std::filesystem::current_path(dir_.path().toStdString(), error);
-    if (error)
-        return;
-    path_ = std::filesystem::current_path().string();
-    valid_ = true;
-}
-
-ScratchDir::~ScratchDir() {
-    std::error_code error;
-    std::filesystem::current_path(previous_, error);
-}
-
-std::string ScratchDir::Write(const std::string& relative, const std::string& bytes) const {
-    const std::filesystem::path full = std::filesystem::path(path_) / relative;
-    std::filesystem::create_directories(full.parent_path());
-    std::ofstream out(full, std::ios::binary | std::ios::trunc);
-    out << bytes;
-    return full.string();
-}
-
-std::string ScratchDir::MakeFolder(const std::string& relative) const {
-    const std::filesystem::path full = std::filesystem::path(path_) / relative;
-    std::filesystem::create_directories(full);
-    return full.string();
-}
-
 std::string ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

@@ -1,15 +1,14 @@
-// What the window tests share: a seam that records and answers the modal boxes, a scratch
-// folder that is the current directory while a test runs, and file helpers.
+// What the window tests share: a seam that records and answers the modal boxes, and file
+// helpers. A test's folder is a TempTree that it enters as the current directory.
 #pragma once
 
-#include <QTemporaryDir>
 #include <deque>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "support/temp_tree.h"
 #include "ui/dialog_seam.h"
 #include "ui/frm_main.h"
 
@@ -35,28 +34,6 @@ class RecordingSeam final : public DialogSeam {
     std::function<void()> on_box;
     // Answers for the questions, in order; Cancel once they run out.
     std::deque<Answer> answers;
-};
-
-// A fresh folder, the current directory from construction to destruction.
-class ScratchDir {
-  public:
-    ScratchDir();
-    ~ScratchDir();
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-
-    bool valid() const { return valid_; }
-    // The folder's path as the program sees it (the current directory).
-    const std::string& path() const { return path_; }
-    // Writes the bytes to the relative path (folders created) and gives the full path.
-    std::string Write(const std::string& relative, const std::string& bytes) const;
-    std::string MakeFolder(const std::string& relative) const;
-
-  private:
-    QTemporaryDir dir_;
-    std::filesystem::path previous_;
-    std::string path_;
-    bool valid_ = false;
 };
 
 std::string ReadBytes(const std::string& path);

@@ -13,9 +13,13 @@
 
 namespace velmora::testing {
 
+// The ordinary user that tests run as, or run vlm as, where root's rights would hide a
+// permission: nobody.
+inline constexpr uid_t kNobody = 65534;
+
 class OrdinaryUser {
   public:
-    static constexpr uid_t kNobody = 65534;
+    static constexpr uid_t kNobody = testing::kNobody;
 
     explicit OrdinaryUser(const std::vector<std::string>& folders) {
         if (::geteuid() != 0)
