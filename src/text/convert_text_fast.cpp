@@ -12,7 +12,7 @@
 #include "tables/codepage.h"
 #include "text/applied_entries.h"
 #include "text/convert_text.h"
-#include "text/scan_fast.h"
+#include "text/scan/scan.h"
 
 namespace velmora {
 
@@ -46,7 +46,7 @@ constexpr std::size_t kExpandChunk = 1u << 16;
 
 class SearchPass final : public ConversionProgram::Pass {
   public:
-    SearchPass(const Active& entry) : searcher_(entry.from, entry.ignore_case), to_(entry.to) {}
+    SearchPass(const Active& entry) : searcher_(entry.from, !entry.ignore_case), to_(entry.to) {}
 
     void Apply(std::string& piece) const override {
         const std::size_t f = searcher_.needle().size();

@@ -13,7 +13,7 @@
 #include "text/conversion_plan.h"
 #include "text/convert_text.h"
 #include "text/convert_text_fast.h"
-#include "text/scan_fast.h"
+#include "text/scan/scan.h"
 
 namespace velmora {
 namespace {
@@ -339,7 +339,7 @@ TEST_P(Differential, SearcherFindsWhatFindFinds) {
                                            "\x9a\x9a\x9a"};
     for (const std::string& needle : needles) {
         for (const bool ignore_case : {false, true}) {
-            const fast::Searcher searcher(needle, ignore_case);
+            const fast::Searcher searcher(needle, !ignore_case);
             for (int round = 0; round < 60; ++round) {
                 const std::size_t length = static_cast<std::size_t>(random.Uniform(0, 3000));
                 // The density of the needle's own bytes in the text.
