@@ -95,16 +95,16 @@ void RegisterLetters() {
 void RegisterSearch() {
     const std::string found = PieceIn(table_names::kWindows1250);
     const std::string absent = bench::PageWriter(16001).Text(kPiece);
-    for (const bool ignore_case : {true, false}) {
+    for (const bool case_sensitive : {false, true}) {
         for (const bool present : {true, false}) {
             CodeTable from{"charset=windows-1250"};
             CodeTable to{"charset=ISO-8859-2"};
-            const ConversionPlan plan{0, 0, 1, static_cast<std::int16_t>(ignore_case ? 1 : 0)};
+            const ConversionPlan plan{0, 0, 1, static_cast<std::int16_t>(case_sensitive ? 0 : 1)};
             for (const auto& [form, convert] :
                  {std::pair<const char*, Convert>{"fast", &ConvertText},
                   std::pair<const char*, Convert>{"plain", &ConvertTextPlain}}) {
                 const std::string name = std::string("SearchOnly/") +
-                                         (ignore_case ? "any case" : "exact") +
+                                         (case_sensitive ? "exact" : "any case") +
                                          (present ? ", found" : ", absent") + "/" + form;
                 const std::string& piece = present ? found : absent;
                 benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& state) {

@@ -32,7 +32,7 @@ namespace {
 struct Active {
     std::string from;
     std::string to;
-    bool ignore_case = false;
+    bool case_sensitive = true;
 };
 
 // Limits on what is worth preparing; beyond them entries keep a scan each.
@@ -46,7 +46,7 @@ constexpr std::size_t kExpandChunk = 1u << 16;
 
 class SearchPass final : public ConversionProgram::Pass {
   public:
-    SearchPass(const Active& entry) : searcher_(entry.from, !entry.ignore_case), to_(entry.to) {}
+    SearchPass(const Active& entry) : searcher_(entry.from, entry.case_sensitive), to_(entry.to) {}
 
     void Apply(std::string& piece) const override {
         const std::size_t f = searcher_.needle().size();
@@ -276,7 +276,7 @@ bool ComposeOneByteEntries(const std::vector<Active>& run, std::array<std::strin
         std::array<bool, 256> matches{};
         for (int c = 0; c < 256; ++c) {
             const auto b = static_cast<unsigned char>(c);
-            matches[b] = entry.ignore_case ? lower[b] == lower[a] : b == a;
+            matches[b] = entry.case_sensitive ? b == a : lower[b] == lower[a];
         }
         std::size_t total = 0;
         for (std::string& text : texts) {
@@ -339,7 +339,7 @@ bool CanOverlap(std::string_view a, std::string_view b) {
 class FusedPass final : public ConversionProgram::Pass {
   public:
     static bool Accepts(const std::vector<Active>& members, const Active& next, std::size_t& work) {
-        if (next.ignore_case || next.from.size() < 2 || members.size() >= kMaxFusedMembers)
+        if (!next.case_sensitive || next.from.size() < 2 || members.size() >= kMaxFusedMembers)
             return false;
         const std::size_t f = next.from.size();
         for (const Active& m : members) {
@@ -529,7 +529,7 @@ std::vector<Active> ActiveEntries(const CodeTable& from, const CodeTable& to,
                                   const ConversionPlan& plan) {
     std::vector<Active> active;
     for (const AppliedEntry& entry : AppliedEntries(from, to, plan))
-        active.push_back({*entry.from, *entry.to, entry.ignore_case});
+        active.push_back({*entry.from, *entry.to, entry.case_sensitive});
     return active;
 }
 
@@ -569,7 +569,7 @@ ConversionProgram ConversionProgram::Prepare(const CodeTable& from, const CodeTa
         std::vector<Active> members{active[i]};
         std::size_t work = 0;
         std::size_t j = i + 1;
-        if (!active[i].ignore_case) {
+        if (active[i].case_sensitive) {
             while (j < active.size() && FusedPass::Accepts(members, active[j], work)) {
                 members.push_back(active[j]);
                 ++j;
