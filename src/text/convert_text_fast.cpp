@@ -40,7 +40,14 @@ constexpr std::size_t kMaxComposedText = 4096;       // one byte's final text
 constexpr std::size_t kMaxComposedTotal = 1u << 20;  // all 256 of them
 constexpr std::size_t kMaxFusedMembers = 64;
 constexpr std::size_t kMaxFusedCheckWork = 1u << 22;
-constexpr std::size_t kExpandChunk = 1u << 16;
+
+// A text of up to 8 bytes (every letter of the built-in tables, in UTF-8 and as a character
+// reference) is written with one 8-byte copy, whatever its length.
+constexpr std::size_t kSlot = 8;
+// The expanding pass writes a piece out through a buffer on the stack, this many bytes of the
+// piece at a time: the buffer takes a chunk's worst case, every byte a text of kSlot, and at
+// 32 KB stays within the first-level cache and well within any thread's stack.
+constexpr std::size_t kExpandChunk = 4096;
 
 // ---- One entry, its own scan: the plain form with a faster searcher. ----
 
@@ -192,7 +199,7 @@ class ExpandPass final : public ConversionProgram::Pass {
             longest_ = std::max(longest_, t.size());
         for (int c = 0; c < 256; ++c) {
             const std::string& t = texts_[static_cast<std::size_t>(c)];
-            if (t.size() <= 8)
+            if (t.size() <= kSlot)
                 std::memcpy(slots_[static_cast<std::size_t>(c)].data(), t.data(), t.size());
         }
     }
@@ -205,7 +212,7 @@ class ExpandPass final : public ConversionProgram::Pass {
             return;
         std::string result;
         result.reserve(n + n / 8 + 16);
-        if (longest_ > 8) {
+        if (longest_ > kSlot) {
             std::size_t p = 0;
             for (; q != std::string::npos; q = finder_.Find(data, n, p)) {
                 result.append(data + p, q - p);
@@ -216,21 +223,19 @@ class ExpandPass final : public ConversionProgram::Pass {
             piece = std::move(result);
             return;
         }
-        // A chunk of the piece at a time goes to a scratch buffer that takes its worst case;
-        // a changed byte writes its whole 8-byte slot and moves on by its text's length.
-        static thread_local std::vector<char> scratch;
-        const std::size_t need = kExpandChunk * std::max<std::size_t>(longest_, 1) + 8;
-        if (scratch.size() < need)
-            scratch.resize(need);
+        // A chunk of the piece at a time goes to a buffer that takes its worst case; a changed
+        // byte writes its whole slot and moves on by its text's length. Left uninitialised:
+        // only what a chunk wrote is read.
+        std::array<char, kExpandChunk * kSlot + kSlot> chunk;
         std::size_t p = 0;
         while (p < n) {
             const std::size_t chunk_end = std::min(n, p + kExpandChunk);
-            char* out = scratch.data();
+            char* out = chunk.data();
             while (q < chunk_end) {
                 std::memcpy(out, data + p, q - p);
                 out += q - p;
                 const auto c = static_cast<unsigned char>(data[q]);
-                std::memcpy(out, slots_[c].data(), 8);
+                std::memcpy(out, slots_[c].data(), kSlot);
                 out += texts_[c].size();
                 p = q + 1;
                 q = finder_.Find(data, n, p);
@@ -238,7 +243,7 @@ class ExpandPass final : public ConversionProgram::Pass {
             std::memcpy(out, data + p, chunk_end - p);
             out += chunk_end - p;
             p = chunk_end;
-            result.append(scratch.data(), static_cast<std::size_t>(out - scratch.data()));
+            result.append(chunk.data(), static_cast<std::size_t>(out - chunk.data()));
         }
         piece = std::move(result);
     }
@@ -260,7 +265,7 @@ class ExpandPass final : public ConversionProgram::Pass {
     std::array<std::string, 256> texts_;
     fast::ByteSetFinder finder_;
     std::size_t longest_ = 0;
-    std::array<std::array<char, 8>, 256> slots_{};
+    std::array<std::array<char, kSlot>, 256> slots_{};
 };
 
 // The final text of every byte after the run of one-byte entries, composed in plan order:
