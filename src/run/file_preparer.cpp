@@ -20,11 +20,11 @@ constexpr int kSpins = 200;
 }  // namespace
 
 FilePreparer::FilePreparer(PrepareThreads& threads, const FolderRef& folder,
-                           std::vector<std::string> names, const LevelTables& tables,
+                           std::vector<std::string> names, LevelProgram& program,
                            const PieceRecipe& recipe, const Limits& limits)
     : folder_(folder),
       names_(std::move(names)),
-      tables_(tables),
+      program_(program),
       limits_(limits),
       slots_(names_.size()),
       recipe_(recipe),
@@ -120,7 +120,7 @@ std::optional<PreparedFile> FilePreparer::Prepare(std::size_t index, const Piece
         std::vector<std::string_view> pieces;
         std::deque<std::string> own_bytes;
         for (const PieceSpan& span : *spans)
-            pieces.push_back(ConvertPieceAt(work, span, recipe, tables_, own_bytes));
+            pieces.push_back(ConvertPieceAt(work, span, recipe, program_, own_bytes));
         const std::vector<std::string_view> stretches = PieceStretches(pieces, work);
         std::size_t length = 0;
         for (const std::string_view stretch : stretches)

@@ -45,10 +45,10 @@ class FilePreparer {
         bool in_step = false;
     };
 
-    // Prepares the files of names (in the folder) in their order, with recipe, on the threads
-    // lent, until it ends.
+    // Prepares the files of names (in the folder) in their order, with recipe and the level's
+    // program, on the threads lent, until it ends.
     FilePreparer(PrepareThreads& threads, const FolderRef& folder, std::vector<std::string> names,
-                 const LevelTables& tables, const PieceRecipe& recipe, const Limits& limits);
+                 LevelProgram& program, const PieceRecipe& recipe, const Limits& limits);
     ~FilePreparer();
     FilePreparer(const FilePreparer&) = delete;
     FilePreparer& operator=(const FilePreparer&) = delete;
@@ -80,7 +80,7 @@ class FilePreparer {
 
     const FolderRef& folder_;
     const std::vector<std::string> names_;
-    const LevelTables tables_;
+    LevelProgram& program_;
     const Limits limits_;
 
     std::mutex mutex_;

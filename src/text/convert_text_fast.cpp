@@ -633,68 +633,16 @@ std::vector<std::string> ConversionProgram::PassKinds() const {
     return kinds;
 }
 
-namespace {
-
-// The last prepared program with what it was prepared from: the plan and every entry the plan
-// visits (skipped ones too, since a changed entry may no longer be skipped).
-struct ProgramCache {
-    bool valid = false;
-    ConversionPlan plan;
-    std::vector<std::string> from;
-    std::vector<std::string> to;
-    ConversionProgram program;
-};
-
-bool CacheMatches(const ProgramCache& cache, const CodeTable& from, const CodeTable& to,
-                  const ConversionPlan& plan) {
-    if (!cache.valid || !(cache.plan == plan))
-        return false;
-    const int first = plan.FirstEntry;
-    const int last = plan.LastEntry;
-    const int step = plan.Step >= 0 ? 1 : -1;
-    std::size_t k = 0;
-    for (int e = first; step > 0 ? e <= last : e >= last; e += step, ++k) {
-        if (e < 0 || static_cast<std::size_t>(e) >= from.size() ||
-            static_cast<std::size_t>(e) >= to.size() || k >= cache.from.size()) {
-            return false;
-        }
-        if (from[e] != cache.from[k] || to[e] != cache.to[k])
-            return false;
-    }
-    return k == cache.from.size();
-}
-
-// The program for the plan and the tables, prepared again only when they changed.
-const ConversionProgram& ProgramFor(const CodeTable& from, const CodeTable& to,
-                                    const ConversionPlan& plan) {
-    static thread_local ProgramCache cache;
-    if (!CacheMatches(cache, from, to, plan)) {
-        cache.valid = false;
-        cache.program = ConversionProgram::Prepare(from, to, plan);
-        cache.plan = plan;
-        cache.from.clear();
-        cache.to.clear();
-        const int step = plan.Step >= 0 ? 1 : -1;
-        for (int e = plan.FirstEntry; step > 0 ? e <= plan.LastEntry : e >= plan.LastEntry;
-             e += step) {
-            cache.from.push_back(from[e]);
-            cache.to.push_back(to[e]);
-        }
-        cache.valid = true;
-    }
-    return cache.program;
-}
-
-}  // namespace
-
+// One piece on its own: the program is prepared for it alone. A run prepares it once for a
+// folder and applies it to every piece of the folder's files.
 std::string ConvertText(std::string piece, const CodeTable& from, const CodeTable& to,
                         const ConversionPlan& plan) {
-    return ProgramFor(from, to, plan).Apply(std::move(piece));
+    return ConversionProgram::Prepare(from, to, plan).Apply(std::move(piece));
 }
 
 bool ConvertTextInPlace(char* data, std::size_t size, std::string& out, const CodeTable& from,
                         const CodeTable& to, const ConversionPlan& plan) {
-    return ProgramFor(from, to, plan).ApplyInPlace(data, size, out);
+    return ConversionProgram::Prepare(from, to, plan).ApplyInPlace(data, size, out);
 }
 
 }  // namespace velmora

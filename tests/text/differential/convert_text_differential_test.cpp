@@ -403,9 +403,9 @@ TEST(DifferentialErrors, SameErrorForTheSamePlanAndTables) {
     }
 }
 
-// The prepared program is reused only while the plan and the visited entries stay the same:
-// tables changed in place between calls (entry 0 per folder, a new table) take effect at once.
-TEST(DifferentialCache, ChangedTablesAndPlansTakeEffectAtOnce) {
+// ConvertText keeps nothing from one call to the next: tables changed in place between calls
+// (entry 0 per folder, a new table) and new plans take effect at once.
+TEST(DifferentialCalls, ChangedTablesAndPlansTakeEffectAtOnce) {
     CodeTable from = Builtin("Windows CP-1250");
     CodeTable to = Builtin("ISO 8859-2");
     ConversionPlan plan{0, 10, 1, 1};
