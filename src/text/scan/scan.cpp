@@ -132,8 +132,8 @@ Searcher::Searcher(std::string needle, bool case_sensitive, const ScanKernels& k
     NeedleTables& t = tables_;
     t.needle = std::move(needle);
     t.case_sensitive = case_sensitive;
+    const auto& lower = Cp1250LowerTable();
     if (!t.case_sensitive) {
-        const auto& lower = Cp1250LowerTable();
         t.lowered = t.needle;
         for (char& c : t.lowered)
             c = static_cast<char>(lower[static_cast<unsigned char>(c)]);
@@ -143,12 +143,13 @@ Searcher::Searcher(std::string needle, bool case_sensitive, const ScanKernels& k
     // The two rarest positions, a class of one byte counting as rarer than one of two: the
     // commonness weighs four times a class member, and a class has fewer than four, so its
     // size only decides between bytes equally common.
-    std::vector<std::vector<unsigned char>> classes;
+    std::array<int, 256> class_size{};  // by lower-case form
+    for (int c = 0; c < 256; ++c)
+        ++class_size[lower[static_cast<unsigned char>(c)]];
     std::vector<int> cost;
     for (const char c : t.needle) {
-        classes.push_back(CaseClass(static_cast<unsigned char>(c), t.case_sensitive));
-        cost.push_back(Commonness(static_cast<unsigned char>(c)) * 4 +
-                       static_cast<int>(classes.back().size()));
+        const auto b = static_cast<unsigned char>(c);
+        cost.push_back(Commonness(b) * 4 + (t.case_sensitive ? 1 : class_size[lower[b]]));
     }
     std::size_t best = 0;
     for (std::size_t i = 1; i < t.needle.size(); ++i) {
@@ -165,8 +166,10 @@ Searcher::Searcher(std::string needle, bool case_sensitive, const ScanKernels& k
     t.offset_a = std::min(best, second);
     t.offset_b = std::max(best, second);
     t.rare_is_a = t.offset_a == best;
-    const auto& a = classes[t.offset_a];
-    const auto& b = classes[t.offset_b];
+    const std::vector<unsigned char> a =
+        CaseClass(static_cast<unsigned char>(t.needle[t.offset_a]), t.case_sensitive);
+    const std::vector<unsigned char> b =
+        CaseClass(static_cast<unsigned char>(t.needle[t.offset_b]), t.case_sensitive);
     if (a.size() > kCaseClass || b.size() > kCaseClass)
         return;
     t.filter = true;
