@@ -15,6 +15,10 @@
 namespace velmora {
 namespace {
 
+// The rounds a turn waits awake for a file a thread is preparing. A round gives the processor
+// away once and takes the lock again, under a microsecond (0.7 us on the machine this was
+// measured on), so a turn stays awake for some 150 us at most: about what a small page takes
+// from read to temporary file, so the usual remainder is waited for awake, a longer one asleep.
 constexpr int kSpins = 200;
 
 }  // namespace

@@ -36,10 +36,27 @@ struct Active {
 };
 
 // Limits on what is worth preparing; beyond them entries keep a scan each.
-constexpr std::size_t kMaxComposedText = 4096;       // one byte's final text
-constexpr std::size_t kMaxComposedTotal = 1u << 20;  // all 256 of them
+// A byte's final text after a run of one-byte entries, and all 256 of them, which the
+// expanding pass holds: letters become a few bytes each, and only a custom table of very long
+// replacements, or of entries that feed each other again and again, comes near the limits.
+constexpr std::size_t kMaxComposedText = 4096;
+constexpr std::size_t kMaxComposedTotal = 1u << 20;
+// A new member of a shared scan is checked against every member before it, so the check grows
+// with the square of the members: 64 keep it to about two thousand pairs, and a larger table
+// still shares a scan among each 64 of its entries.
 constexpr std::size_t kMaxFusedMembers = 64;
+// The byte comparisons of those checks (an overlap check compares each shift of one text
+// against the other), about four million: a few milliseconds at most, however long the texts.
 constexpr std::size_t kMaxFusedCheckWork = 1u << 22;
+// Search texts of a shared scan up to this long are found by their bytes as one 64-bit number;
+// longer ones are compared byte by byte.
+constexpr std::size_t kKeyBytes = sizeof(std::uint64_t);
+// Room for a converted piece that grows: an eighth more than the piece, since the letters with
+// marks are a few in a hundred characters of a page and their longer forms (UTF-8, character
+// references) rarely add more, and a little for a short piece.
+constexpr std::size_t GrownSize(std::size_t n) {
+    return n + n / 8 + 16;
+}
 
 // A text of up to 8 bytes (every letter of the built-in tables, in UTF-8 and as a character
 // reference) is written with one 8-byte copy, whatever its length.
@@ -211,7 +228,7 @@ class ExpandPass final : public ConversionProgram::Pass {
         if (q == std::string::npos)
             return;
         std::string result;
-        result.reserve(n + n / 8 + 16);
+        result.reserve(GrownSize(n));
         if (longest_ > kSlot) {
             std::size_t p = 0;
             for (; q != std::string::npos; q = finder_.Find(data, n, p)) {
@@ -363,7 +380,7 @@ class FusedPass final : public ConversionProgram::Pass {
         for (std::size_t k = 0; k < members_.size(); ++k) {
             const Active& m = members_[k];
             Bucket& bucket = buckets_[static_cast<unsigned char>(m.from[0])];
-            if (m.from.size() <= 8) {
+            if (m.from.size() <= kKeyBytes) {
                 auto group =
                     std::find_if(bucket.by_length.begin(), bucket.by_length.end(),
                                  [&](const Group& g) { return g.length == m.from.size(); });
@@ -417,7 +434,7 @@ class FusedPass final : public ConversionProgram::Pass {
                 rebuilt = true;
             } else {
                 if (!rebuilt) {
-                    result.reserve(n + n / 8 + 16);
+                    result.reserve(GrownSize(n));
                     rebuilt = true;
                 }
                 result.append(data + kept, q - kept);
@@ -452,8 +469,8 @@ class FusedPass final : public ConversionProgram::Pass {
         for (const Group& group : bucket.by_length) {
             if (group.length > n - q)
                 continue;
-            const std::uint64_t key =
-                q + 8 <= n ? Load8(data + q) & group.mask : LoadShort(data + q, group.length);
+            const std::uint64_t key = q + kKeyBytes <= n ? Load8(data + q) & group.mask
+                                                         : LoadShort(data + q, group.length);
             const int k = group.Find(key);
             if (k >= 0)
                 return &members_[static_cast<std::size_t>(k)];
@@ -469,7 +486,7 @@ class FusedPass final : public ConversionProgram::Pass {
 
     static std::uint64_t Load8(const char* at) {
         std::uint64_t v;
-        std::memcpy(&v, at, 8);
+        std::memcpy(&v, at, kKeyBytes);
         return v;
     }
     static std::uint64_t LoadShort(const char* at, std::size_t length) {
@@ -478,8 +495,8 @@ class FusedPass final : public ConversionProgram::Pass {
         return v;
     }
 
-    // The members of one first byte and one length up to 8, found by their bytes as a number
-    // (the bytes in memory order, the rest zero) in a small open-addressed table.
+    // The members of one first byte and one length up to kKeyBytes, found by their bytes as a
+    // number (the bytes in memory order, the rest zero) in a small open-addressed table.
     struct Group {
         std::size_t length = 0;
         std::vector<unsigned short> members;
@@ -489,7 +506,8 @@ class FusedPass final : public ConversionProgram::Pass {
         int shift = 0;
 
         void BuildIndex(const std::vector<Active>& all) {
-            mask = length == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * length)) - 1;
+            mask = length == kKeyBytes ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * length)) - 1;
+            // At most half full, so that a search soon meets an empty slot.
             std::size_t size = 4;
             while (size < 2 * members.size())
                 size *= 2;
@@ -506,6 +524,8 @@ class FusedPass final : public ConversionProgram::Pass {
             }
         }
         std::size_t Slot(std::uint64_t key) const {
+            // Fibonacci hashing: the key times 2^64 divided by the golden ratio, whose top bits
+            // spread keys that differ in any byte over the table.
             return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> shift);
         }
         int Find(std::uint64_t key) const {
@@ -519,7 +539,7 @@ class FusedPass final : public ConversionProgram::Pass {
     };
     struct Bucket {
         std::vector<Group> by_length;
-        std::vector<unsigned short> longer;  // texts longer than 8
+        std::vector<unsigned short> longer;  // texts longer than kKeyBytes
     };
 
     std::vector<Active> members_;
