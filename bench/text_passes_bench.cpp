@@ -1,9 +1,12 @@
 // The core passes on 16000-character pieces, fast and plain side by side: the letters of every
 // built-in old/new pair with the start-up search text, the search text alone, tag stripping,
-// and memchr over the same piece as the floor. Bytes per second are of the input piece.
+// and memchr over the same piece as the floor. Bytes per second are of the input piece. The
+// fast form is prepared once, as a folder of the run prepares it; Prepare times that alone.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +14,7 @@
 #include "tables/code_table.h"
 #include "text/conversion_plan.h"
 #include "text/convert_text.h"
+#include "text/convert_text_fast.h"
 #include "text/strip_tags.h"
 
 namespace velmora {
@@ -43,11 +47,26 @@ std::string PieceIn(std::string_view old_name) {
     return text;
 }
 
-using Convert = std::string (*)(std::string, const CodeTable&, const CodeTable&,
-                                const ConversionPlan&);
+// One form of the pass, with its tables and plan.
+using Convert = std::function<std::string(std::string)>;
 
-void RunConvert(benchmark::State& state, Convert convert, const std::string& piece,
-                const CodeTable& from, const CodeTable& to, const ConversionPlan& plan) {
+// The fast form as a run applies it: the program prepared once for the folder (timed on its
+// own by the Prepare benchmarks), then applied to every piece.
+Convert FastForm(const CodeTable& from, const CodeTable& to, const ConversionPlan& plan) {
+    auto program =
+        std::make_shared<const ConversionProgram>(ConversionProgram::Prepare(from, to, plan));
+    return [program](std::string piece) { return program->Apply(std::move(piece)); };
+}
+
+Convert PlainForm(const CodeTable& from, const CodeTable& to, const ConversionPlan& plan) {
+    return [from, to, plan](std::string piece) {
+        return ConvertTextPlain(std::move(piece), from, to, plan);
+    };
+}
+
+using Form = Convert (*)(const CodeTable&, const CodeTable&, const ConversionPlan&);
+
+void RunConvert(benchmark::State& state, const Convert& convert, const std::string& piece) {
     std::vector<std::string> batch(kBatch);
     std::size_t out_bytes = 0;
     for (auto _ : state) {
@@ -56,7 +75,7 @@ void RunConvert(benchmark::State& state, Convert convert, const std::string& pie
             p = piece;
         state.ResumeTiming();
         for (std::string& p : batch) {
-            p = convert(std::move(p), from, to, plan);
+            p = convert(std::move(p));
             benchmark::DoNotOptimize(p.data());
         }
         out_bytes = batch[0].size();
@@ -77,15 +96,23 @@ void RegisterLetters() {
             inputs.old_table_name = old_name;
             const ConversionPlan plan = ComputeConversionPlan(inputs);
             const std::string piece = PieceIn(old_name);
-            for (const auto& [form, convert] :
-                 {std::pair<const char*, Convert>{"fast", &ConvertText},
-                  std::pair<const char*, Convert>{"plain", &ConvertTextPlain}}) {
+            for (const auto& [form, make] : {std::pair<const char*, Form>{"fast", &FastForm},
+                                             std::pair<const char*, Form>{"plain", &PlainForm}}) {
                 benchmark::RegisterBenchmark(
                     ("Letters/" + old_name + " => " + new_name + "/" + form).c_str(),
                     [=](benchmark::State& state) {
-                        RunConvert(state, convert, piece, from, to, plan);
+                        RunConvert(state, make(from, to, plan), piece);
                     });
             }
+            // What a folder pays once for the fast form.
+            benchmark::RegisterBenchmark(("Prepare/" + old_name + " => " + new_name).c_str(),
+                                         [=](benchmark::State& state) {
+                                             for (auto _ : state) {
+                                                 const ConversionProgram program =
+                                                     ConversionProgram::Prepare(from, to, plan);
+                                                 benchmark::DoNotOptimize(&program);
+                                             }
+                                         });
         }
     }
 }
@@ -95,20 +122,19 @@ void RegisterLetters() {
 void RegisterSearch() {
     const std::string found = PieceIn(table_names::kWindows1250);
     const std::string absent = bench::PageWriter(16001).Text(kPiece);
-    for (const bool ignore_case : {true, false}) {
+    for (const bool case_sensitive : {false, true}) {
         for (const bool present : {true, false}) {
             CodeTable from{"charset=windows-1250"};
             CodeTable to{"charset=ISO-8859-2"};
-            const ConversionPlan plan{0, 0, 1, static_cast<std::int16_t>(ignore_case ? 1 : 0)};
-            for (const auto& [form, convert] :
-                 {std::pair<const char*, Convert>{"fast", &ConvertText},
-                  std::pair<const char*, Convert>{"plain", &ConvertTextPlain}}) {
+            const ConversionPlan plan{0, 0, 1, static_cast<std::int16_t>(case_sensitive ? 0 : 1)};
+            for (const auto& [form, make] : {std::pair<const char*, Form>{"fast", &FastForm},
+                                             std::pair<const char*, Form>{"plain", &PlainForm}}) {
                 const std::string name = std::string("SearchOnly/") +
-                                         (ignore_case ? "any case" : "exact") +
+                                         (case_sensitive ? "exact" : "any case") +
                                          (present ? ", found" : ", absent") + "/" + form;
                 const std::string& piece = present ? found : absent;
                 benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& state) {
-                    RunConvert(state, convert, piece, from, to, plan);
+                    RunConvert(state, make(from, to, plan), piece);
                 });
             }
         }
@@ -134,26 +160,22 @@ void RegisterStripTags() {
 
 // The floors, in the same harness: handing the piece back untouched, and one memchr over it
 // for a byte it does not hold.
-std::string Untouched(std::string piece, const CodeTable&, const CodeTable&,
-                      const ConversionPlan&) {
+std::string Untouched(std::string piece) {
     return piece;
 }
 
-std::string MemchrOnly(std::string piece, const CodeTable&, const CodeTable&,
-                       const ConversionPlan&) {
+std::string MemchrOnly(std::string piece) {
     benchmark::DoNotOptimize(std::memchr(piece.data(), '\x01', piece.size()));
     return piece;
 }
 
 void RegisterBaselines() {
     const std::string piece = PieceIn(table_names::kWindows1250);
-    const CodeTable none;
-    for (const auto& [name, convert] :
-         {std::pair<const char*, Convert>{"Baseline/harness", &Untouched},
-          std::pair<const char*, Convert>{"Baseline/memchr", &MemchrOnly}}) {
-        benchmark::RegisterBenchmark(name, [=](benchmark::State& state) {
-            RunConvert(state, convert, piece, none, none, ConversionPlan{});
-        });
+    for (const auto& [name, floor] :
+         {std::pair<const char*, std::string (*)(std::string)>{"Baseline/harness", &Untouched},
+          std::pair<const char*, std::string (*)(std::string)>{"Baseline/memchr", &MemchrOnly}}) {
+        benchmark::RegisterBenchmark(
+            name, [=](benchmark::State& state) { RunConvert(state, Convert(floor), piece); });
     }
 }
 

@@ -13,19 +13,20 @@
 namespace velmora {
 namespace {
 
-// How often a turn yields before it sleeps on a file still being prepared. A yield costs well
-// under a microsecond and a small page is ready in a few: two hundred of them cover that span,
-// while a large page, whose preparing takes longer, soon goes to the sleeping wait.
+// The rounds a turn waits awake for a file a thread is preparing. A round gives the processor
+// away once and takes the lock again, under a microsecond (0.7 us on the machine this was
+// measured on), so a turn stays awake for some 150 us at most: about what a small page takes
+// from read to temporary file, so the usual remainder is waited for awake, a longer one asleep.
 constexpr int kSpins = 200;
 
 }  // namespace
 
 FilePreparer::FilePreparer(PrepareThreads& threads, const FolderRef& folder,
-                           std::vector<std::string> names, const LevelTables& tables,
+                           std::vector<std::string> names, LevelProgram& program,
                            const PieceRecipe& recipe, const Limits& limits)
     : folder_(folder),
       names_(std::move(names)),
-      tables_(tables),
+      program_(program),
       limits_(limits),
       slots_(names_.size()),
       recipe_(recipe),
@@ -118,7 +119,7 @@ std::optional<PreparedFile> FilePreparer::Prepare(std::size_t index, const Piece
         std::vector<std::string_view> pieces;
         std::deque<std::string> own_bytes;
         for (const PieceSpan& span : *spans)
-            pieces.push_back(ConvertPieceAt(work, span, recipe, tables_, own_bytes));
+            pieces.push_back(ConvertPieceAt(work, span, recipe, program_, own_bytes));
         const std::vector<std::string_view> stretches = PieceStretches(pieces, work);
         std::size_t length = 0;
         for (const std::string_view stretch : stretches)

@@ -34,9 +34,16 @@ struct PreparedFile {
 class FilePreparer {
   public:
     struct Limits {
-        std::size_t files_ahead = 64;         // prepared or being prepared, at most
-        std::size_t bytes_ahead = 8u << 20;   // of text and new bytes held, about
-        std::size_t largest_file = 1u << 20;  // larger files wait for their turn
+        // Prepared or being prepared, at most: far more than a few threads get ahead of the
+        // turns, while each prepared file holds the file it read open, 64 descriptors in all,
+        // well below the usual limit of 1024.
+        std::size_t files_ahead = 64;
+        // Of text and new bytes held, about: a few megabytes take a run's threads far ahead
+        // of a folder of small pages and keep the memory of a run small.
+        std::size_t bytes_ahead = 8u << 20;
+        // Larger files wait for their turn: with its text and its new bytes, each would hold a
+        // quarter of bytes_ahead or more, leaving little room for the small pages.
+        std::size_t largest_file = 1u << 20;
         // The threads claim files only while a turn waits, and each turn first waits until they
         // have prepared every file they may take ahead of it, its own included: which files are
         // prepared, and with which options, then follows from the run alone and not from how
@@ -45,10 +52,10 @@ class FilePreparer {
         bool in_step = false;
     };
 
-    // Prepares the files of names (in the folder) in their order, with recipe, on the threads
-    // lent, until it ends.
+    // Prepares the files of names (in the folder) in their order, with recipe and the level's
+    // program, on the threads lent, until it ends.
     FilePreparer(PrepareThreads& threads, const FolderRef& folder, std::vector<std::string> names,
-                 const LevelTables& tables, const PieceRecipe& recipe, const Limits& limits);
+                 LevelProgram& program, const PieceRecipe& recipe, const Limits& limits);
     ~FilePreparer();
     FilePreparer(const FilePreparer&) = delete;
     FilePreparer& operator=(const FilePreparer&) = delete;
@@ -80,7 +87,7 @@ class FilePreparer {
 
     const FolderRef& folder_;
     const std::vector<std::string> names_;
-    const LevelTables tables_;
+    LevelProgram& program_;
     const Limits limits_;
 
     std::mutex mutex_;

@@ -1,19 +1,29 @@
 #include "run/piece_conversion.h"
 
-#include "text/convert_text.h"
 #include "text/strip_tags.h"
 
 namespace velmora {
 
+LevelProgram::LevelProgram(const CodeTable& from, const CodeTable& to, const ConversionPlan& plan)
+    : from_(from), to_(to), plan_(plan) {}
+
+const ConversionProgram& LevelProgram::Get() {
+    if (const ConversionProgram* program = ready_.load(std::memory_order_acquire))
+        return *program;
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!program_)
+        program_.emplace(ConversionProgram::Prepare(from_, to_, plan_));
+    ready_.store(&*program_, std::memory_order_release);
+    return *program_;
+}
+
 std::string_view ConvertPieceAt(std::string& text, const PieceSpan& span, const PieceRecipe& recipe,
-                                const LevelTables& tables, std::deque<std::string>& own_bytes) {
+                                LevelProgram& program, std::deque<std::string>& own_bytes) {
     std::string_view piece(text.data() + span.offset, span.length);
     if (recipe.convert) {
         std::string converted;
-        if (!ConvertTextInPlace(text.data() + span.offset, span.length, converted, *tables.from,
-                                *tables.to, *tables.plan)) {
+        if (!program.Get().ApplyInPlace(text.data() + span.offset, span.length, converted))
             piece = own_bytes.emplace_back(std::move(converted));
-        }
     }
     if (recipe.strip_tags)
         piece = own_bytes.emplace_back(StripTags(piece));

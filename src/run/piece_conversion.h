@@ -1,12 +1,16 @@
 // What a run does to one piece of a file's text, the same wherever the file is converted.
 #pragma once
 
+#include <atomic>
 #include <deque>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "tables/code_table.h"
 #include "text/conversion_plan.h"
+#include "text/convert_text_fast.h"
 #include "text/pieces.h"
 
 namespace velmora {
@@ -18,17 +22,34 @@ struct PieceRecipe {
     bool operator==(const PieceRecipe&) const = default;
 };
 
-// The level's copy of the working tables and its plan.
-struct LevelTables {
-    const CodeTable* from = nullptr;
-    const CodeTable* to = nullptr;
-    const ConversionPlan* plan = nullptr;
+// The conversion program of a level, from the level's copy of the working tables and its plan,
+// which stay as they are for the whole level. It is prepared at the first piece that converts,
+// by the level or by a thread that prepares its files ahead, whichever comes first, and serves
+// both from then on; a level that converts nothing prepares nothing.
+class LevelProgram {
+  public:
+    // The tables and the plan are the level's and outlive this.
+    LevelProgram(const CodeTable& from, const CodeTable& to, const ConversionPlan& plan);
+    LevelProgram(const LevelProgram&) = delete;
+    LevelProgram& operator=(const LevelProgram&) = delete;
+
+    // The program. Throws what ConvertText throws for the tables and the plan, at every call
+    // until one prepares it, just as each piece's ConvertText would.
+    const ConversionProgram& Get();
+
+  private:
+    const CodeTable& from_;
+    const CodeTable& to_;
+    const ConversionPlan& plan_;
+    std::mutex mutex_;  // held while the program is prepared
+    std::optional<ConversionProgram> program_;
+    std::atomic<const ConversionProgram*> ready_{nullptr};  // set once program_ holds it
 };
 
 // The new bytes of the piece at span in text. They stay in the text where the conversion keeps
 // their length; otherwise they get bytes of their own, kept in own_bytes. Throws what
 // ConvertText throws.
 std::string_view ConvertPieceAt(std::string& text, const PieceSpan& span, const PieceRecipe& recipe,
-                                const LevelTables& tables, std::deque<std::string>& own_bytes);
+                                LevelProgram& program, std::deque<std::string>& own_bytes);
 
 }  // namespace velmora

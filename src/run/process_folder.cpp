@@ -107,8 +107,7 @@ class FolderLevel {
         limits.largest_file = kLargeFileBytes;
         limits.in_step = run_.prepare_in_step;
         prepared_recipe_ = RecipeOf(last_options_);
-        preparer_ = std::make_unique<FilePreparer>(*run_.prepare_pool, folder, names,
-                                                   LevelTables{&from_, &to_, &plan_},
+        preparer_ = std::make_unique<FilePreparer>(*run_.prepare_pool, folder, names, *program_,
                                                    prepared_recipe_, limits);
         // A rewrite that finds the disk full first frees what the prepared files hold.
         rewrite_context_.release_space = [preparer = preparer_.get()] { preparer->DropAll(); };
@@ -125,8 +124,9 @@ class FolderLevel {
     }
 
     // The plan and entry 0 of both working tables. The level works on a copy of the tables
-    // made here, so a table chosen at a pause takes effect at the next folder. False when the
-    // tables do not fit the plan: the level ends before any file is touched.
+    // made here, so a table chosen at a pause takes effect at the next folder, and on one
+    // conversion program made from that copy and the plan. False when the tables do not fit
+    // the plan: the level ends before any file is touched.
     bool PrepareTables(const RunOptions& options) {
         TableState& tables = run_.tables;
         PlanInputs inputs;
@@ -146,6 +146,7 @@ class FolderLevel {
                          options.replace_text);
         from_ = tables.from_table;
         to_ = tables.to_table;
+        program_.emplace(from_, to_, plan_);
 
         // The pair is checked as soon as the level may convert; where neither box is checked
         // now, at the first piece that converts.
@@ -294,8 +295,7 @@ class FolderLevel {
                 prepared_recipe_ = recipe;
                 preparer_->SetRecipe(recipe);
             }
-            const std::string_view piece =
-                ConvertPieceAt(text, span, recipe, LevelTables{&from_, &to_, &plan_}, own_bytes);
+            const std::string_view piece = ConvertPieceAt(text, span, recipe, *program_, own_bytes);
             pieces.push_back(piece);
             run_.byte_count += static_cast<long long>(piece.size()) + 2;
             run_.byte_count_text = FormatByteCount(run_.byte_count);
@@ -363,6 +363,9 @@ class FolderLevel {
     ConversionPlan plan_;
     CodeTable from_;
     CodeTable to_;
+    // Prepared from plan_, from_ and to_ at the level's first converting piece; outlives the
+    // preparer, whose threads use it too.
+    std::optional<LevelProgram> program_;
     bool plan_checked_ = false;
     FolderRef own_folder_;  // this level's folder, when it is not the root
     const FolderRef* folder_ref_ = nullptr;

@@ -25,7 +25,10 @@ std::vector<AppliedEntry> AppliedEntries(const CodeTable& from, const CodeTable&
             throw PlatformError(kErrOverflow, "Preljev: znak kodne tablice je dulji od " +
                                                   std::to_string(kMaxEntryLength) + " znakova");
         }
-        applied.push_back({&find, &repl, e == 0 && plan.CaseMode != 0});
+        // CaseMode 1 lets entry 0 (the search text) match without regard to case; the letters
+        // are always matched exactly.
+        const bool case_sensitive = e != 0 || plan.CaseMode == 0;
+        applied.push_back({&find, &repl, case_sensitive});
     }
     return applied;
 }

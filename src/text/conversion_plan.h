@@ -12,8 +12,10 @@ namespace velmora {
 struct ConversionPlan {
     std::int16_t FirstEntry = 0;
     std::int16_t LastEntry = 0;
-    std::int16_t Step = 1;      // +1 ascending, -1 descending
-    std::int16_t CaseMode = 1;  // entry 0: 1 = without regard to letter case, 0 = exact
+    std::int16_t Step = 1;  // +1 ascending, -1 descending
+    // Entry 0: 1 = without regard to letter case, 0 = exact; the inverse of the window's
+    // case_sensitive box. Read by AppliedEntries alone, which hands the passes case_sensitive.
+    std::int16_t CaseMode = 1;
 
     bool operator==(const ConversionPlan&) const = default;
 };

@@ -12,7 +12,7 @@
 #include "tables/codepage.h"
 #include "text/applied_entries.h"
 #include "text/convert_text.h"
-#include "text/scan_fast.h"
+#include "text/scan/scan.h"
 
 namespace velmora {
 
@@ -32,21 +32,45 @@ namespace {
 struct Active {
     std::string from;
     std::string to;
-    bool ignore_case = false;
+    bool case_sensitive = true;
 };
 
 // Limits on what is worth preparing; beyond them entries keep a scan each.
-constexpr std::size_t kMaxComposedText = 4096;       // one byte's final text
-constexpr std::size_t kMaxComposedTotal = 1u << 20;  // all 256 of them
+// A byte's final text after a run of one-byte entries, and all 256 of them, which the
+// expanding pass holds: letters become a few bytes each, and only a custom table of very long
+// replacements, or of entries that feed each other again and again, comes near the limits.
+constexpr std::size_t kMaxComposedText = 4096;
+constexpr std::size_t kMaxComposedTotal = 1u << 20;
+// A new member of a shared scan is checked against every member before it, so the check grows
+// with the square of the members: 64 keep it to about two thousand pairs, and a larger table
+// still shares a scan among each 64 of its entries.
 constexpr std::size_t kMaxFusedMembers = 64;
+// The byte comparisons of those checks (an overlap check compares each shift of one text
+// against the other), about four million: a few milliseconds at most, however long the texts.
 constexpr std::size_t kMaxFusedCheckWork = 1u << 22;
-constexpr std::size_t kExpandChunk = 1u << 16;
+// Search texts of a shared scan up to this long are found by their bytes as one 64-bit number;
+// longer ones are compared byte by byte.
+constexpr std::size_t kKeyBytes = sizeof(std::uint64_t);
+// Room for a converted piece that grows: an eighth more than the piece, since the letters with
+// marks are a few in a hundred characters of a page and their longer forms (UTF-8, character
+// references) rarely add more, and a little for a short piece.
+constexpr std::size_t GrownSize(std::size_t n) {
+    return n + n / 8 + 16;
+}
+
+// A text of up to 8 bytes (every letter of the built-in tables, in UTF-8 and as a character
+// reference) is written with one 8-byte copy, whatever its length.
+constexpr std::size_t kSlot = 8;
+// The expanding pass writes a piece out through a buffer on the stack, this many bytes of the
+// piece at a time: the buffer takes a chunk's worst case, every byte a text of kSlot, and at
+// 32 KB stays within the first-level cache and well within any thread's stack.
+constexpr std::size_t kExpandChunk = 4096;
 
 // ---- One entry, its own scan: the plain form with a faster searcher. ----
 
 class SearchPass final : public ConversionProgram::Pass {
   public:
-    SearchPass(const Active& entry) : searcher_(entry.from, entry.ignore_case), to_(entry.to) {}
+    SearchPass(const Active& entry) : searcher_(entry.from, entry.case_sensitive), to_(entry.to) {}
 
     void Apply(std::string& piece) const override {
         const std::size_t f = searcher_.needle().size();
@@ -192,7 +216,7 @@ class ExpandPass final : public ConversionProgram::Pass {
             longest_ = std::max(longest_, t.size());
         for (int c = 0; c < 256; ++c) {
             const std::string& t = texts_[static_cast<std::size_t>(c)];
-            if (t.size() <= 8)
+            if (t.size() <= kSlot)
                 std::memcpy(slots_[static_cast<std::size_t>(c)].data(), t.data(), t.size());
         }
     }
@@ -204,8 +228,8 @@ class ExpandPass final : public ConversionProgram::Pass {
         if (q == std::string::npos)
             return;
         std::string result;
-        result.reserve(n + n / 8 + 16);
-        if (longest_ > 8) {
+        result.reserve(GrownSize(n));
+        if (longest_ > kSlot) {
             std::size_t p = 0;
             for (; q != std::string::npos; q = finder_.Find(data, n, p)) {
                 result.append(data + p, q - p);
@@ -216,21 +240,19 @@ class ExpandPass final : public ConversionProgram::Pass {
             piece = std::move(result);
             return;
         }
-        // A chunk of the piece at a time goes to a scratch buffer that takes its worst case;
-        // a changed byte writes its whole 8-byte slot and moves on by its text's length.
-        static thread_local std::vector<char> scratch;
-        const std::size_t need = kExpandChunk * std::max<std::size_t>(longest_, 1) + 8;
-        if (scratch.size() < need)
-            scratch.resize(need);
+        // A chunk of the piece at a time goes to a buffer that takes its worst case; a changed
+        // byte writes its whole slot and moves on by its text's length. Left uninitialised:
+        // only what a chunk wrote is read.
+        std::array<char, kExpandChunk * kSlot + kSlot> chunk;
         std::size_t p = 0;
         while (p < n) {
             const std::size_t chunk_end = std::min(n, p + kExpandChunk);
-            char* out = scratch.data();
+            char* out = chunk.data();
             while (q < chunk_end) {
                 std::memcpy(out, data + p, q - p);
                 out += q - p;
                 const auto c = static_cast<unsigned char>(data[q]);
-                std::memcpy(out, slots_[c].data(), 8);
+                std::memcpy(out, slots_[c].data(), kSlot);
                 out += texts_[c].size();
                 p = q + 1;
                 q = finder_.Find(data, n, p);
@@ -238,7 +260,7 @@ class ExpandPass final : public ConversionProgram::Pass {
             std::memcpy(out, data + p, chunk_end - p);
             out += chunk_end - p;
             p = chunk_end;
-            result.append(scratch.data(), static_cast<std::size_t>(out - scratch.data()));
+            result.append(chunk.data(), static_cast<std::size_t>(out - chunk.data()));
         }
         piece = std::move(result);
     }
@@ -260,7 +282,7 @@ class ExpandPass final : public ConversionProgram::Pass {
     std::array<std::string, 256> texts_;
     fast::ByteSetFinder finder_;
     std::size_t longest_ = 0;
-    std::array<std::array<char, 8>, 256> slots_{};
+    std::array<std::array<char, kSlot>, 256> slots_{};
 };
 
 // The final text of every byte after the run of one-byte entries, composed in plan order:
@@ -276,7 +298,7 @@ bool ComposeOneByteEntries(const std::vector<Active>& run, std::array<std::strin
         std::array<bool, 256> matches{};
         for (int c = 0; c < 256; ++c) {
             const auto b = static_cast<unsigned char>(c);
-            matches[b] = entry.ignore_case ? lower[b] == lower[a] : b == a;
+            matches[b] = entry.case_sensitive ? b == a : lower[b] == lower[a];
         }
         std::size_t total = 0;
         for (std::string& text : texts) {
@@ -339,7 +361,7 @@ bool CanOverlap(std::string_view a, std::string_view b) {
 class FusedPass final : public ConversionProgram::Pass {
   public:
     static bool Accepts(const std::vector<Active>& members, const Active& next, std::size_t& work) {
-        if (next.ignore_case || next.from.size() < 2 || members.size() >= kMaxFusedMembers)
+        if (!next.case_sensitive || next.from.size() < 2 || members.size() >= kMaxFusedMembers)
             return false;
         const std::size_t f = next.from.size();
         for (const Active& m : members) {
@@ -358,7 +380,7 @@ class FusedPass final : public ConversionProgram::Pass {
         for (std::size_t k = 0; k < members_.size(); ++k) {
             const Active& m = members_[k];
             Bucket& bucket = buckets_[static_cast<unsigned char>(m.from[0])];
-            if (m.from.size() <= 8) {
+            if (m.from.size() <= kKeyBytes) {
                 auto group =
                     std::find_if(bucket.by_length.begin(), bucket.by_length.end(),
                                  [&](const Group& g) { return g.length == m.from.size(); });
@@ -412,7 +434,7 @@ class FusedPass final : public ConversionProgram::Pass {
                 rebuilt = true;
             } else {
                 if (!rebuilt) {
-                    result.reserve(n + n / 8 + 16);
+                    result.reserve(GrownSize(n));
                     rebuilt = true;
                 }
                 result.append(data + kept, q - kept);
@@ -447,8 +469,8 @@ class FusedPass final : public ConversionProgram::Pass {
         for (const Group& group : bucket.by_length) {
             if (group.length > n - q)
                 continue;
-            const std::uint64_t key =
-                q + 8 <= n ? Load8(data + q) & group.mask : LoadShort(data + q, group.length);
+            const std::uint64_t key = q + kKeyBytes <= n ? Load8(data + q) & group.mask
+                                                         : LoadShort(data + q, group.length);
             const int k = group.Find(key);
             if (k >= 0)
                 return &members_[static_cast<std::size_t>(k)];
@@ -464,7 +486,7 @@ class FusedPass final : public ConversionProgram::Pass {
 
     static std::uint64_t Load8(const char* at) {
         std::uint64_t v;
-        std::memcpy(&v, at, 8);
+        std::memcpy(&v, at, kKeyBytes);
         return v;
     }
     static std::uint64_t LoadShort(const char* at, std::size_t length) {
@@ -473,8 +495,8 @@ class FusedPass final : public ConversionProgram::Pass {
         return v;
     }
 
-    // The members of one first byte and one length up to 8, found by their bytes as a number
-    // (the bytes in memory order, the rest zero) in a small open-addressed table.
+    // The members of one first byte and one length up to kKeyBytes, found by their bytes as a
+    // number (the bytes in memory order, the rest zero) in a small open-addressed table.
     struct Group {
         std::size_t length = 0;
         std::vector<unsigned short> members;
@@ -484,7 +506,8 @@ class FusedPass final : public ConversionProgram::Pass {
         int shift = 0;
 
         void BuildIndex(const std::vector<Active>& all) {
-            mask = length == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * length)) - 1;
+            mask = length == kKeyBytes ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * length)) - 1;
+            // At most half full, so that a search soon meets an empty slot.
             std::size_t size = 4;
             while (size < 2 * members.size())
                 size *= 2;
@@ -501,6 +524,8 @@ class FusedPass final : public ConversionProgram::Pass {
             }
         }
         std::size_t Slot(std::uint64_t key) const {
+            // Fibonacci hashing: the key times 2^64 divided by the golden ratio, whose top bits
+            // spread keys that differ in any byte over the table.
             return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> shift);
         }
         int Find(std::uint64_t key) const {
@@ -514,7 +539,7 @@ class FusedPass final : public ConversionProgram::Pass {
     };
     struct Bucket {
         std::vector<Group> by_length;
-        std::vector<unsigned short> longer;  // texts longer than 8
+        std::vector<unsigned short> longer;  // texts longer than kKeyBytes
     };
 
     std::vector<Active> members_;
@@ -529,7 +554,7 @@ std::vector<Active> ActiveEntries(const CodeTable& from, const CodeTable& to,
                                   const ConversionPlan& plan) {
     std::vector<Active> active;
     for (const AppliedEntry& entry : AppliedEntries(from, to, plan))
-        active.push_back({*entry.from, *entry.to, entry.ignore_case});
+        active.push_back({*entry.from, *entry.to, entry.case_sensitive});
     return active;
 }
 
@@ -569,7 +594,7 @@ ConversionProgram ConversionProgram::Prepare(const CodeTable& from, const CodeTa
         std::vector<Active> members{active[i]};
         std::size_t work = 0;
         std::size_t j = i + 1;
-        if (!active[i].ignore_case) {
+        if (active[i].case_sensitive) {
             while (j < active.size() && FusedPass::Accepts(members, active[j], work)) {
                 members.push_back(active[j]);
                 ++j;
@@ -628,68 +653,16 @@ std::vector<std::string> ConversionProgram::PassKinds() const {
     return kinds;
 }
 
-namespace {
-
-// The last prepared program with what it was prepared from: the plan and every entry the plan
-// visits (skipped ones too, since a changed entry may no longer be skipped).
-struct ProgramCache {
-    bool valid = false;
-    ConversionPlan plan;
-    std::vector<std::string> from;
-    std::vector<std::string> to;
-    ConversionProgram program;
-};
-
-bool CacheMatches(const ProgramCache& cache, const CodeTable& from, const CodeTable& to,
-                  const ConversionPlan& plan) {
-    if (!cache.valid || !(cache.plan == plan))
-        return false;
-    const int first = plan.FirstEntry;
-    const int last = plan.LastEntry;
-    const int step = plan.Step >= 0 ? 1 : -1;
-    std::size_t k = 0;
-    for (int e = first; step > 0 ? e <= last : e >= last; e += step, ++k) {
-        if (e < 0 || static_cast<std::size_t>(e) >= from.size() ||
-            static_cast<std::size_t>(e) >= to.size() || k >= cache.from.size()) {
-            return false;
-        }
-        if (from[e] != cache.from[k] || to[e] != cache.to[k])
-            return false;
-    }
-    return k == cache.from.size();
-}
-
-// The program for the plan and the tables, prepared again only when they changed.
-const ConversionProgram& ProgramFor(const CodeTable& from, const CodeTable& to,
-                                    const ConversionPlan& plan) {
-    static thread_local ProgramCache cache;
-    if (!CacheMatches(cache, from, to, plan)) {
-        cache.valid = false;
-        cache.program = ConversionProgram::Prepare(from, to, plan);
-        cache.plan = plan;
-        cache.from.clear();
-        cache.to.clear();
-        const int step = plan.Step >= 0 ? 1 : -1;
-        for (int e = plan.FirstEntry; step > 0 ? e <= plan.LastEntry : e >= plan.LastEntry;
-             e += step) {
-            cache.from.push_back(from[e]);
-            cache.to.push_back(to[e]);
-        }
-        cache.valid = true;
-    }
-    return cache.program;
-}
-
-}  // namespace
-
+// One piece on its own: the program is prepared for it alone. A run prepares it once for a
+// folder and applies it to every piece of the folder's files.
 std::string ConvertText(std::string piece, const CodeTable& from, const CodeTable& to,
                         const ConversionPlan& plan) {
-    return ProgramFor(from, to, plan).Apply(std::move(piece));
+    return ConversionProgram::Prepare(from, to, plan).Apply(std::move(piece));
 }
 
 bool ConvertTextInPlace(char* data, std::size_t size, std::string& out, const CodeTable& from,
                         const CodeTable& to, const ConversionPlan& plan) {
-    return ProgramFor(from, to, plan).ApplyInPlace(data, size, out);
+    return ConversionProgram::Prepare(from, to, plan).ApplyInPlace(data, size, out);
 }
 
 }  // namespace velmora

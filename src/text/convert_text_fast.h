@@ -6,8 +6,10 @@
 //   text it finally becomes (a 256-byte map when every result is one byte), applied in one scan;
 // - entries of longer texts share one scan when no entry can see what another wrote and no two
 //   of their texts can overlap; otherwise each entry has its own scan, as in the plain form.
-// ConvertText keeps the last prepared program and reuses it while the plan and the entries it
-// visits stay the same, so a folder prepares it once.
+// A program holds no reference to the tables it was prepared from and keeps no state between
+// calls, so one program serves any number of pieces, on any number of threads at once.
+// ConvertText prepares one for each call; a caller with many pieces for the same tables and
+// plan prepares it once and applies it to each.
 #pragma once
 
 #include <memory>

@@ -38,10 +38,10 @@ std::string ConvertTextPlain(std::string piece, const CodeTable& from, const Cod
     for (const AppliedEntry& entry : AppliedEntries(from, to, plan)) {
         const std::string& find = *entry.from;
         const std::string& repl = *entry.to;
-        const bool ignore_case = entry.ignore_case;
+        const bool case_sensitive = entry.case_sensitive;
         auto find_at = [&](std::size_t start) {
-            return ignore_case ? FindIgnoringCase(piece, find, start)
-                               : FindExact(piece, find, start);
+            return case_sensitive ? FindExact(piece, find, start)
+                                  : FindIgnoringCase(piece, find, start);
         };
         const std::size_t f = find.size();
         const std::size_t g = repl.size();

@@ -43,13 +43,14 @@ bool SameIgnoringCase(char a, char b) {
     return x == y || velmora::Cp1250ToUpper(x) == y || velmora::Cp1250ToLower(x) == y;
 }
 
-bool MatchesAt(const std::string& text, std::size_t p, const std::string& find, bool ignore_case) {
+bool MatchesAt(const std::string& text, std::size_t p, const std::string& find,
+               bool case_sensitive) {
     if (p + find.size() > text.size())
         return false;
     for (std::size_t i = 0; i < find.size(); ++i) {
         const char a = text[p + i];
         const char b = find[i];
-        if (ignore_case ? !SameIgnoringCase(a, b) : a != b)
+        if (case_sensitive ? a != b : !SameIgnoringCase(a, b))
             return false;
     }
     return true;
@@ -58,11 +59,11 @@ bool MatchesAt(const std::string& text, std::size_t p, const std::string& find, 
 // One entry: copy the text, and wherever the old text matches at the scan position emit the new
 // text and jump past the match; otherwise copy one character and move on by one.
 std::string ReplaceAll(const std::string& text, const std::string& find, const std::string& repl,
-                       bool ignore_case) {
+                       bool case_sensitive) {
     std::string out;
     std::size_t p = 0;
     while (p < text.size()) {
-        if (MatchesAt(text, p, find, ignore_case)) {
+        if (MatchesAt(text, p, find, case_sensitive)) {
             out += repl;
             p += find.size();
         } else {
@@ -92,7 +93,8 @@ Outcome ReferenceConvert(std::string piece, const CodeTable& from, const CodeTab
             continue;
         if (find.size() > 32767 || repl.size() > 32767)
             return {std::nullopt, velmora::kErrOverflow};
-        piece = ReplaceAll(piece, find, repl, e == 0 && plan.CaseMode != 0);
+        // Exact, but for the search text where CaseMode is 1.
+        piece = ReplaceAll(piece, find, repl, e != 0 || plan.CaseMode == 0);
     }
     return {piece, 0};
 }

@@ -318,6 +318,7 @@ TEST(PrepareAheadTest, PreparedFilesHoldTheNewBytesAndLeaveNothingBehind) {
     inputs.convert_letters = true;
     inputs.search_replace = true;
     const ConversionPlan plan = ComputeConversionPlan(inputs);
+    LevelProgram program(from, to, plan);
     const FolderRef folder = FolderRef::Open(tree.root());
     PrepareThreads threads(3);
     auto hidden = [&tree] {
@@ -340,8 +341,7 @@ TEST(PrepareAheadTest, PreparedFilesHoldTheNewBytesAndLeaveNothingBehind) {
     {
         FilePreparer::Limits limits;
         limits.files_ahead = 8;
-        FilePreparer preparer(threads, folder, names, LevelTables{&from, &to, &plan},
-                              PieceRecipe{true, false}, limits);
+        FilePreparer preparer(threads, folder, names, program, PieceRecipe{true, false}, limits);
         // A file no thread has started on is the turn's own: each turn comes once a thread is
         // at its file.
         for (std::size_t i = 0; i < 20; i += 3) {
@@ -359,8 +359,8 @@ TEST(PrepareAheadTest, PreparedFilesHoldTheNewBytesAndLeaveNothingBehind) {
         EXPECT_FALSE(preparer.Take(25).has_value()) << "nothing is prepared after a drop";
     }
     {
-        FilePreparer preparer(threads, folder, names, LevelTables{&from, &to, &plan},
-                              PieceRecipe{true, false}, FilePreparer::Limits{});
+        FilePreparer preparer(threads, folder, names, program, PieceRecipe{true, false},
+                              FilePreparer::Limits{});
         ASSERT_TRUE(WaitUntil(being_prepared(names[0])));
         ASSERT_TRUE(preparer.Take(0).has_value());
         EXPECT_TRUE(WaitUntil([&hidden] { return hidden() > 0; }))

@@ -11,6 +11,7 @@
 #include "support/published_tables.h"
 #include "tables/code_table.h"
 #include "base/platform_error.h"
+#include "text/applied_entries.h"
 #include "text/conversion_plan.h"
 #include "text/convert_text.h"
 #include "text_test_support.h"
@@ -335,6 +336,32 @@ int PassError(PassForm pass, const CodeTable& from, const CodeTable& to, const C
         return e.number();
     }
     return -1;
+}
+
+// The window's box gives the plan's CaseMode, and AppliedEntries gives every pass the same sense
+// as the box again: case_sensitive, true where the text is matched exactly.
+TEST(ConvertText, TheCaseBoxReachesThePassesInItsOwnSense) {
+    const CodeTable from{"Charset", "\xC8", "\x8A"};
+    const CodeTable to{"x", "^", "["};
+    for (const bool case_sensitive : {false, true}) {
+        PlanInputs inputs;
+        inputs.old_table_name = "Windows CP-1250";
+        inputs.case_sensitive = case_sensitive;
+        const ConversionPlan plan = ComputeConversionPlan(inputs);
+        EXPECT_EQ(plan.CaseMode, case_sensitive ? 0 : 1);
+        // Entries 0 to 2 of these tables, with the box's CaseMode.
+        const ConversionPlan entries_0_to_2{0, 2, 1, plan.CaseMode};
+        const std::vector<AppliedEntry> entries = AppliedEntries(from, to, entries_0_to_2);
+        ASSERT_EQ(entries.size(), 3u);
+        EXPECT_EQ(entries[0].case_sensitive, case_sensitive) << "the search text follows the box";
+        EXPECT_TRUE(entries[1].case_sensitive) << "letters are always exact";
+        EXPECT_TRUE(entries[2].case_sensitive) << "letters are always exact";
+        for (PassForm pass : {&ConvertText, &ConvertTextPlain}) {
+            EXPECT_EQ(pass("charset CHARSET Charset \xC8\xE8\x8A\x9A", from, to, entries_0_to_2),
+                      case_sensitive ? "charset CHARSET x ^\xE8[\x9A" : "x x x ^\xE8[\x9A")
+                << (case_sensitive ? "exact" : "any case");
+        }
+    }
 }
 
 TEST(ConvertText, EntryLongerThan32767IsAnOverflow) {

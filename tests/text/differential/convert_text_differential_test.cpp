@@ -13,7 +13,7 @@
 #include "text/conversion_plan.h"
 #include "text/convert_text.h"
 #include "text/convert_text_fast.h"
-#include "text/scan_fast.h"
+#include "text/scan/scan.h"
 
 namespace velmora {
 namespace {
@@ -338,8 +338,8 @@ TEST_P(Differential, SearcherFindsWhatFindFinds) {
                                            "x=\"y\"",
                                            "\x9a\x9a\x9a"};
     for (const std::string& needle : needles) {
-        for (const bool ignore_case : {false, true}) {
-            const fast::Searcher searcher(needle, ignore_case);
+        for (const bool case_sensitive : {true, false}) {
+            const fast::Searcher searcher(needle, case_sensitive);
             for (int round = 0; round < 60; ++round) {
                 const std::size_t length = static_cast<std::size_t>(random.Uniform(0, 3000));
                 // The density of the needle's own bytes in the text.
@@ -355,10 +355,10 @@ TEST_P(Differential, SearcherFindsWhatFindFinds) {
                 if (round % 2 == 0 && !hay.empty()) {
                     const std::size_t at =
                         static_cast<std::size_t>(random.Uniform(0, static_cast<int>(hay.size())));
-                    hay.insert(at, ignore_case ? random.MixCase(needle) : needle);
+                    hay.insert(at, case_sensitive ? needle : random.MixCase(needle));
                 }
-                const std::string hay_key = ignore_case ? lowered(hay) : hay;
-                const std::string needle_key = ignore_case ? lowered(needle) : needle;
+                const std::string hay_key = case_sensitive ? hay : lowered(hay);
+                const std::string needle_key = case_sensitive ? needle : lowered(needle);
                 for (std::size_t start = 0;;) {
                     const std::size_t want = std::string_view(hay_key).find(needle_key, start);
                     const std::size_t got = searcher.Find(hay, start);
@@ -403,9 +403,9 @@ TEST(DifferentialErrors, SameErrorForTheSamePlanAndTables) {
     }
 }
 
-// The prepared program is reused only while the plan and the visited entries stay the same:
-// tables changed in place between calls (entry 0 per folder, a new table) take effect at once.
-TEST(DifferentialCache, ChangedTablesAndPlansTakeEffectAtOnce) {
+// ConvertText keeps nothing from one call to the next: tables changed in place between calls
+// (entry 0 per folder, a new table) and new plans take effect at once.
+TEST(DifferentialCalls, ChangedTablesAndPlansTakeEffectAtOnce) {
     CodeTable from = Builtin("Windows CP-1250");
     CodeTable to = Builtin("ISO 8859-2");
     ConversionPlan plan{0, 10, 1, 1};

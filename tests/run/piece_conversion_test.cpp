@@ -1,0 +1,137 @@
+// The conversion of a piece as a run does it: the level's program, prepared once at the first
+// piece that converts and shared with the threads that prepare files ahead, gives what
+// ConvertText gives piece by piece; a level where no piece converts never prepares it.
+#include <deque>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "run/piece_conversion.h"
+#include "run_fixture.h"
+#include "base/platform_error.h"
+#include "text/convert_text.h"
+#include "text/strip_tags.h"
+
+namespace velmora::testing {
+namespace {
+
+CodeTable Builtin(const std::string& name) {
+    return *FindCodeTable(name, CustomTables{});
+}
+
+TEST(LevelProgramTest, GivesWhatConvertTextGivesPieceByPiece) {
+    const std::vector<std::string> pieces{
+        "",
+        "<meta charset=windows-1250> \x8A\x9A\x8E\x9E \xC8\xE8",
+        "CHARSET=WINDOWS-1250 <b>\xC8</b>",
+        "no letters here",
+    };
+    for (const char* new_name : {"ISO 8859-2", "Unicode UTF-8", "Symbolic HTML tags"}) {
+        for (const bool case_sensitive : {false, true}) {
+            CodeTable from = Builtin("Windows CP-1250");
+            CodeTable to = Builtin(new_name);
+            from[0] = "charset=windows-1250";
+            to[0] = "charset=x";
+            PlanInputs inputs;
+            inputs.old_table_name = "Windows CP-1250";
+            inputs.case_sensitive = case_sensitive;
+            const ConversionPlan plan = ComputeConversionPlan(inputs);
+            LevelProgram program(from, to, plan);
+            for (const PieceRecipe recipe : {PieceRecipe{true, false}, PieceRecipe{true, true},
+                                             PieceRecipe{false, true}, PieceRecipe{false, false}}) {
+                for (const std::string& piece : pieces) {
+                    // The piece between two others in a file's text, as the run holds it.
+                    std::string text = "before\r\n" + piece + "\r\nafter";
+                    const PieceSpan span{8, piece.size()};
+                    std::deque<std::string> own_bytes;
+                    const std::string_view got =
+                        ConvertPieceAt(text, span, recipe, program, own_bytes);
+                    std::string want = recipe.convert ? ConvertText(piece, from, to, plan) : piece;
+                    if (recipe.strip_tags)
+                        want = StripTags(want);
+                    EXPECT_EQ(got, want) << new_name << ", piece \"" << piece << "\"";
+                    EXPECT_EQ(text.substr(0, 8), "before\r\n");
+                    EXPECT_EQ(text.substr(8 + piece.size()), "\r\nafter");
+                }
+            }
+        }
+    }
+}
+
+TEST(LevelProgramTest, OneProgramForEveryCallerAndThread) {
+    CodeTable from = Builtin("Windows CP-1250");
+    CodeTable to = Builtin("ISO 8859-2");
+    const ConversionPlan plan{0, 10, 1, 1};
+    LevelProgram program(from, to, plan);
+    std::vector<const ConversionProgram*> seen(4, nullptr);
+    {
+        std::vector<std::thread> threads;
+        for (std::size_t i = 0; i < seen.size(); ++i)
+            threads.emplace_back([&program, &seen, i] { seen[i] = &program.Get(); });
+        for (std::thread& thread : threads)
+            thread.join();
+    }
+    for (const ConversionProgram* p : seen)
+        EXPECT_EQ(p, &program.Get());
+}
+
+TEST(LevelProgramTest, APreparationThatFailsIsTriedAgainAtTheNextPiece) {
+    CodeTable from = Builtin("Windows CP-1250");
+    CodeTable to = Builtin("ISO 8859-2");
+    from[0].assign(40000, 'x');  // longer than an entry may be
+    to[0] = "";
+    const ConversionPlan plan{0, 10, 1, 1};
+    LevelProgram program(from, to, plan);
+    for (int call = 0; call < 2; ++call) {
+        try {
+            program.Get();
+            ADD_FAILURE() << "call " << call << " prepared a program for a text too long";
+        } catch (const PlatformError& error) {
+            EXPECT_EQ(error.number(), kErrOverflow) << "call " << call;
+        }
+    }
+    from[0] = "xx";
+    EXPECT_EQ(program.Get().Apply("axxb\x8A"), "ab\xA9");
+}
+
+// A search text too long to prepare a program from ends the program at the first piece that
+// converts, with and without files prepared ahead, and does no harm where no piece converts.
+TEST(PieceConversionRunTest, ATooLongSearchTextMattersOnlyWhereAPieceConverts) {
+    for (const int ahead : {0, 2}) {
+        for (const bool converts : {true, false}) {
+            SCOPED_TRACE(std::to_string(ahead) + " threads ahead, " +
+                         (converts ? "converting" : "converting nothing"));
+            TempTree files;
+            for (const char* name : {"a.htm", "b.htm", "c.htm", "d.htm"})
+                files.Write(name, kPage1250);
+            TableState tables;
+            ScriptedHost host;
+            RunController run(host, tables);
+            host.controller = &run;
+            SetStartupDefaults(host, tables, files.root());
+            host.options.search_text.assign(40000, 'x');
+            host.options.convert_letters = converts;
+            host.options.search_replace = converts;
+            run.set_prepare_ahead(ahead);
+            const RunResult result = run.Run();
+            if (converts) {
+                EXPECT_TRUE(result.program_ended);
+                ASSERT_EQ(host.messages.size(), 1u);
+                EXPECT_EQ(host.messages[0].text.rfind("Preljev", 0), 0u) << host.messages[0].text;
+                for (const char* name : {"a.htm", "b.htm", "c.htm", "d.htm"})
+                    EXPECT_EQ(files.Read(name), kPage1250) << name;
+            } else {
+                EXPECT_TRUE(result.completed);
+                EXPECT_FALSE(host.program_ended);
+                EXPECT_TRUE(host.messages.empty());
+                int rows = 0;
+                for (const std::string& row : host.log)
+                    rows += row.rfind(files.root(), 0) == 0 && row.ends_with(" Byte");
+                EXPECT_EQ(rows, 4) << "a row for each file";
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace velmora::testing
