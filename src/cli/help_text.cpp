@@ -70,14 +70,16 @@ ili y, n, c.
 Na standardni izlaz idu redovi loga, na standardni izlaz za greske poruke.
 Ctrl-C zaustavlja rad prije sljedece datoteke ili dok se velika datoteka dijeli
 na dijelove (ta ostaje nepromijenjena), nikad usred pisanja; ukupni zbroj se
-ispisuje.
+ispisuje. SIGTERM i SIGHUP zaustavljaju rad na isti nacin.
 
 Izlazni status:
   0    rad je obavljen
   1    neka mapa je prekinuta (poruka, odgovor odustani) ili log nije spremljen
   2    pogresna upotreba (nepoznata opcija, tablica ili mapa); nista nije mijenjano
   3    greska koja prekida program
-  130  rad je zaustavljen s Ctrl-C
+  130  rad je zaustavljen s Ctrl-C (SIGINT)
+  143  rad je zaustavljen signalom SIGTERM
+  129  rad je zaustavljen signalom SIGHUP (zatvoren terminal)
 
 Primjeri:
   vlm -C stranice -R -m '*.htm;*.html' -f cp1250 -t iso-8859-2

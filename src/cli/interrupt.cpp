@@ -10,18 +10,19 @@
 namespace velmora::cli {
 namespace {
 
-static_assert(std::atomic<bool>::is_always_lock_free, "the handler stores into a lock-free flag");
+static_assert(std::atomic<int>::is_always_lock_free, "the handler stores into a lock-free flag");
 
 // The handler touches nothing else: a Ctrl-C may come at any moment, also after the run and
 // its objects are gone, while the program ends.
-std::atomic<bool> g_interrupted{false};
+std::atomic<int> g_signal{0};
 // A pipe the handler writes a byte into: a wait on it cannot miss a signal that came just
 // before it began, as a blocking read checked after the flag can.
 int g_wake_read = -1;
 int g_wake_write = -1;
 
-extern "C" void OnInterrupt(int /*signal*/) {
-    g_interrupted.store(true);
+extern "C" void OnInterrupt(int signal) {
+    int none = 0;
+    g_signal.compare_exchange_strong(none, signal);
     if (g_wake_write >= 0) {
         const int saved = errno;
         [[maybe_unused]] const ssize_t written = ::write(g_wake_write, "!", 1);
@@ -43,11 +44,16 @@ void InstallInterruptHandler() {
     action.sa_handler = OnInterrupt;
     sigemptyset(&action.sa_mask);
     action.sa_flags = 0;
-    sigaction(SIGINT, &action, nullptr);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        sigaction(signal, &action, nullptr);
 }
 
 bool InterruptReceived() {
-    return g_interrupted.load();
+    return g_signal.load() != 0;
+}
+
+int InterruptSignal() {
+    return g_signal.load();
 }
 
 int InterruptWaitFd() {

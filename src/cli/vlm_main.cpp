@@ -9,6 +9,7 @@
 
 #include <sys/stat.h>
 
+#include "base/platform_error.h"
 #include "cli/cli_host.h"
 #include "cli/cli_options.h"
 #include "cli/interrupt.h"
@@ -20,7 +21,6 @@
 #include "run/startup.h"
 #include "tables/code_table.h"
 #include "tables/codepage.h"
-#include "base/platform_error.h"
 #include "tables/selection.h"
 
 namespace velmora::cli {
@@ -227,7 +227,7 @@ int VlmMain(const std::vector<std::string>& args) {
     const bool log_saved = SaveLog(cli.log_file, log);
 
     if (InterruptReceived())
-        return kExitInterrupted;
+        return kExitSignalBase + InterruptSignal();
     if (!result.completed || result.level_ended_early || result.stopped || host.message_shown() ||
         !log_saved) {
         return kExitLevelEnded;

@@ -12,7 +12,9 @@ enum ExitStatus : int {
     kExitLevelEnded = 1,  // a level ended early, Cancel, a stop, or the log was not saved
     kExitUsage = 2,       // bad usage; nothing touched
     kExitFatal = 3,       // an error that ends the program
-    kExitInterrupted = 130,
+    // Stopped by a signal: 128 and its number, as a shell reports it (Ctrl-C 130, SIGHUP 129,
+    // SIGTERM 143).
+    kExitSignalBase = 128,
 };
 
 // The program, given the arguments after its name.

@@ -1,8 +1,10 @@
-// Ctrl-C (SIGINT) stops a run at its next pause: totals written, exit 130, and every file
-// holding either its old or its complete new bytes.
+// Ctrl-C (SIGINT), SIGTERM and SIGHUP stop a run at its next pause: totals written, exit 128 and
+// the signal's number, every file holding either its old or its complete new bytes, and no
+// temporary file left, also of the files prepared ahead.
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -58,61 +60,98 @@ std::size_t Find(const std::vector<std::string>& rows, const std::string& row) {
     return rows.size();
 }
 
-TEST(VlmInterrupt, StopsAtTheNextPauseWritesTheTotalsAndExits130) {
-    TempTree tree;
-    constexpr int kFolders = 20;
-    constexpr int kFilesPerFolder = 20;
-    const std::string old_text = BigFile('a');
-    const std::string new_text = Converted(old_text);
-    std::vector<std::string> files;
-    for (int f = 0; f < kFolders; ++f) {
-        for (int i = 0; i < kFilesPerFolder; ++i) {
-            files.push_back("dir" + std::to_string(f) + "/file" + std::to_string(i) + ".htm");
-            tree.Write(files.back(), old_text);
-        }
-    }
+// A signal that stops the run, with the exit status it gives.
+struct StopSignal {
+    int signal;
+    int exit_code;
+    const char* name;
+};
 
-    // Standard output is a pipe of one page that the test stops reading after the first file
-    // row, so vlm is still in its run, writing, when the signal comes.
-    VlmProcess process(VlmLaunch{{"-R"}, tree.root(), false, {}, 4096});
-    ASSERT_TRUE(process.ReadUntil([&](const VlmOutput& output) {
-        return output.out.find(tree.root() + "/dir") != std::string::npos;
-    }));
-    process.Signal(SIGINT);
-    const VlmOutput result = process.Finish();
+constexpr StopSignal kStopSignals[] = {
+    {SIGINT, 130, "SIGINT"}, {SIGTERM, 143, "SIGTERM"}, {SIGHUP, 129, "SIGHUP"}};
 
-    EXPECT_EQ(result.term_signal, 0);
-    EXPECT_EQ(result.exit_code, 130) << result.err;
-    EXPECT_EQ(result.err, "");
-
-    const std::vector<std::string> rows = result.Rows();
-    ASSERT_GE(rows.size(), 9u);
-    EXPECT_EQ(std::vector<std::string>(rows.end() - 4, rows.end()),
-              (std::vector<std::string>{kRule, rows[rows.size() - 3], kRule, ""}));
-    const std::string totals = rows[rows.size() - 3];
-    ASSERT_EQ(totals.rfind("UKUPNO: ", 0), 0u) << totals;
-    const long long counted = std::stoll(totals.substr(8));
-
-    std::size_t converted = 0;
-    for (const std::string& file : files) {
-        const std::string now = tree.Read(file);
-        const std::string row = tree.Path(file) + " - " + std::to_string(new_text.size()) + " Byte";
-        if (now == new_text) {
-            ++converted;
-            EXPECT_LT(Find(rows, row), rows.size()) << file << " was converted but not logged";
-        } else {
-            EXPECT_EQ(now, old_text) << file << " holds neither its old nor its new bytes";
-            EXPECT_EQ(Find(rows, row), rows.size()) << file;
-        }
-    }
-    EXPECT_GE(converted, 1u);
-    EXPECT_LT(converted, files.size());
-    // Every file counted was converted, except at most the one being cut when it stopped.
-    EXPECT_GE(counted, static_cast<long long>(converted));
-    EXPECT_LE(counted, static_cast<long long>(converted) + 1);
+std::string SignalName(const ::testing::TestParamInfo<StopSignal>& info) {
+    return info.param.name;
 }
 
-TEST(VlmInterrupt, AtAQuestionOnTheTerminalItClosesTheQuestionAndStopsTheRun) {
+// The hidden temporary files of rewrites under root.
+std::vector<std::string> TemporaryFiles(const std::string& root) {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find(".vlm-") != std::string::npos)
+            found.push_back(entry.path().string());
+    }
+    return found;
+}
+
+class VlmStopSignal : public ::testing::TestWithParam<StopSignal> {};
+
+INSTANTIATE_TEST_SUITE_P(VlmInterrupt, VlmStopSignal, ::testing::ValuesIn(kStopSignals),
+                         SignalName);
+
+TEST_P(VlmStopSignal, StopsAtTheNextPauseWritesTheTotalsAndExits) {
+    for (const bool ahead : {false, true}) {
+        SCOPED_TRACE(ahead ? "with --ahead 2" : "without --ahead");
+        TempTree tree;
+        constexpr int kFolders = 20;
+        constexpr int kFilesPerFolder = 20;
+        const std::string old_text = BigFile('a');
+        const std::string new_text = Converted(old_text);
+        std::vector<std::string> files;
+        for (int f = 0; f < kFolders; ++f) {
+            for (int i = 0; i < kFilesPerFolder; ++i) {
+                files.push_back("dir" + std::to_string(f) + "/file" + std::to_string(i) + ".htm");
+                tree.Write(files.back(), old_text);
+            }
+        }
+
+        // Standard output is a pipe of one page that the test stops reading after the first file
+        // row, so vlm is still in its run, writing, when the signal comes.
+        const std::vector<std::string> args =
+            ahead ? std::vector<std::string>{"-R", "--ahead", "2"} : std::vector<std::string>{"-R"};
+        VlmProcess process(VlmLaunch{args, tree.root(), false, {}, 4096});
+        ASSERT_TRUE(process.ReadUntil([&](const VlmOutput& output) {
+            return output.out.find(tree.root() + "/dir") != std::string::npos;
+        }));
+        process.Signal(GetParam().signal);
+        const VlmOutput result = process.Finish();
+
+        EXPECT_EQ(result.term_signal, 0);
+        EXPECT_EQ(result.exit_code, GetParam().exit_code) << result.err;
+        EXPECT_EQ(TemporaryFiles(tree.root()), std::vector<std::string>{});
+        EXPECT_EQ(result.err, "");
+
+        const std::vector<std::string> rows = result.Rows();
+        ASSERT_GE(rows.size(), 9u);
+        EXPECT_EQ(std::vector<std::string>(rows.end() - 4, rows.end()),
+                  (std::vector<std::string>{kRule, rows[rows.size() - 3], kRule, ""}));
+        const std::string totals = rows[rows.size() - 3];
+        ASSERT_EQ(totals.rfind("UKUPNO: ", 0), 0u) << totals;
+        const long long counted = std::stoll(totals.substr(8));
+
+        std::size_t converted = 0;
+        for (const std::string& file : files) {
+            const std::string now = tree.Read(file);
+            const std::string row =
+                tree.Path(file) + " - " + std::to_string(new_text.size()) + " Byte";
+            if (now == new_text) {
+                ++converted;
+                EXPECT_LT(Find(rows, row), rows.size()) << file << " was converted but not logged";
+            } else {
+                EXPECT_EQ(now, old_text) << file << " holds neither its old nor its new bytes";
+                EXPECT_EQ(Find(rows, row), rows.size()) << file;
+            }
+        }
+        EXPECT_GE(converted, 1u);
+        EXPECT_LT(converted, files.size());
+        // Every file counted was converted, except at most the one being cut when it stopped.
+        EXPECT_GE(counted, static_cast<long long>(converted));
+        EXPECT_LE(counted, static_cast<long long>(converted) + 1);
+    }
+}
+
+TEST_P(VlmStopSignal, AtAQuestionOnTheTerminalItClosesTheQuestionAndStopsTheRun) {
     TempTree tree;
     const std::string old_text = "\x8A\r\n";
     for (const char* file : {"m.htm", "S/a.htm", "S/r.htm", "S/z.htm", "T/t.htm"})
@@ -124,10 +163,11 @@ TEST(VlmInterrupt, AtAQuestionOnTheTerminalItClosesTheQuestionAndStopsTheRun) {
     ASSERT_TRUE(process.ReadUntil([](const VlmOutput& output) {
         return output.terminal.find("(d/n/o): ") != std::string::npos;
     }));
-    process.Signal(SIGINT);
+    process.Signal(GetParam().signal);
     const VlmOutput result = process.Finish();
 
-    EXPECT_EQ(result.exit_code, 130) << result.err;
+    EXPECT_EQ(result.term_signal, 0);
+    EXPECT_EQ(result.exit_code, GetParam().exit_code) << result.err;
     EXPECT_EQ(tree.Read("T/t.htm"), "\xA9\r\n");
     EXPECT_EQ(tree.Read("S/a.htm"), "\xA9\r\n");
     for (const char* file : {"S/r.htm", "S/z.htm", "m.htm"})
