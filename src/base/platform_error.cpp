@@ -68,6 +68,8 @@ std::string Describe(int err) {
             return "Previse otvorenih datoteka";
         case ELOOP:
             return "Previse simbolickih veza u putanji";
+        case EPIPE:
+            return "Drugi kraj cijevi je zatvoren";
         default:
             return "Greska sustava (broj " + std::to_string(err) + ")";
     }

@@ -1,5 +1,7 @@
 #include "cli/cli_host.h"
 
+#include <cerrno>
+
 #include "cli/interrupt.h"
 #include "cli/output.h"
 #include "cli/terminal.h"
@@ -16,9 +18,9 @@ CliHost::CliHost(HostSettings settings, LogList& log)
       open_folder_(options_.start_folder) {}
 
 void CliHost::PumpEvents() {
-    // The only event of the command line is Ctrl-C: once it has come, every pause finds the
-    // stop request set.
-    if (stop_flag_ != nullptr && InterruptReceived())
+    // The only events of the command line are Ctrl-C (and the signals like it) and a standard
+    // output that takes no more rows: once one has come, every pause finds the stop request set.
+    if (stop_flag_ != nullptr && (InterruptReceived() || output_error_ != 0))
         stop_flag_->store(true);
 }
 
@@ -54,7 +56,8 @@ void CliHost::ShowMessage(const std::string& text, MessageIcon /*icon*/,
 
 void CliHost::AppendLog(const std::string& row) {
     log_.Append(row);
-    WriteOut(row + "\n");
+    if (!WriteAll(1, row + "\n") && output_error_ == 0)
+        output_error_ = errno != 0 ? errno : EIO;
 }
 
 std::vector<std::string> CliHost::ListSubfolders() {

@@ -28,6 +28,10 @@ class CliHost : public RunHost {
     void AttachStopFlag(std::atomic<bool>* stop_flag) { stop_flag_ = stop_flag; }
     // True once a message box has been shown (its level ended early).
     bool message_shown() const { return message_shown_; }
+    // The errno value of the first row that standard output refused (a closed pipe, a full
+    // disk), 0 while every row was written. From then on the run stops at its next pause, as
+    // at Ctrl-C: rows that reach no one would leave the user without a record of the changes.
+    int output_error() const { return output_error_; }
 
     RunOptions ReadRunOptions() override { return options_; }
     void PumpEvents() override;
@@ -59,6 +63,7 @@ class CliHost : public RunHost {
     std::string open_folder_;
     std::atomic<bool>* stop_flag_ = nullptr;
     bool message_shown_ = false;
+    int output_error_ = 0;
 };
 
 }  // namespace velmora::cli

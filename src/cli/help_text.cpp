@@ -76,7 +76,7 @@ Izlazni status:
   0    rad je obavljen
   1    neka mapa je prekinuta (poruka, odgovor odustani) ili log nije spremljen
   2    pogresna upotreba (nepoznata opcija, tablica ili mapa); nista nije mijenjano
-  3    greska koja prekida program
+  3    greska koja prekida program (i standardni izlaz koji ne prima redove)
   130  rad je zaustavljen s Ctrl-C (SIGINT)
   143  rad je zaustavljen signalom SIGTERM
   129  rad je zaustavljen signalom SIGHUP (zatvoren terminal)

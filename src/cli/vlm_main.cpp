@@ -226,6 +226,12 @@ int VlmMain(const std::vector<std::string>& args) {
         return kExitFatal;
     const bool log_saved = SaveLog(cli.log_file, log);
 
+    if (host.output_error() != 0) {
+        WriteErr("vlm: redovi loga ne mogu se ispisati na standardni izlaz (" +
+                 ErrorFromErrno(host.output_error(), std::string()).description() +
+                 "); rad je zaustavljen\n");
+        return kExitFatal;
+    }
     if (InterruptReceived())
         return kExitSignalBase + InterruptSignal();
     if (!result.completed || result.level_ended_early || result.stopped || host.message_shown() ||

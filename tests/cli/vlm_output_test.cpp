@@ -1,0 +1,108 @@
+// A standard output that takes no rows (a reader that went away, a full disk) stops the run
+// before it changes a file it could not record: a message, exit 3, every file as it was and no
+// temporary file left, with files prepared ahead too.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/temp_tree.h"
+#include "support/vlm_process.h"
+
+namespace velmora::cli_test {
+namespace {
+
+using velmora::testing::OutputFiles;
+using velmora::testing::StartVlm;
+using velmora::testing::TakeExitStatus;
+using velmora::testing::TempTree;
+using velmora::testing::VlmLaunch;
+using velmora::testing::VlmOutput;
+
+enum class Sink { kClosedPipe, kFullDevice };
+
+// vlm run to its end with its standard output on the sink.
+VlmOutput RunInto(Sink sink, const VlmLaunch& launch) {
+    int out = -1;
+    if (sink == Sink::kClosedPipe) {
+        int ends[2];
+        EXPECT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+        ::close(ends[0]);  // nobody reads: every write finds the pipe closed
+        out = ends[1];
+    } else {
+        out = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+        EXPECT_GE(out, 0) << "/dev/full";
+    }
+    OutputFiles files;
+    const pid_t pid = StartVlm(launch, out, files.err_fd());
+    ::close(out);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    VlmOutput result;
+    TakeExitStatus(result, status);
+    files.Collect(result);
+    return result;
+}
+
+std::vector<std::string> TemporaryFiles(const std::string& root) {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        if (entry.path().filename().string().find(".vlm-") != std::string::npos)
+            found.push_back(entry.path().string());
+    }
+    return found;
+}
+
+TEST(VlmOutput, ARefusedRowStopsTheRunBeforeItsFirstFile) {
+    struct Case {
+        Sink sink;
+        std::vector<std::string> args;
+        const char* refusal;  // how the message names the cause
+        const char* label;
+    };
+    const Case cases[] = {
+        {Sink::kClosedPipe, {"-R"}, "Drugi kraj cijevi je zatvoren", "closed pipe"},
+        {Sink::kClosedPipe,
+         {"-R", "--ahead", "2"},
+         "Drugi kraj cijevi je zatvoren",
+         "closed pipe, --ahead 2"},
+        {Sink::kFullDevice, {"-R"}, "Disk je pun", "/dev/full"},
+        {Sink::kFullDevice, {"-R", "--ahead", "2"}, "Disk je pun", "/dev/full, --ahead 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempTree tree;
+        const std::string old_text = "\x8A\x9A\r\n";
+        std::vector<std::string> files;
+        for (int f = 0; f < 3; ++f) {
+            for (int i = 0; i < 8; ++i) {
+                files.push_back("d" + std::to_string(f) + "/p" + std::to_string(i) + ".htm");
+                tree.Write(files.back(), old_text);
+            }
+        }
+        VlmLaunch launch;
+        launch.args = c.args;
+        launch.cwd = tree.root();
+        launch.timeout_seconds = 120;
+        const VlmOutput result = RunInto(c.sink, launch);
+
+        EXPECT_EQ(result.term_signal, 0) << result.Describe();
+        EXPECT_EQ(result.exit_code, 3) << result.Describe();
+        EXPECT_EQ(result.err, std::string("vlm: redovi loga ne mogu se ispisati na standardni "
+                                          "izlaz (") +
+                                  c.refusal + "); rad je zaustavljen\n");
+        for (const std::string& file : files)
+            EXPECT_EQ(tree.Read(file), old_text) << file;
+        EXPECT_EQ(TemporaryFiles(tree.root()), std::vector<std::string>{});
+    }
+}
+
+}  // namespace
+}  // namespace velmora::cli_test
