@@ -56,13 +56,19 @@ void SetAttributesNormal(const FolderRef& folder, const std::string& name) {
     throw ErrorFromErrno(err, folder.PathOf(name));
 }
 
-std::optional<unsigned long long> WritableFileSize(const FolderRef& folder, const std::string& name) {
+std::optional<unsigned long long> WritableFileSize(const FolderRef& folder,
+                                                   const std::string& name) {
     struct stat st {};
     if (::fstatat(folder.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
         !S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0) {
         return std::nullopt;
     }
     return static_cast<unsigned long long>(st.st_size);
+}
+
+bool IsSpecialFile(const struct stat& status) {
+    return S_ISSOCK(status.st_mode) || S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode) ||
+           S_ISBLK(status.st_mode);
 }
 
 }  // namespace velmora

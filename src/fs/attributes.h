@@ -19,7 +19,12 @@ bool IsReadOnly(const FolderRef& folder, const std::string& name, struct stat& s
 
 // The size of the name in the folder when it is an ordinary file with the owner's write
 // permission (not followed); nothing for any other name, and where the look fails.
-std::optional<unsigned long long> WritableFileSize(const FolderRef& folder, const std::string& name);
+std::optional<unsigned long long> WritableFileSize(const FolderRef& folder,
+                                                   const std::string& name);
+
+// True for the status of a socket, a pipe or a device: a name that is neither an ordinary file
+// nor a folder nor a link.
+bool IsSpecialFile(const struct stat& status);
 
 // Attributes set to normal: the owner's write permission is given back, other bits are kept.
 // Throws PlatformError.

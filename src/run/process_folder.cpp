@@ -219,7 +219,17 @@ class FolderLevel {
             if (shortfall == 0 && preparer_)
                 prepared = preparer_->Take(index);
             struct stat status {};
-            if (IsReadOnly(folder, name, status)) {
+            const bool read_only = IsReadOnly(folder, name, status);
+            if (IsSpecialFile(status)) {
+                // Never opened: a read of a pipe or a device may wait or change the device.
+                if (prepared)
+                    ++run_.prepared_dropped;
+                host_.ShowMessage(run_texts::NotAnOrdinaryFileMessage(path), MessageIcon::kError,
+                                  kWalkerTitle);
+                run_.result.level_ended_early = true;
+                return Next::kNextName;
+            }
+            if (read_only) {
                 const Answer answer = host_.AskYesNoCancel(run_texts::ReadOnlyQuestion(path),
                                                            MessageIcon::kWarning, kWalkerTitle);
                 if (answer == Answer::kNo) {

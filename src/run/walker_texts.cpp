@@ -43,6 +43,10 @@ std::string ReadOnlyMediumMessage(const std::string& path) {
     return text;
 }
 
+std::string NotAnOrdinaryFileMessage(const std::string& path) {
+    return "Nije obična datoteka (utičnica, cijev ili uređaj) pa je preskočena: " + path;
+}
+
 std::string ChangedWhileReadingMessage(const std::string& path) {
     std::string text = "Datoteka ";
     text += kCrLf;

@@ -28,6 +28,10 @@ std::string ReadOnlyMediumMessage(const std::string& path);
 // A file that ended early on both reads: it is left as it was.
 std::string ChangedWhileReadingMessage(const std::string& path);
 
+// A socket, a pipe or a device under a name the run was to convert: it is skipped, and the
+// level goes on with its next file.
+std::string NotAnOrdinaryFileMessage(const std::string& path);
+
 // "Datoteke" when the files counter's text ends in 2, 3 or 4, else "Datoteka".
 std::string FilesWord(std::string_view count_text);
 

@@ -308,8 +308,11 @@ TEST(BadInputTest, PipesDevicesAndSocketsAmongTheFilesAreNeverOpened) {
         run = RunVlm(named);
         ASSERT_FALSE(run.timed_out) << name;
         EXPECT_EQ(run.term_signal, 0) << run.Describe();
-        EXPECT_NE(run.exit_code, 0) << name << "\n" << run.Describe();
-        EXPECT_FALSE(run.err.empty()) << name;
+        // Skipped with its message; the run goes on (exit 1: a level ended early).
+        EXPECT_EQ(run.exit_code, 1) << name << "\n" << run.Describe();
+        EXPECT_EQ(run.err, "Nije obična datoteka (utičnica, cijev ili uređaj) pa je preskočena: " +
+                               (dir / name) + "\n")
+            << name;
     }
     struct stat st {};
     ASSERT_EQ(::lstat((dir / "pipe.htm").c_str(), &st), 0);

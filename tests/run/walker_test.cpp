@@ -2,9 +2,12 @@
 // options read at their moments, the plan check, and the counters.
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -12,9 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "base/platform_error.h"
 #include "run/listing.h"
 #include "run_fixture.h"
-#include "base/platform_error.h"
 #include "support/ordinary_user.h"
 
 namespace velmora::testing {
@@ -166,6 +169,39 @@ TEST_F(RunFixture, SeveralFilesMissingInASubfolderEndOnlyThatLevel) {
     EXPECT_EQ(tree.Read("C/d.htm"), kPage1250);
     EXPECT_TRUE(result.level_ended_early);
     EXPECT_EQ(host.file_counts.back(), "8");  // the missing name is counted too
+}
+
+TEST_F(RunFixture, ASocketOrAPipeUnderAGivenNameIsSkippedWithItsMessage) {
+    tree.Write("a.htm", kPage1250);
+    tree.Write("d.htm", kPage1250);
+    ASSERT_EQ(::mkfifo(P("pipe.htm").c_str(), 0644), 0);
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socket_path = P("socket.htm");
+    ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, socket_path.c_str(), socket_path.size() + 1);
+    ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+
+    host.selected = {"a.htm", "pipe.htm", "socket.htm", "d.htm"};
+    const RunResult result = run.Run();
+    ::close(sock);
+
+    ASSERT_EQ(host.messages.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(host.messages[i].text,
+                  "Nije obična datoteka (utičnica, cijev ili uređaj) pa je preskočena: " +
+                      P(i == 0 ? "pipe.htm" : "socket.htm"));
+        EXPECT_EQ(host.messages[i].icon, MessageIcon::kError);
+    }
+    // The level goes on past them: the file after them is converted as well.
+    EXPECT_EQ(host.FileRows(), (Rows{ByteRow("a.htm"), ByteRow("d.htm")}));
+    EXPECT_EQ(tree.Read("a.htm"), kPageIso);
+    EXPECT_EQ(tree.Read("d.htm"), kPageIso);
+    EXPECT_TRUE(result.level_ended_early);
+    EXPECT_FALSE(host.program_ended);
+    EXPECT_EQ(host.file_counts.back(), "4");
 }
 
 const std::string kReadOnlyQuestionEnd =
