@@ -334,15 +334,17 @@ class FolderLevel {
     }
 
     void HandleError(const PlatformError& error) {
+        // Before the level's first file the error is its folder's (the list of its subfolders,
+        // its files, the folder itself): the message names the folder.
+        const std::string& path = current_path_.empty() ? folder_ : current_path_;
         switch (error.number()) {
             case kErrFileNotFound:
-                host_.ShowMessage(run_texts::NotFoundMessage(current_path_), MessageIcon::kNone,
-                                  kAppTitle);
+                host_.ShowMessage(run_texts::NotFoundMessage(path), MessageIcon::kNone, kAppTitle);
                 run_.result.level_ended_early = true;
                 return;
             case kErrPathFileAccess:
-                host_.ShowMessage(run_texts::ReadOnlyMediumMessage(current_path_),
-                                  MessageIcon::kError, kWalkerTitle);
+                host_.ShowMessage(run_texts::ReadOnlyMediumMessage(path), MessageIcon::kError,
+                                  kWalkerTitle);
                 run_.result.level_ended_early = true;
                 return;
             default:

@@ -328,7 +328,7 @@ INSTANTIATE_TEST_SUITE_P(
                      true, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(RunFixture, ErrorsBeforeTheFirstFileShowAnEmptyPath) {
+TEST_F(RunFixture, ErrorsBeforeTheFirstFileNameTheFolder) {
     for (const char* name : {"a.htm", "B/b.htm", "C/c.htm", "D/d.htm"})
         tree.Write(name, kPage1250);
     host.options.include_subfolders = true;
@@ -340,8 +340,9 @@ TEST_F(RunFixture, ErrorsBeforeTheFirstFileShowAnEmptyPath) {
     host.at_pause[1] = [&] { std::filesystem::remove_all(P("B")); };
     const RunResult result = run.Run();
     ASSERT_EQ(host.messages.size(), 2u);
-    EXPECT_EQ(host.messages[0].text, "Datoteka \r\n\r\n se nalazi na read-only mediju!\r\n\r\n");
-    EXPECT_EQ(host.messages[1].text, "Datoteka  ne postoji");
+    EXPECT_EQ(host.messages[0].text,
+              "Datoteka \r\n\r\n" + P("D") + " se nalazi na read-only mediju!\r\n\r\n");
+    EXPECT_EQ(host.messages[1].text, "Datoteka " + P("B") + " ne postoji");
     EXPECT_EQ(host.FileRows(), (Rows{ByteRow("C/c.htm"), ByteRow("a.htm")}));
     EXPECT_EQ(tree.Read("D/d.htm"), kPage1250);
     EXPECT_TRUE(result.level_ended_early);
@@ -357,7 +358,8 @@ TEST_F(RunFixture, AnUnreadableSubfolderEndsOnlyItsLevel) {
         run.Run();
     }
     ASSERT_EQ(host.messages.size(), 1u);
-    EXPECT_EQ(host.messages[0].text, "Datoteka \r\n\r\n se nalazi na read-only mediju!\r\n\r\n");
+    EXPECT_EQ(host.messages[0].text,
+              "Datoteka \r\n\r\n" + P("closed") + " se nalazi na read-only mediju!\r\n\r\n");
     EXPECT_EQ(host.FileRows(), Rows{ByteRow("a.htm")});
 }
 
