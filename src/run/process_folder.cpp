@@ -286,17 +286,20 @@ class FolderLevel {
         std::deque<std::string> own_bytes;
         const long long bytes_before = run_.byte_count;
         const std::string text_before = run_.byte_count_text;
+        // Nothing of a file that is not written is counted.
+        const auto uncount = [&] {
+            if (run_.byte_count != bytes_before) {
+                run_.byte_count = bytes_before;
+                run_.byte_count_text = text_before;
+                host_.ShowByteCount(run_.byte_count_text);
+            }
+        };
         for (const PieceSpan& span : *spans) {
             const RunOptions options = host_.ReadRunOptions();
             last_options_ = options;
             if (options.convert_letters || options.search_replace) {
                 if (!plan_checked_ && !AcceptPlan()) {
-                    // Nothing of this file is written, so none of it is counted.
-                    if (run_.byte_count != bytes_before) {
-                        run_.byte_count = bytes_before;
-                        run_.byte_count_text = text_before;
-                        host_.ShowByteCount(run_.byte_count_text);
-                    }
+                    uncount();
                     return Next::kEndLevel;
                 }
             }
@@ -316,18 +319,23 @@ class FolderLevel {
             host_.ShowProgressNow();
         const std::vector<std::string_view> stretches = PieceStretches(pieces, text);
         long long length = 0;
-        if (prepared != nullptr && SameBytes(stretches, prepared->bytes) &&
-            CommitPreparedIn(folder, name, std::move(prepared->rewrite), identity, read_file,
-                             rewrite_context_)) {
-            length = static_cast<long long>(prepared->bytes.size());
-            ++run_.prepared_used;
-        } else {
-            if (prepared != nullptr) {
-                prepared->rewrite.Drop();  // made with other options, or refused its rename
-                ++run_.prepared_dropped;
+        try {
+            if (prepared != nullptr && SameBytes(stretches, prepared->bytes) &&
+                CommitPreparedIn(folder, name, std::move(prepared->rewrite), identity, read_file,
+                                 rewrite_context_)) {
+                length = static_cast<long long>(prepared->bytes.size());
+                ++run_.prepared_used;
+            } else {
+                if (prepared != nullptr) {
+                    prepared->rewrite.Drop();  // made with other options, or refused its rename
+                    ++run_.prepared_dropped;
+                }
+                length = RewriteFileIn(folder, name, stretches, identity, std::move(read_file),
+                                       rewrite_context_);
             }
-            length = RewriteFileIn(folder, name, stretches, identity, std::move(read_file),
-                                   rewrite_context_);
+        } catch (const PlatformError&) {
+            uncount();  // the file keeps its old bytes
+            throw;
         }
         host_.AppendLog(path + " - " + std::to_string(length) + " Byte");
         return Next::kNextName;

@@ -307,6 +307,13 @@ TEST_P(SabotageTest, TheLevelEndsWithItsMessageAndTheWalkGoesOn) {
     EXPECT_EQ(tree.Read("B/x3.htm"), kPage1250);
     EXPECT_TRUE(result.level_ended_early);
     EXPECT_FALSE(result.program_ended);
+    // Only what was written is counted, also where the file was read and converted before its
+    // rewrite failed.
+    const auto written =
+        static_cast<long long>(tree.Read("B/x1.htm").size() + tree.Read("a.htm").size());
+    EXPECT_EQ(host.byte_counts.back(), FormatByteCount(written));
+    EXPECT_EQ(host.log[host.log.size() - 3],
+              "UKUPNO: 3 datoteke = " + FormatByteCount(written) + " Byte");
 }
 
 INSTANTIATE_TEST_SUITE_P(
