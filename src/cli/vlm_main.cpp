@@ -156,7 +156,14 @@ bool SaveLog(const std::optional<std::string>& log_file, const LogList& log) {
     const std::string name = LogFileName(*log_file);
     try {
         SaveLogFile(name, log.rows(), false, true);
-        return true;
+        if (log.dropped() == 0)
+            return true;
+        // The list holds the newest rows only, as the log window does; the file says no more,
+        // so the user is told what it lacks.
+        WriteErr("vlm: log u '" + name + "' nije potpun: lista drži zadnjih " +
+                 std::to_string(kMaxLogRows) + " redova, a " + std::to_string(log.dropped()) +
+                 " najstarijih redova nije spremljeno\n");
+        return false;
     } catch (const PlatformError& error) {
         WriteErr("vlm: log nije spremljen u '" + name + "': " + LfLineEnds(error.description()) +
                  "\n");

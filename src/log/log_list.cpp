@@ -18,6 +18,7 @@ constexpr std::string_view kSizeSeparator = " - ";
 void LogList::Append(std::string row) {
     if (size() >= kMaxLogRows) {
         ++first_;  // the oldest row is dropped
+        ++dropped_;
         if (first_ >= kMaxLogRows)
             Compact();
     }

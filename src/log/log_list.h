@@ -25,6 +25,8 @@ class LogList {
     void Append(std::string row);
     std::span<const LogRow> rows() const { return std::span<const LogRow>(rows_).subspan(first_); }
     std::size_t size() const { return rows_.size() - first_; }
+    // The oldest rows dropped so far to keep the list at kMaxLogRows.
+    unsigned long long dropped() const { return dropped_; }
     void SetSelected(std::size_t index, bool selected) {
         rows_.at(first_ + index).selected = selected;
     }
@@ -45,6 +47,7 @@ class LogList {
     // appending to a full list takes constant time on average.
     std::vector<LogRow> rows_;
     std::size_t first_ = 0;
+    unsigned long long dropped_ = 0;
 };
 
 // The name the save uses: ".txt" appended when the name holds no "." anywhere.

@@ -22,6 +22,31 @@ std::string CrLfJoined(const std::vector<std::string>& rows) {
     return text;
 }
 
+TEST(VlmLog, ALogLongerThanTheListSaysWhatTheFileLacks) {
+    // The list keeps the newest 32767 rows: the header's 5, the file rows and the totals' 4 of
+    // this run are 12 more.
+    // Read-only pages left as they are give their rows without a rewrite each.
+    constexpr int kFiles = 32770;
+    TempTree tree;
+    for (int i = 0; i < kFiles; ++i) {
+        const std::string name = "site/p" + std::to_string(i) + ".htm";
+        tree.Write(name, "x\r\n");
+        tree.SetReadOnly(name, true);
+    }
+
+    const VlmOutput result =
+        RunVlm({"-C", "site", "--read-only=no", "--log", "run-log"}, tree.root());
+
+    EXPECT_EQ(result.exit_code, 1) << result.Describe();
+    EXPECT_EQ(result.err,
+              "vlm: log u 'run-log.txt' nije potpun: lista drži zadnjih 32767 redova, a 12 "
+              "najstarijih redova nije spremljeno\n");
+    const std::vector<std::string> rows = result.Rows();
+    ASSERT_EQ(rows.size(), 32779u);
+    EXPECT_EQ(tree.Read("run-log.txt"),
+              CrLfJoined(std::vector<std::string>(rows.begin() + 12, rows.end())));
+}
+
 TEST(VlmLog, SavesEveryRowInWindows1250WithCrLfAndTxtAppended) {
     TempTree tree;
     tree.Write("site/a.htm", "Sunce i \x8Auma\r\n");
