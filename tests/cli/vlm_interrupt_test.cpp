@@ -15,6 +15,7 @@
 namespace velmora::cli_test {
 namespace {
 
+using velmora::testing::TemporaryFilesUnder;
 using velmora::testing::TempTree;
 using velmora::testing::VlmLaunch;
 using velmora::testing::VlmOutput;
@@ -74,17 +75,6 @@ std::string SignalName(const ::testing::TestParamInfo<StopSignal>& info) {
     return info.param.name;
 }
 
-// The hidden temporary files of rewrites under root.
-std::vector<std::string> TemporaryFiles(const std::string& root) {
-    std::vector<std::string> found;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-        const std::string name = entry.path().filename().string();
-        if (name.find(".vlm-") != std::string::npos)
-            found.push_back(entry.path().string());
-    }
-    return found;
-}
-
 class VlmStopSignal : public ::testing::TestWithParam<StopSignal> {};
 
 INSTANTIATE_TEST_SUITE_P(VlmInterrupt, VlmStopSignal, ::testing::ValuesIn(kStopSignals),
@@ -119,7 +109,7 @@ TEST_P(VlmStopSignal, StopsAtTheNextPauseWritesTheTotalsAndExits) {
 
         EXPECT_EQ(result.term_signal, 0);
         EXPECT_EQ(result.exit_code, GetParam().exit_code) << result.err;
-        EXPECT_EQ(TemporaryFiles(tree.root()), std::vector<std::string>{});
+        EXPECT_EQ(TemporaryFilesUnder(tree.root()), std::vector<std::string>{});
         EXPECT_EQ(result.err, "");
 
         const std::vector<std::string> rows = result.Rows();

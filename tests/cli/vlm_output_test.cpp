@@ -21,6 +21,7 @@ namespace {
 using velmora::testing::OutputFiles;
 using velmora::testing::StartVlm;
 using velmora::testing::TakeExitStatus;
+using velmora::testing::TemporaryFilesUnder;
 using velmora::testing::TempTree;
 using velmora::testing::VlmLaunch;
 using velmora::testing::VlmOutput;
@@ -49,15 +50,6 @@ VlmOutput RunInto(Sink sink, const VlmLaunch& launch) {
     TakeExitStatus(result, status);
     files.Collect(result);
     return result;
-}
-
-std::vector<std::string> TemporaryFiles(const std::string& root) {
-    std::vector<std::string> found;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-        if (entry.path().filename().string().find(".vlm-") != std::string::npos)
-            found.push_back(entry.path().string());
-    }
-    return found;
 }
 
 TEST(VlmOutput, ARefusedRowStopsTheRunBeforeItsFirstFile) {
@@ -100,7 +92,7 @@ TEST(VlmOutput, ARefusedRowStopsTheRunBeforeItsFirstFile) {
                                   c.refusal + "); rad je zaustavljen\n");
         for (const std::string& file : files)
             EXPECT_EQ(tree.Read(file), old_text) << file;
-        EXPECT_EQ(TemporaryFiles(tree.root()), std::vector<std::string>{});
+        EXPECT_EQ(TemporaryFilesUnder(tree.root()), std::vector<std::string>{});
     }
 }
 

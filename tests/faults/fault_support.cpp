@@ -721,12 +721,6 @@ bool RunUntil(Tracee& tracee, const std::function<bool(const Tracee&)>& pred) {
     return false;
 }
 
-bool IsTemporaryName(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    return name.size() > 1 && name[0] == '.' && name.find(".vlm-") != std::string::npos;
-}
-
 bool StrictFaults() {
     const char* value = std::getenv("VELMORA_STRICT_FAULTS");
     return value && std::string(value) == "1";

@@ -183,8 +183,7 @@ bool MainThreadCall(const Tracee& t);
 // Runs the tracee until pred holds at a stop (true), or to its end (false).
 bool RunUntil(Tracee& tracee, const std::function<bool(const Tracee&)>& pred);
 
-// True when path names a temporary file of a rewrite.
-bool IsTemporaryName(const std::string& path);
+using velmora::testing::IsTemporaryName;
 
 // A fault of the program that a test has found and that is not mended yet: the test is skipped
 // with the description, so that the suite stays usable for everyone, unless

@@ -181,4 +181,19 @@ bool TempTree::EnterAsCurrentFolder() {
     return fs::current_path(error) == fs::path(root_) && !error;
 }
 
+bool IsTemporaryName(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    return name.size() > 1 && name[0] == '.' && name.find(".vlm-") != std::string::npos;
+}
+
+std::vector<std::string> TemporaryFilesUnder(const std::string& root) {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        if (IsTemporaryName(entry.path().string()))
+            found.push_back(entry.path().string());
+    }
+    return found;
+}
+
 }  // namespace velmora::testing

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace velmora::testing {
 
@@ -22,6 +23,11 @@ bool Exists(const std::string& path);  // without following a symbolic link
 void RemoveTree(const std::string& path);
 // Copies a tree of folders and ordinary files, keeping modes.
 void CopyTree(const std::string& from, const std::string& to);
+
+// True when path names a temporary file of a rewrite: a hidden ".<name>.vlm-<suffix>".
+bool IsTemporaryName(const std::string& path);
+// The temporary files of rewrites anywhere under root, by full path.
+std::vector<std::string> TemporaryFilesUnder(const std::string& root);
 
 class TempTree {
   public:
