@@ -16,6 +16,9 @@ enum ErrorNumber : int {
     kErrBadFileName = 52,     // a name that the file system does not take
     kErrInvalidArgument = 5,  // a value outside its allowed range
     kErrOther = 1000,         // anything else; the description says what
+    // The file is left as it was, for a reason of its own that the description gives (another
+    // program writes it, a rewrite would lose a right of it); the run goes on with the next.
+    kErrFileKept = 1001,
 };
 
 class PlatformError : public std::runtime_error {

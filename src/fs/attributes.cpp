@@ -66,6 +66,11 @@ std::optional<unsigned long long> WritableFileSize(const FolderRef& folder,
     return static_cast<unsigned long long>(st.st_size);
 }
 
+bool NameExists(const FolderRef& folder, const std::string& name) {
+    struct stat st {};
+    return ::fstatat(folder.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
 bool IsSpecialFile(const struct stat& status) {
     return S_ISSOCK(status.st_mode) || S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode) ||
            S_ISBLK(status.st_mode);

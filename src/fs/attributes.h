@@ -30,4 +30,7 @@ bool IsSpecialFile(const struct stat& status);
 // Throws PlatformError.
 void SetAttributesNormal(const FolderRef& folder, const std::string& name);
 
+// True when the folder has an entry of that name (of any kind; a link is not followed).
+bool NameExists(const FolderRef& folder, const std::string& name);
+
 }  // namespace velmora

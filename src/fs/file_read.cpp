@@ -100,6 +100,9 @@ std::string ReadFileTextIn(const FolderRef& folder, const std::string& name, int
         identity->inode = static_cast<unsigned long long>(after.st_ino);
         identity->change_seconds = static_cast<long long>(after.st_ctim.tv_sec);
         identity->change_nanoseconds = static_cast<long long>(after.st_ctim.tv_nsec);
+        identity->modify_seconds = static_cast<long long>(after.st_mtim.tv_sec);
+        identity->modify_nanoseconds = static_cast<long long>(after.st_mtim.tv_nsec);
+        identity->links = static_cast<unsigned long long>(after.st_nlink);
         identity->mode = after.st_mode;
         identity->owner = after.st_uid;
         identity->group = after.st_gid;

@@ -19,11 +19,15 @@ struct FileIdentity {
     // inode number alone may be taken again at once by a new file).
     long long change_seconds = 0;
     long long change_nanoseconds = 0;
+    // The last change of its bytes, which a chmod or a rename leaves alone.
+    long long modify_seconds = 0;
+    long long modify_nanoseconds = 0;
     // What the file passes on to its rewrite: permission bits, owner and group; and its size.
     unsigned mode = 0;
     unsigned owner = 0;
     unsigned group = 0;
     unsigned long long size = 0;
+    unsigned long long links = 1;  // its names: more than one, and only a write in place keeps them
 };
 
 // True when the status (of a name, not followed) is that of the file of that identity.

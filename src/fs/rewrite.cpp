@@ -17,6 +17,8 @@
 #include "base/platform_error.h"
 #include "fs/closer.h"
 #include "fs/folder_ref.h"
+#include "fs/in_place.h"
+#include "fs/pass_on.h"
 #include "fs/path.h"
 
 namespace velmora {
@@ -99,27 +101,77 @@ int WriteAll(int fd, const std::vector<std::string_view>& parts) {
     return 0;
 }
 
-PlatformError Replaced(const std::string& path) {
-    return PlatformError(kErrFileNotFound,
-                         "Datoteka je zamijenjena tijekom obrade i nije promijenjena: " + path);
+// The name stands for another file now, or the file read has changed since: another program
+// is at it, and its bytes are not ours to replace.
+PlatformError ChangedMeanwhile(const std::string& path) {
+    return PlatformError(kErrFileKept,
+                         "Datoteku je tijekom obrade promijenio drugi program pa nije prepisana: " +
+                             path);
 }
 
-// What the replaced file passes on to its successor.
+PlatformError OpenForWriting(const std::string& path) {
+    return PlatformError(kErrFileKept,
+                         "Datoteku drugi program drži otvorenu za pisanje pa nije prepisana: " +
+                             path);
+}
+
+// A read lease on the file read: while this program holds it, nobody else has the file open
+// for writing, and whoever opens it so from now on is held back until the lease goes, while
+// the lease shows the attempt. Only the file's owner (or a privileged user) may take one; true
+// when it is held. Throws when another program has the file open for writing already.
+bool TakeLease(int read_fd, const std::string& path) {
+    if (read_fd < 0)
+        return false;
+    if (::fcntl(read_fd, F_SETLEASE, F_RDLCK) != 0) {
+        if (errno == EAGAIN)
+            throw OpenForWriting(path);
+        return false;  // not the owner, or a file system without leases
+    }
+    // No signal when someone breaks it: the lease is looked at before the file is replaced.
+    ::fcntl(read_fd, F_SETOWN, 0);
+    return true;
+}
+
+bool LeaseHeld(int read_fd) { return ::fcntl(read_fd, F_GETLEASE) == F_RDLCK; }
+
+// The old file as it was read, by what a write, a chmod or a chown changes (its change time
+// also moves with the rename itself).
+bool Untouched(int fd, const FileIdentity& expected) {
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && static_cast<unsigned long long>(st.st_ino) == expected.inode &&
+           static_cast<unsigned long long>(st.st_size) == expected.size &&
+           st.st_mtim.tv_sec == expected.modify_seconds &&
+           st.st_mtim.tv_nsec == expected.modify_nanoseconds &&
+           (st.st_mode & 07777) == (expected.mode & 07777) && st.st_uid == expected.owner &&
+           st.st_gid == expected.group;
+}
+
+int SyncFolderFd(int folder_fd) {
+    // The held folder may be a bare reference, which cannot be synced: a descriptor of its own.
+    const UniqueFd fd(::openat(folder_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd)
+        return errno == EACCES ? 0 : errno;  // a folder that may be entered but not read
+    // Some file systems cannot sync a folder by itself, and say so.
+    if (::fsync(fd.get()) != 0 && errno != EINVAL && errno != EROFS)
+        return errno;
+    return 0;
+}
+
+// What a file written by path (a save) passes on to its successor.
 struct OldFile {
     bool exists = false;
     unsigned mode = 0;
     unsigned owner = 0;
     unsigned group = 0;
-    unsigned long long size = 0;
 };
 
-// The mode (and owner) that the file passes on to its new bytes in fd. Returns 0 or an errno
-// value.
+// The mode (and owner) that a saved file passes on to its new bytes in fd. Returns 0 or an
+// errno value.
 int PassOnModeAndOwner(int fd, const FolderRef& folder, const OldFile& old) {
     mode_t mode;
     if (old.exists) {
-        // The permission bits, without set-user-ID and set-group-ID: new bytes never inherit
-        // a privilege (the system clears those bits on any write by an ordinary user, too).
+        // The permission bits, without set-user-ID and set-group-ID: a save never passes on a
+        // privilege.
         mode = old.mode & 01777;
         // Keep the owner where the program may set it; a plain user cannot, and that is fine.
         // A new file already has the program's user and the group the folder gives it.
@@ -140,31 +192,25 @@ int PassOnModeAndOwner(int fd, const FolderRef& folder, const OldFile& old) {
     return 0;
 }
 
-// The new bytes, written and closed in a temporary file of the folder with the mode (and owner)
-// the file passes on. Returns the temporary file's name; whatever fails, it is removed.
+// The new bytes, written to a temporary file of the folder, which fd holds open. Returns the
+// temporary file's name; whatever fails, it is removed.
 std::string WriteTemporary(const FolderRef& folder, const std::string& name,
                            const std::string& path, const std::vector<std::string_view>& parts,
-                           const OldFile& old, const RewriteContext& context) {
+                           const RewriteContext& context, UniqueFd& fd) {
     std::string tmp_name;
-    UniqueFd fd;
     int err = CreateTemporary(folder, name, tmp_name, fd);
     if (err == ENOSPC || err == EDQUOT) {
         ReleaseSpace(context);
         err = CreateTemporary(folder, name, tmp_name, fd);  // space the run held is free again
     }
     if (err != 0) {
-        // A folder that takes no temporary file is an access error; the file is never
-        // rewritten in place.
+        // A folder that takes no temporary file is an access error.
         if (err == ENOENT || err == EACCES || err == EPERM || err == EROFS) {
             throw PlatformError(kErrPathFileAccess,
                                 "U direktorij nije moguce zapisati privremenu datoteku: " + path);
         }
         throw ErrorFromErrno(err, path);
     }
-    auto fail = [&](int err) {
-        ::unlinkat(folder.fd(), tmp_name.c_str(), 0);
-        throw ErrorFromErrno(err, path);
-    };
     int write_error = WriteAll(fd.get(), parts);
     if (write_error == ENOSPC || write_error == EDQUOT) {
         ReleaseSpace(context);
@@ -173,71 +219,69 @@ std::string WriteTemporary(const FolderRef& folder, const std::string& name,
         if (::ftruncate(fd.get(), 0) == 0 && ::lseek(fd.get(), 0, SEEK_SET) == 0)
             write_error = WriteAll(fd.get(), parts);
     }
-    if (write_error != 0)
-        fail(write_error);
-    if (int err = PassOnModeAndOwner(fd.get(), folder, old))
-        fail(err);
-    if (::close(fd.Release()) != 0)
-        fail(errno);
+    if (write_error != 0) {
+        fd.Reset();
+        ::unlinkat(folder.fd(), tmp_name.c_str(), 0);
+        throw ErrorFromErrno(write_error, path);
+    }
     return tmp_name;
 }
 
-// The temporary file takes the name's place. With expected, only while the name still stands
-// for that file (kept, when given, is an open reference to it, held since it was read, and
-// closed in the background once the file is replaced; it stays with the caller when the commit
-// fails); otherwise, and whatever fails, the temporary file is removed.
+// The temporary file (its bytes on the disk) takes the name's place, only while the name still
+// stands for the file read, that file has not changed and nobody has opened it for writing
+// (leased: the run holds a lease on it). The two trade places, so that a change seen only after
+// the swap is undone by a swap back; kept (the file read, held open since) is closed in the
+// background once the file is replaced, and stays with the caller when the commit fails.
+// Whatever fails, the temporary file is removed.
 void CommitTemporary(const FolderRef& folder, const std::string& name, const std::string& path,
-                     const std::string& tmp_name, const OldFile& old, const FileIdentity* expected,
-                     UniqueFd& kept, const RewriteContext& context) {
+                     const std::string& tmp_name, const FileIdentity& expected, UniqueFd& kept,
+                     bool leased, const RewriteContext& context, std::string& leftover) {
     auto drop_temporary = [&] { ::unlinkat(folder.fd(), tmp_name.c_str(), 0); };
-    // The replaced file's blocks are freed when the last reference to it goes; holding one
-    // across the rename lets that happen in the background instead of inside the rename.
     struct stat now {};
-    UniqueFd opened;  // the reference taken here, where none was kept
-    if (expected && kept) {
-        // The reference keeps the file read alive, so its identity cannot pass to another
-        // file: the name still stands for it when it shows that identity.
-        if (::fstatat(folder.fd(), name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
-            !SameFileStatus(now, *expected)) {
-            drop_temporary();
-            throw Replaced(path);
-        }
-    } else {
-        if (old.exists)
-            opened = UniqueFd(::openat(folder.fd(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
-        // Once more right before the rename, which replaces the entry itself and follows
-        // nothing: what was read is what is replaced.
-        if (expected &&
-            (!opened || ::fstat(opened.get(), &now) != 0 || !SameFileStatus(now, *expected))) {
-            drop_temporary();
-            throw Replaced(path);
-        }
-    }
-    if (::renameat(folder.fd(), tmp_name.c_str(), folder.fd(), name.c_str()) != 0) {
+    if (::fstatat(folder.fd(), name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) {
         const int err = errno;
         drop_temporary();
         throw ErrorFromErrno(err, path);
     }
-    UniqueFd& old_ref = kept ? kept : opened;
-    if (old_ref && context.closer != nullptr)
-        context.closer->CloseLater(old_ref.Release(), old.size);
-}
-
-void ReplaceIn(const FolderRef& folder, const std::string& name, const std::string& path,
-               const std::vector<std::string_view>& parts, const OldFile& old,
-               const FileIdentity* expected, UniqueFd old_ref, const RewriteContext& context) {
-    const std::string tmp_name = WriteTemporary(folder, name, path, parts, old, context);
-    CommitTemporary(folder, name, path, tmp_name, old, expected, old_ref, context);
-}
-
-OldFile OldFileOf(const FileIdentity& identity) {
-    OldFile old;
-    old.exists = true;
-    old.mode = identity.mode;
-    old.owner = identity.owner;
-    old.group = identity.group;
-    old.size = identity.size;
-    return old;
+    // The reference keeps the file read alive, so its identity cannot pass to another file:
+    // the name still stands for it when it shows that identity.
+    if (!SameFileStatus(now, expected) || (leased && !LeaseHeld(kept.get()))) {
+        drop_temporary();
+        throw ChangedMeanwhile(path);
+    }
+    if (::renameat2(folder.fd(), tmp_name.c_str(), folder.fd(), name.c_str(), RENAME_EXCHANGE) ==
+        0) {
+        // A write, a chmod or an open for writing that came just before the swap.
+        if (!Untouched(kept.get(), expected) || (leased && !LeaseHeld(kept.get()))) {
+            if (::renameat2(folder.fd(), tmp_name.c_str(), folder.fd(), name.c_str(),
+                            RENAME_EXCHANGE) != 0) {
+                throw ErrorFromErrno(errno, path);
+            }
+            drop_temporary();  // the new bytes, under the hidden name again
+            throw ChangedMeanwhile(path);
+        }
+        // The old file under the hidden name now; where it cannot be removed, the next run
+        // over the folder removes it, and the user is told.
+        if (::unlinkat(folder.fd(), tmp_name.c_str(), 0) != 0) {
+            leftover = "Stari sadržaj datoteke " + path + " ostao je u privremenoj datoteci " +
+                       folder.PathOf(tmp_name) + " (" +
+                       ErrorFromErrno(errno, std::string()).description() + ")";
+        }
+    } else if (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) {
+        // A file system that cannot swap two names: the rename replaces the entry itself and
+        // follows nothing, so what was read is what is replaced.
+        if (::renameat(folder.fd(), tmp_name.c_str(), folder.fd(), name.c_str()) != 0) {
+            const int err = errno;
+            drop_temporary();
+            throw ErrorFromErrno(err, path);
+        }
+    } else {
+        const int err = errno;
+        drop_temporary();
+        throw ErrorFromErrno(err, path);
+    }
+    if (kept && context.closer != nullptr)
+        context.closer->CloseLater(kept.Release(), expected.size);
 }
 
 long long LengthOf(const std::vector<std::string_view>& stretches) {
@@ -273,10 +317,25 @@ void ReplaceFollowingLinks(const std::string& path, const std::vector<std::strin
         old.mode = st.st_mode;
         old.owner = st.st_uid;
         old.group = st.st_gid;
-        old.size = static_cast<unsigned long long>(st.st_size);
     }
     const FolderRef folder = FolderRef::Open(FolderOfPath(target));
-    ReplaceIn(folder, NameOfPath(target), path, parts, old, nullptr, UniqueFd(), context);
+    const std::string name = NameOfPath(target);
+    UniqueFd fd;
+    const std::string tmp_name = WriteTemporary(folder, name, path, parts, context, fd);
+    int err = PassOnModeAndOwner(fd.get(), folder, old);
+    if (err == 0 && ::fdatasync(fd.get()) != 0)
+        err = errno;
+    if (err == 0 && ::close(fd.Release()) != 0)
+        err = errno;
+    if (err == 0 && ::renameat(folder.fd(), tmp_name.c_str(), folder.fd(), name.c_str()) != 0)
+        err = errno;
+    if (err != 0) {
+        fd.Reset();
+        ::unlinkat(folder.fd(), tmp_name.c_str(), 0);
+        throw ErrorFromErrno(err, path);
+    }
+    if (const int sync_error = SyncFolderFd(folder.fd()))
+        throw ErrorFromErrno(sync_error, path);
 }
 
 }  // namespace
@@ -285,13 +344,36 @@ long long RewriteFileIn(const FolderRef& folder, const std::string& name,
                         const std::vector<std::string_view>& stretches,
                         const FileIdentity& expected, UniqueFd read_file,
                         const RewriteContext& context) {
-    ReplaceIn(folder, name, folder.PathOf(name), stretches, OldFileOf(expected), &expected,
-              std::move(read_file), context);
+    if (!read_file) {
+        read_file = UniqueFd(::openat(folder.fd(), name.c_str(),
+                                      O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        struct stat st {};
+        if (!read_file) {
+            if (errno == ENOENT)
+                throw ErrorFromErrno(errno, folder.PathOf(name));
+            throw ChangedMeanwhile(folder.PathOf(name));
+        }
+        if (::fstat(read_file.get(), &st) != 0 || !SameFileStatus(st, expected))
+            throw ChangedMeanwhile(folder.PathOf(name));
+    }
+    PreparedRewrite prepared =
+        PrepareRewriteIn(folder, name, stretches, expected, read_file.get(), context);
+    prepared.Lease(read_file.get(), folder.PathOf(name));
+    if (prepared.in_place())
+        return RewriteInPlaceIn(folder, name, stretches, expected, read_file, prepared.leased());
+    const std::string leftover =
+        CommitPreparedIn(folder, name, std::move(prepared), expected, read_file, context);
+    if (!leftover.empty())
+        throw PlatformError(kErrFileKept, leftover);
     return LengthOf(stretches);
 }
 
 PreparedRewrite::PreparedRewrite(PreparedRewrite&& other) noexcept
-    : folder_fd_(other.folder_fd_), name_(std::move(other.name_)) {
+    : folder_fd_(other.folder_fd_),
+      name_(std::move(other.name_)),
+      fd_(std::move(other.fd_)),
+      in_place_(other.in_place_),
+      leased_(other.leased_) {
     other.name_.clear();
 }
 
@@ -300,55 +382,87 @@ PreparedRewrite& PreparedRewrite::operator=(PreparedRewrite&& other) noexcept {
         Drop();
         folder_fd_ = other.folder_fd_;
         name_ = std::move(other.name_);
+        fd_ = std::move(other.fd_);
+        in_place_ = other.in_place_;
+        leased_ = other.leased_;
         other.name_.clear();
     }
     return *this;
 }
 
-void PreparedRewrite::Drop() {
-    if (!name_.empty())
-        ::unlinkat(folder_fd_, name_.c_str(), 0);
+void PreparedRewrite::Drop() { DropNow(); }
+
+int PreparedRewrite::DropNow() {
+    fd_.Reset();
+    int err = 0;
+    if (!name_.empty() && ::unlinkat(folder_fd_, name_.c_str(), 0) != 0 && errno != ENOENT)
+        err = errno;
     name_.clear();
+    return err;
+}
+
+void PreparedRewrite::Lease(int read_fd, const std::string& path) {
+    leased_ = leased_ || TakeLease(read_fd, path);
+}
+
+int PreparedRewrite::Sync() {
+    if (!fd_)
+        return 0;
+    int err = 0;
+    if (::fdatasync(fd_.get()) != 0)
+        err = errno;
+    if (::close(fd_.Release()) != 0 && err == 0)
+        err = errno;
+    return err;
 }
 
 PreparedRewrite PrepareRewriteIn(const FolderRef& folder, const std::string& name,
                                  const std::vector<std::string_view>& stretches,
-                                 const FileIdentity& identity) {
+                                 const FileIdentity& identity, int read_fd,
+                                 const RewriteContext& context) {
     const std::string path = folder.PathOf(name);
-    std::string tmp_name;
-    UniqueFd fd;
-    if (const int err = CreateTemporary(folder, name, tmp_name, fd))
-        throw ErrorFromErrno(err, path);
     PreparedRewrite prepared;
+    if (identity.links > 1) {
+        // Its other names would keep the old bytes.
+        prepared.in_place_ = true;
+        return prepared;
+    }
+    UniqueFd fd;
+    const std::string tmp_name = WriteTemporary(folder, name, path, stretches, context, fd);
     prepared.folder_fd_ = folder.fd();
     prepared.name_ = tmp_name;  // removed from here on, whatever fails
-    if (int err = WriteAll(fd.get(), stretches))
+    bool kept = false;
+    if (const int err = PassOnEverything(fd.get(), read_fd, identity, kept))
         throw ErrorFromErrno(err, path);
-    if (int err = PassOnModeAndOwner(fd.get(), folder, OldFileOf(identity)))
-        throw ErrorFromErrno(err, path);
-    // The bytes go on their way to the disk now, in this thread, so that the rename that puts
-    // them in place finds nothing left to send.
+    if (!kept) {
+        prepared.Drop();
+        prepared.in_place_ = true;
+        return prepared;
+    }
+    // The bytes go on their way to the disk now, so that the sync before the rename finds
+    // little or nothing left to send.
     ::sync_file_range(fd.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
-    if (::close(fd.Release()) != 0)
-        throw ErrorFromErrno(errno, path);
+    prepared.fd_ = std::move(fd);
     return prepared;
 }
 
-bool CommitPreparedIn(const FolderRef& folder, const std::string& name, PreparedRewrite prepared,
-                      const FileIdentity& expected, UniqueFd& read_file,
-                      const RewriteContext& context) {
+std::string CommitPreparedIn(const FolderRef& folder, const std::string& name,
+                             PreparedRewrite prepared, const FileIdentity& expected,
+                             UniqueFd& read_file, const RewriteContext& context) {
+    const std::string path = folder.PathOf(name);
+    if (const int err = prepared.Sync())
+        throw ErrorFromErrno(err, path);  // the prepared file goes with the object
     // From here on CommitTemporary removes the temporary file, whatever fails.
     const std::string tmp_name = std::exchange(prepared.name_, std::string());
-    try {
-        CommitTemporary(folder, name, folder.PathOf(name), tmp_name, OldFileOf(expected), &expected,
-                        read_file, context);
-    } catch (const PlatformError& error) {
-        // A rewrite made now meets the same refusal, and says so as always.
-        if (error.number() == kErrPathFileAccess || error.number() == kErrDiskFull)
-            return false;
-        throw;
-    }
-    return true;
+    std::string leftover;
+    CommitTemporary(folder, name, path, tmp_name, expected, read_file, prepared.leased_, context,
+                    leftover);
+    return leftover;
+}
+
+void SyncFolder(const FolderRef& folder) {
+    if (const int err = SyncFolderFd(folder.fd()))
+        throw ErrorFromErrno(err, folder.path());
 }
 
 void WriteFileAtomically(const std::string& path, const std::vector<std::string_view>& stretches,

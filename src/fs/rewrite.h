@@ -26,24 +26,28 @@ struct RewriteContext {
 };
 
 // Replaces the bytes of the file of that name in a folder held open by the stretches, written
-// one after another. The temporary file takes the file's place with its permission bits (and
-// owner, where allowed), and the temporary file and the rename stay in that folder, whatever
-// happens to the names on the way to it. Returns the new length. Throws PlatformError (75 when
-// the folder takes no temporary file).
+// one after another, and returns the new length. Everything of the file but its bytes stays
+// as it was: its owner, group, mode (set-ID bits too) and extended attributes (access lists
+// among them) pass on to the temporary file that takes its place, and a file that a rename
+// would rob of any of these, or of its other names (hard links), is written in place instead
+// (RewriteInPlaceIn). The new bytes are on the disk before the rename. The temporary file and
+// the rename stay in that folder, whatever happens to the names on the way to it. Throws
+// PlatformError (75 when the folder takes no temporary file).
 //
 // The file is rewritten only while the name still stands for the file of identity expected
-// (as ReadFileTextIn gave it) and for no link: a file replaced or swapped for a link since it
-// was read is refused as not found (53), and nothing the link points to is touched. read_file,
-// when given, is the file as ReadFileTextIn kept it open.
+// (as ReadFileTextIn gave it), untouched since, and while nobody else has it open for writing
+// (where the system lets this program see that: a lease, for the file's owner): otherwise it
+// keeps its bytes and kErrFileKept says why (53 when the name stands for nothing any more).
+// A link is never followed. read_file, when given, is the file as ReadFileTextIn kept it open.
 long long RewriteFileIn(const FolderRef& folder, const std::string& name,
                         const std::vector<std::string_view>& stretches,
                         const FileIdentity& expected, UniqueFd read_file,
                         const RewriteContext& context);
 
 // A rewrite made ahead of its turn: the new bytes in a hidden temporary file beside the file,
-// with the permission bits (and owner) that the file of that identity passes on, and their
-// writing to the disk started. The temporary file is removed when the object is dropped
-// unless CommitPreparedIn has put it in place.
+// with everything the file of that identity passes on, and their writing to the disk started. The temporary file is removed when
+// the object is dropped unless CommitPreparedIn has put it in place. A file that must be
+// written in place has no temporary file (in_place()).
 class PreparedRewrite {
   public:
     PreparedRewrite() = default;
@@ -54,32 +58,59 @@ class PreparedRewrite {
     PreparedRewrite& operator=(const PreparedRewrite&) = delete;
 
     explicit operator bool() const { return !name_.empty(); }
+    // A rename would lose something of the file: RewriteInPlaceIn writes it.
+    bool in_place() const { return in_place_; }
+    // The file read has a lease of this program on it.
+    bool leased() const { return leased_; }
+    // Takes a lease on the file read (read_fd, open for reading only), where the system lets
+    // this program: while it is held, nobody else has the file open for writing, and whoever
+    // opens it so from now on waits until the lease goes (at most the system's lease break
+    // time), while the lease shows the attempt. Taken at the file's turn, held until its
+    // commit. Throws kErrFileKept when another program has the file open for writing now.
+    void Lease(int read_fd, const std::string& path);
     void Drop();
+    // Drop, telling whether the temporary file is gone: 0 or the errno value of its removal.
+    int DropNow();
+    // The temporary file's name, where there is one.
+    const std::string& temporary_name() const { return name_; }
+    // Waits until the new bytes are on the disk. Returns 0 or an errno value. CommitPreparedIn
+    // syncs a file not synced yet; syncing a batch of prepared files first, one after another,
+    // lets one commit of the file system's journal serve them all.
+    int Sync();
 
   private:
     friend PreparedRewrite PrepareRewriteIn(const FolderRef&, const std::string&,
                                             const std::vector<std::string_view>&,
-                                            const FileIdentity&);
-    friend bool CommitPreparedIn(const FolderRef&, const std::string&, PreparedRewrite,
-                                 const FileIdentity&, UniqueFd&, const RewriteContext&);
+                                            const FileIdentity&, int, const RewriteContext&);
+    friend std::string CommitPreparedIn(const FolderRef&, const std::string&, PreparedRewrite,
+                                        const FileIdentity&, UniqueFd&, const RewriteContext&);
     int folder_fd_ = -1;
     std::string name_;
+    UniqueFd fd_;  // the temporary file, open until its bytes are synced
+    bool in_place_ = false;
+    bool leased_ = false;
 };
 
-// Writes the new bytes of the file of that name and identity ahead. Nothing of the file changes
-// until CommitPreparedIn. Throws PlatformError, with nothing left behind.
+// Writes the new bytes of the file of that name and identity ahead; read_fd is the file read,
+// held open. Nothing of the file changes until CommitPreparedIn. Throws PlatformError, with
+// nothing left behind.
 PreparedRewrite PrepareRewriteIn(const FolderRef& folder, const std::string& name,
                                  const std::vector<std::string_view>& stretches,
-                                 const FileIdentity& identity);
+                                 const FileIdentity& identity, int read_fd,
+                                 const RewriteContext& context = RewriteContext());
 
-// Puts a prepared rewrite in the file's place, under the rules of RewriteFileIn: only while the
-// name still stands for the file of that identity (53 otherwise), and read_file (the file read,
-// held open) goes to the context's closer. False, with the prepared file removed, read_file
-// still held and the file unchanged, when the folder refused the rename for want of access or
-// space: a rewrite made now meets the same and reports it as always.
-bool CommitPreparedIn(const FolderRef& folder, const std::string& name, PreparedRewrite prepared,
-                      const FileIdentity& expected, UniqueFd& read_file,
-                      const RewriteContext& context);
+// Puts a prepared rewrite (not in_place()) in the file's place, under the rules of
+// RewriteFileIn; read_file (the file read, held open) goes to the context's closer. Whatever
+// fails, the prepared file is removed, read_file is still held and the file is unchanged.
+// Returns a message for the user when the file took its new bytes but its old ones could not
+// be removed from beside it (they stay under the hidden name), else nothing. RewriteFileIn
+// throws that message as kErrFileKept.
+std::string CommitPreparedIn(const FolderRef& folder, const std::string& name,
+                             PreparedRewrite prepared, const FileIdentity& expected,
+                             UniqueFd& read_file, const RewriteContext& context);
+
+// Waits until the folder's entries (the renames made in it) are on the disk.
+void SyncFolder(const FolderRef& folder);
 
 // Writes the file at path in the same way, as a save does: a symbolic link is followed, and the
 // file it names takes the new bytes (its temporary file goes beside it), while the link stays a

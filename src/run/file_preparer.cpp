@@ -131,7 +131,8 @@ std::optional<PreparedFile> FilePreparer::Prepare(std::size_t index, const Piece
         return std::nullopt;  // a conversion that fails fails again at the turn, in its place
     }
     try {
-        file.rewrite = PrepareRewriteIn(folder_, name, {file.bytes}, file.identity);
+        file.rewrite =
+            PrepareRewriteIn(folder_, name, {file.bytes}, file.identity, file.read_file.get());
     } catch (...) {
         // No space, or no access to the folder: nothing more is prepared, and the turns meet
         // the cause themselves.

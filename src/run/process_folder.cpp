@@ -10,6 +10,7 @@
 #include "base/platform_error.h"
 #include "fs/attributes.h"
 #include "fs/file_read.h"
+#include "fs/in_place.h"
 #include "fs/path.h"
 #include "fs/rewrite.h"
 #include "run/byte_count.h"
@@ -27,6 +28,13 @@ namespace velmora {
 // A rewrite of more than this takes long enough for the counters to be shown before it.
 constexpr std::size_t kLargeFileBytes = std::size_t{1} << 20;
 
+// Rewrites wait in their temporary files for their rename until this many files, or this many
+// new bytes, are waiting: then all are synced to the disk one after another (one commit of the
+// file system's journal serves most of them) and renamed in their order. Each waiting file
+// holds two descriptors.
+constexpr std::size_t kBatchFiles = 128;
+constexpr std::size_t kBatchBytes = std::size_t{8} << 20;
+
 class FolderLevel {
   public:
     FolderLevel(WalkContext& run, const std::string& folder)
@@ -40,7 +48,17 @@ class FolderLevel {
     // ends the program.
     void Process() {
         try {
-            Walk();
+            try {
+                Walk();
+                EndLevel();
+            } catch (const PlatformError& error) {
+                // The files before the failing one are put in place first, as they came first.
+                EndLevel();
+                throw;
+            } catch (const std::exception&) {
+                EndLevel();
+                throw;
+            }
         } catch (const PlatformError& error) {
             HandleError(error);
         } catch (const std::bad_alloc&) {
@@ -113,14 +131,119 @@ class FolderLevel {
         rewrite_context_.release_space = [preparer = preparer_.get()] { preparer->DropAll(); };
     }
 
-    // Lets pending events run; true when the run has been asked to stop.
+    // Lets pending events run; true when the run has been asked to stop. The files done before
+    // the stop are put in place.
     bool Pause() {
         host_.PumpEvents();
         if (run_.stop_requested) {
+            CommitWaiting();
             run_.result.stopped = true;
             return true;
         }
         return false;
+    }
+
+    // A rewrite waiting for its rename, with what the counters got from its file.
+    struct WaitingRewrite {
+        std::string name;
+        std::string path;
+        PreparedRewrite rewrite;
+        FileIdentity identity;
+        UniqueFd read_file;
+        long long length = 0;
+        long long counted_bytes = 0;  // what its file added to the byte counter
+        long long file_count = 0;     // the file counter with its file
+    };
+
+    // The level's waiting rewrites, synced and renamed in their order, each with its row. A file
+    // that another program changed meanwhile keeps its bytes and gets its message; any other
+    // failure leaves the files after it as they were and goes on as that file's error, with the
+    // counters as they stood at it.
+    void CommitWaiting() {
+        if (waiting_.empty())
+            return;
+        std::vector<WaitingRewrite> batch = std::move(waiting_);
+        waiting_.clear();
+        waiting_bytes_ = 0;
+        // First every sync, so that the journal's commits serve many files each.
+        std::size_t synced = 0;
+        int sync_error = 0;
+        for (; synced < batch.size(); ++synced) {
+            if ((sync_error = batch[synced].rewrite.Sync()) != 0)
+                break;
+        }
+        const FolderRef& folder = Folder();
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            WaitingRewrite& file = batch[i];
+            const std::string temporary = file.rewrite.temporary_name();
+            std::string leftover;
+            try {
+                if (i == synced)
+                    throw ErrorFromErrno(sync_error, file.path);
+                leftover = CommitPreparedIn(folder, file.name, std::move(file.rewrite),
+                                            file.identity, file.read_file, rewrite_context_);
+            } catch (const PlatformError& error) {
+                if (error.number() == kErrFileKept) {
+                    Uncount(file.counted_bytes);
+                    ShowKept(error);
+                    continue;
+                }
+                if (!temporary.empty() && NameExists(folder, temporary)) {
+                    host_.ShowMessage(run_texts::TemporaryLeftMessage(folder.PathOf(temporary),
+                                                                      error.description()),
+                                      MessageIcon::kError, kWalkerTitle);
+                }
+                // The files from this one on stay as they were, and the counters go back to it.
+                long long not_written = 0;
+                for (std::size_t j = i; j < batch.size(); ++j)
+                    not_written += batch[j].counted_bytes;
+                Uncount(not_written);
+                // Their temporary files go; one that cannot is named.
+                for (std::size_t j = i + 1; j < batch.size(); ++j) {
+                    const std::string temporary = folder.PathOf(batch[j].rewrite.temporary_name());
+                    if (const int err = batch[j].rewrite.DropNow()) {
+                        host_.ShowMessage(run_texts::TemporaryLeftMessage(
+                                              temporary, ErrorFromErrno(err, "").description()),
+                                          MessageIcon::kError, kWalkerTitle);
+                    }
+                }
+                if (run_.file_count != file.file_count) {
+                    run_.file_count = file.file_count;
+                    host_.ShowFileCount(std::to_string(run_.file_count));
+                }
+                current_path_ = file.path;
+                throw;
+            }
+            changed_any_ = true;
+            host_.AppendLog(file.path + " - " + std::to_string(file.length) + " Byte");
+            if (!leftover.empty()) {
+                host_.ShowMessage(leftover, MessageIcon::kError, kWalkerTitle);
+                run_.result.level_ended_early = true;
+            }
+        }
+    }
+
+    // The level's last renames, and its folder's entries on the disk.
+    void EndLevel() {
+        CommitWaiting();
+        if (changed_any_) {
+            changed_any_ = false;
+            SyncFolder(Folder());
+        }
+    }
+
+    void Uncount(long long bytes) {
+        if (bytes == 0)
+            return;
+        run_.byte_count -= bytes;
+        run_.byte_count_text = FormatByteCount(run_.byte_count);
+        host_.ShowByteCount(run_.byte_count_text);
+    }
+
+    // A file left as it was, for a reason of its own: its message, and the level goes on.
+    void ShowKept(const PlatformError& error) {
+        host_.ShowMessage(error.description(), MessageIcon::kError, kWalkerTitle);
+        run_.result.level_ended_early = true;
     }
 
     // The plan and entry 0 of both working tables. The level works on a copy of the tables
@@ -224,12 +347,14 @@ class FolderLevel {
                 // Never opened: a read of a pipe or a device may wait or change the device.
                 if (prepared)
                     ++run_.prepared_dropped;
+                CommitWaiting();
                 host_.ShowMessage(run_texts::NotAnOrdinaryFileMessage(path), MessageIcon::kError,
                                   kWalkerTitle);
                 run_.result.level_ended_early = true;
                 return Next::kNextName;
             }
             if (read_only) {
+                CommitWaiting();
                 const Answer answer = host_.AskYesNoCancel(run_texts::ReadOnlyQuestion(path),
                                                            MessageIcon::kWarning, kWalkerTitle);
                 if (answer == Answer::kNo) {
@@ -259,6 +384,7 @@ class FolderLevel {
                 if (shortfall == 0)
                     continue;
                 // Ended early twice: the file keeps its bytes, and the user is told.
+                CommitWaiting();
                 host_.ShowMessage(run_texts::ChangedWhileReadingMessage(path), MessageIcon::kError,
                                   kWalkerTitle);
                 run_.result.level_ended_early = true;
@@ -318,27 +444,72 @@ class FolderLevel {
         if (text.size() > kLargeFileBytes)
             host_.ShowProgressNow();
         const std::vector<std::string_view> stretches = PieceStretches(pieces, text);
-        long long length = 0;
+        const long long counted = run_.byte_count - bytes_before;
+        PreparedRewrite rewrite;
         try {
-            if (prepared != nullptr && SameBytes(stretches, prepared->bytes) &&
-                CommitPreparedIn(folder, name, std::move(prepared->rewrite), identity, read_file,
-                                 rewrite_context_)) {
-                length = static_cast<long long>(prepared->bytes.size());
+            if (prepared != nullptr && prepared->rewrite && SameBytes(stretches, prepared->bytes)) {
+                rewrite = std::move(prepared->rewrite);
                 ++run_.prepared_used;
             } else {
                 if (prepared != nullptr) {
-                    prepared->rewrite.Drop();  // made with other options, or refused its rename
-                    ++run_.prepared_dropped;
+                    if (prepared->rewrite)
+                        ++run_.prepared_dropped;  // made with other options
+                    prepared->rewrite.Drop();
                 }
-                length = RewriteFileIn(folder, name, stretches, identity, std::move(read_file),
-                                       rewrite_context_);
+                rewrite = Prepare(folder, name, stretches, identity, read_file.get());
             }
-        } catch (const PlatformError&) {
+            rewrite.Lease(read_file.get(), path);
+            if (rewrite.in_place()) {
+                // Written at once, after the files before it.
+                CommitWaiting();
+                const long long length =
+                    RewriteInPlaceIn(folder, name, stretches, identity, read_file, rewrite.leased());
+                changed_any_ = true;
+                host_.AppendLog(path + " - " + std::to_string(length) + " Byte");
+                return Next::kNextName;
+            }
+        } catch (const PlatformError& error) {
             uncount();  // the file keeps its old bytes
-            throw;
+            if (error.number() != kErrFileKept)
+                throw;
+            CommitWaiting();
+            ShowKept(error);
+            return Next::kNextName;
         }
-        host_.AppendLog(path + " - " + std::to_string(length) + " Byte");
+        long long length = 0;
+        for (const std::string_view stretch : stretches)
+            length += static_cast<long long>(stretch.size());
+        WaitingRewrite waiting;
+        waiting.name = name;
+        waiting.path = path;
+        waiting.rewrite = std::move(rewrite);
+        waiting.identity = identity;
+        waiting.read_file = std::move(read_file);
+        waiting.length = length;
+        waiting.counted_bytes = counted;
+        waiting.file_count = run_.file_count;
+        waiting_.push_back(std::move(waiting));
+        waiting_bytes_ += static_cast<std::size_t>(length);
+        if (waiting_.size() >= kBatchFiles || waiting_bytes_ >= kBatchBytes)
+            CommitWaiting();
         return Next::kNextName;
+    }
+
+    // The file's rewrite made now. Where the disk is full, the rewrites waiting for their
+    // rename go in place first (the files they replace free their space), and it is tried once
+    // more.
+    PreparedRewrite Prepare(const FolderRef& folder, const std::string& name,
+                            const std::vector<std::string_view>& stretches,
+                            const FileIdentity& identity, int read_fd) {
+        try {
+            return PrepareRewriteIn(folder, name, stretches, identity, read_fd, rewrite_context_);
+        } catch (const PlatformError& error) {
+            if (error.number() != kErrDiskFull || waiting_.empty())
+                throw;
+        }
+        CommitWaiting();
+        run_.closer.Finish();
+        return PrepareRewriteIn(folder, name, stretches, identity, read_fd, rewrite_context_);
     }
 
     void HandleError(const PlatformError& error) {
@@ -349,6 +520,9 @@ class FolderLevel {
             case kErrFileNotFound:
                 host_.ShowMessage(run_texts::NotFoundMessage(path), MessageIcon::kNone, kAppTitle);
                 run_.result.level_ended_early = true;
+                return;
+            case kErrFileKept:
+                ShowKept(error);
                 return;
             case kErrPathFileAccess:
                 host_.ShowMessage(run_texts::ReadOnlyMediumMessage(path), MessageIcon::kError,
@@ -393,6 +567,9 @@ class FolderLevel {
     PieceRecipe prepared_recipe_;  // what the files prepared from now on follow
     std::unique_ptr<FilePreparer> preparer_;
     RewriteContext rewrite_context_;  // the run's closer, and what the preparer may free
+    std::vector<WaitingRewrite> waiting_;  // made, synced and renamed by CommitWaiting
+    std::size_t waiting_bytes_ = 0;
+    bool changed_any_ = false;  // a file of the level's folder was replaced since its last sync
 };
 
 void WalkFolder(WalkContext& walk, const std::string& folder) {

@@ -56,6 +56,10 @@ std::string ChangedWhileReadingMessage(const std::string& path) {
     return text;
 }
 
+std::string TemporaryLeftMessage(const std::string& temporary, const std::string& reason) {
+    return "Privremena datoteka nije uklonjena: " + temporary + " (" + reason + ")";
+}
+
 std::string FilesWord(std::string_view count_text) {
     const char last = count_text.empty() ? '\0' : count_text.back();
     return (last == '2' || last == '3' || last == '4') ? "Datoteke" : "Datoteka";

@@ -32,6 +32,9 @@ std::string ChangedWhileReadingMessage(const std::string& path);
 // level goes on with its next file.
 std::string NotAnOrdinaryFileMessage(const std::string& path);
 
+// A temporary file of the run that could not be removed, and why.
+std::string TemporaryLeftMessage(const std::string& temporary, const std::string& reason);
+
 // "Datoteke" when the files counter's text ends in 2, 3 or 4, else "Datoteka".
 std::string FilesWord(std::string_view count_text);
 

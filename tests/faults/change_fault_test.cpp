@@ -206,7 +206,7 @@ TEST(ChangeFaultTest, FolderRemovedWhileItsParentsSubfoldersAreWalked) {
     const RunResult run = RunChanging(
         pages,
         [&](const Tracee& t) {
-            return !t.at_entry() && t.number() == SYS_renameat &&
+            return !t.at_entry() && t.number() == SYS_renameat2 &&
                    t.SecondPathArg() == root + "/A/C/y.htm";
         },
         [&] { RemoveTree(root + "/A/B"); }, false, {"-R"});
@@ -272,7 +272,7 @@ TEST(ChangeFaultTest, FolderSwappedForALinkOutOfTheTreeDuringItsFiles) {
     const RunResult run = RunChanging(
         pages,
         [&](const Tracee& t) {
-            return !t.at_entry() && t.number() == SYS_renameat &&
+            return !t.at_entry() && t.number() == SYS_renameat2 &&
                    t.SecondPathArg() == root + "/A/a.htm";
         },
         [&] { SwapForALink(root + "/A", outside.path()); }, false, {"-R"});
@@ -405,7 +405,14 @@ TEST(ChangeFaultTest, ReplacedByAHardLinkToASetIdFileBeforeTheRewrite) {
         struct stat st {};
         ASSERT_EQ(::lstat(pages.B().c_str(), &st), 0);
         EXPECT_EQ(ReadFile(pages.B()), tool.text) << run.Describe();
-        EXPECT_NE(run.err.find(pages.B() + " ne postoji"), std::string::npos) << run.Describe();
+        EXPECT_NE(run.err.find("promijenio drugi program pa nije prepisana: " + pages.B()),
+                  std::string::npos)
+            << run.Describe();
+        if (!alone) {
+            // The level goes on with the file after it.
+            EXPECT_EQ(ReadFile(pages.dir.path() + "/c.htm"), DefaultConversion(pages.c))
+                << run.Describe();
+        }
         EXPECT_TRUE(TemporaryFiles(pages.dir.path()).empty());
         ReportRow(std::string("file swapped for a hard link to a set-ID file between read and "
                               "rewrite") +

@@ -151,13 +151,15 @@ void SigkillAtRandomMoments(const std::vector<std::string>& extra, std::size_t m
 }
 
 TEST(KillFaultTest, SigkillAtRandomMomentsOfARun) {
-    // At most the file being written.
-    SigkillAtRandomMoments({}, 1, "SIGKILL at a random moment of a run over 300 files (-R)");
+    // At most the rewrites of one folder (60 files) waiting for their renames, and the old
+    // bytes of the file whose rename has just swapped them out.
+    SigkillAtRandomMoments({}, 61, "SIGKILL at a random moment of a run over 300 files (-R)");
 }
 
 TEST(KillFaultTest, SigkillAtRandomMomentsOfARunThatPreparesFilesAhead) {
-    // At most the files prepared ahead (64), those being prepared (3) and the one at its turn.
-    SigkillAtRandomMoments({"--ahead", "3"}, 68,
+    // At most the files prepared ahead (64), those being prepared (3), the rewrites waiting for
+    // their renames (60) and the old bytes of the file at its rename.
+    SigkillAtRandomMoments({"--ahead", "3"}, 128,
                            "SIGKILL at a random moment of a run over 300 files (-R --ahead 3)");
 }
 
@@ -188,7 +190,7 @@ CallMap MapCalls(const std::string& root, const std::string& watched) {
             map.rewrite_first = map.total;
             temporary = tracee.PathArg();
         }
-        if (tracee.number() == SYS_renameat && map.rewrite_first >= 0 && map.rewrite_last < 0 &&
+        if (tracee.number() == SYS_renameat2 && map.rewrite_first >= 0 && map.rewrite_last < 0 &&
             tracee.PathArg() == temporary)
             map.rewrite_last = map.total;
     }
@@ -254,7 +256,8 @@ TEST(KillFaultTest, SigkillAtChosenSystemCalls) {
         lost += check.bytes_lost;
         EXPECT_EQ(check.mixed, 0);
         EXPECT_TRUE(check.strangers.empty());
-        EXPECT_LE(check.temporaries.size(), 1u);
+        // At most the rewrites waiting for their renames, all in one folder.
+        EXPECT_LE(check.temporaries.size(), 11u);
         ExpectLaterRunRecovers(dir.path(), sample, check);
     }
     ReportRow("SIGKILL at chosen system calls (every call of one 900 KB rewrite, " +

@@ -94,7 +94,7 @@ TEST(TempFileSafetyTest, OwnerOnlyUntilItTakesTheFilesModeAndOwner) {
                 EXPECT_EQ(StatOf(temporary).st_mode & 07777, 0600u);
                 checked_write = true;
             }
-            if (tracee.number() == SYS_renameat && IsTemporaryName(tracee.PathArg())) {
+            if (tracee.number() == SYS_renameat2 && IsTemporaryName(tracee.PathArg())) {
                 // Just before it takes the file's place: the file's mode and owner.
                 const struct stat st = StatOf(tracee.PathArg());
                 const mode_t expected = mode | (mode == 0444 ? S_IWUSR : 0);

@@ -252,7 +252,7 @@ RunResult RunLosingWritePermission(const std::string& root, std::optional<uid_t>
     request.uid = uid;
     Tracee tracee(request);
     const bool found = RunUntil(tracee, [&](const Tracee& t) {
-        return !t.at_entry() && t.number() == SYS_renameat && t.result() == 0 &&
+        return !t.at_entry() && t.number() == SYS_renameat2 && t.result() == 0 &&
                t.SecondPathArg() == root + "/a.htm";
     });
     EXPECT_TRUE(found);
@@ -266,7 +266,14 @@ void ExpectLevelEndedOnB(const RunResult& run, const ThreePages& pages, const st
         << run.Describe();
     EXPECT_NE(run.out.find("UKUPNO: "), std::string::npos) << "the run ends with its totals";
     ExpectFiles(root, DefaultConversion(pages.a), pages.b, pages.c);
-    EXPECT_TRUE(TemporaryFiles(root).empty());
+    // The new bytes of b and c wait in temporary files for their renames when the folder
+    // changes, and a folder that takes no rename may take no removal either: each one left is
+    // named.
+    for (const std::string& temporary : TemporaryFiles(root)) {
+        EXPECT_NE(run.err.find("Privremena datoteka nije uklonjena: " + temporary),
+                  std::string::npos)
+            << run.Describe();
+    }
 }
 
 TEST(WriteFaultTest, FolderMadeImmutableMidRun) {
@@ -341,7 +348,7 @@ bool IsTheCall(const Tracee& t, const StepFault& fault, const std::string& root)
     std::string named;
     switch (fault.call) {
         case SYS_openat:
-        case SYS_renameat:
+        case SYS_renameat2:
             named = t.PathArg();
             break;
         case SYS_read:
@@ -349,6 +356,7 @@ bool IsTheCall(const Tracee& t, const StepFault& fault, const std::string& root)
         case SYS_write:
         case SYS_fchown:
         case SYS_fchmod:
+        case SYS_fdatasync:
         case SYS_close:
             named = t.FdPath(t.arg(0));
             break;
@@ -408,13 +416,14 @@ INSTANTIATE_TEST_SUITE_P(
         StepFault{"write_EIO", SYS_writev, true, EIO, 3, "Greska ulaza ili izlaza"},
         StepFault{"write_EFBIG", SYS_writev, true, EFBIG, 3, "Datoteka je prevelika"},
         StepFault{"fchown_EIO", SYS_fchown, true, EIO, 3, "Greska ulaza ili izlaza"},
-        StepFault{"fchmod_EPERM", SYS_fchmod, true, EPERM, 1, kReadOnlyMedium},
+        StepFault{"fchmod_EIO", SYS_fchmod, true, EIO, 3, "Greska ulaza ili izlaza"},
+        StepFault{"sync_EIO", SYS_fdatasync, true, EIO, 3, "Greska ulaza ili izlaza"},
         StepFault{"close_EIO", SYS_close, true, EIO, 3, "Greska ulaza ili izlaza"},
         StepFault{"close_ENOSPC", SYS_close, true, ENOSPC, 3, "Disk je pun"},
-        StepFault{"rename_EIO", SYS_renameat, true, EIO, 3, "Greska ulaza ili izlaza"},
-        StepFault{"rename_EROFS", SYS_renameat, true, EROFS, 1, kReadOnlyMedium},
-        StepFault{"rename_EXDEV", SYS_renameat, true, EXDEV, 3, "b.htm"},
-        StepFault{"rename_ENOSPC", SYS_renameat, true, ENOSPC, 3, "Disk je pun"}),
+        StepFault{"rename_EIO", SYS_renameat2, true, EIO, 3, "Greska ulaza ili izlaza"},
+        StepFault{"rename_EROFS", SYS_renameat2, true, EROFS, 1, kReadOnlyMedium},
+        StepFault{"rename_EXDEV", SYS_renameat2, true, EXDEV, 3, "b.htm"},
+        StepFault{"rename_ENOSPC", SYS_renameat2, true, ENOSPC, 3, "Disk je pun"}),
     [](const ::testing::TestParamInfo<StepFault>& info) { return std::string(info.param.name); });
 
 }  // namespace

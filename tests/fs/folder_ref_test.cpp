@@ -108,7 +108,7 @@ TEST_F(FolderRefTest, AFileNameSwappedAfterTheReadIsRefusedWithItsKeptReference)
         RewritePiecesIn(folder, "f.htm", {"new"}, identity, std::move(kept));
         ADD_FAILURE() << "rewritten";
     } catch (const PlatformError& error) {
-        EXPECT_EQ(error.number(), kErrFileNotFound);
+        EXPECT_EQ(error.number(), kErrFileKept);
     }
     EXPECT_EQ(ReadRaw(path), "someone else's\r\n");
     EXPECT_EQ(ReadRaw(path + ".old"), "inside\r\n");

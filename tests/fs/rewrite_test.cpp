@@ -293,7 +293,7 @@ TEST_F(FileTextTest, RewriteOfTheFileReadRefusesWhatTookItsName) {
             RewriteFile(path, {"converted"}, &identity);
             ADD_FAILURE() << c.label << " was rewritten";
         } catch (const PlatformError& error) {
-            EXPECT_EQ(error.number(), 53) << c.label;
+            EXPECT_EQ(error.number(), kErrFileKept) << c.label;
         }
         EXPECT_EQ(ReadRaw(path), before) << c.label;
         EXPECT_EQ(ReadRaw(other), "other\r\n") << c.label;

@@ -81,10 +81,11 @@ TEST_F(RunFixture, OneLevelCallsItsOperationsInOrder) {
         if (call.rfind("ShowByteCount", 0) != 0)
             calls.push_back(call);
     }
+    // The rows come once the folder's rewrites are on the disk and in place: at its end here.
     EXPECT_EQ(calls, (Rows{"ReadRunOptions", "OpenFolder " + P(""), "ListFiles", "ReadRunOptions",
                            "PumpEvents", "ShowCurrentFile " + P("a.htm"), "ShowFileCount 1",
-                           "ReadRunOptions", "AppendLog " + P("a.htm") + " - 3 Byte", "PumpEvents",
-                           "ShowCurrentFile " + P("b.htm"), "ShowFileCount 2", "ReadRunOptions",
+                           "ReadRunOptions", "PumpEvents", "ShowCurrentFile " + P("b.htm"),
+                           "ShowFileCount 2", "ReadRunOptions", "AppendLog " + P("a.htm") + " - 3 Byte",
                            "AppendLog " + P("b.htm") + " - 3 Byte"}));
     // Entry 0 of both working tables holds the texts of the level.
     EXPECT_EQ(tables.from_table[0], "charset=windows-1250");

@@ -1,0 +1,49 @@
+// Writing a file's new bytes into the file itself, for a file that a rename would rob of its
+// owner, its group, its rights or its other names. The old bytes go first to a journal beside
+// it, synced to the disk, so that whatever stops the write (a kill, a power cut) the next run
+// over the folder gives the file back its old bytes, or finds it complete.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fs/file_read.h"
+#include "fs/folder_ref.h"
+#include "fs/unique_fd.h"
+
+namespace velmora {
+
+// Writes the stretches over the file of that name and identity (read_file: the file as it was
+// read, held open, with a lease on it where leased), journaled as above; returns the new
+// length. Throws PlatformError: 53 when
+// the name stands for nothing any more, kErrFileKept (the file unchanged) when it stands for
+// another file or the file changed since it was read, when this program may not write it, or
+// when a write would drop its set-ID bits; others with their description. Where the write
+// itself fails, the old bytes are put back before the error goes on.
+long long RewriteInPlaceIn(const FolderRef& folder, const std::string& name,
+                           const std::vector<std::string_view>& stretches,
+                           const FileIdentity& expected, const UniqueFd& read_file, bool leased);
+
+// What became of a journal found in a folder.
+struct JournalOutcome {
+    enum class Kind {
+        kRestored,  // the file had not all its new bytes: it has its old ones again
+        kFinished,  // the file had all its new bytes (or still its old ones): nothing to do
+        kDropped,   // the journal was never complete, so its file was never touched
+        kLeft,      // the journal could not be used or removed; error says why
+    };
+    Kind kind = Kind::kDropped;
+    std::string journal;  // its name in the folder
+    std::string target;   // the name of the file it holds the old bytes of (if it says)
+    std::string error;    // for kLeft
+};
+
+// True for the name of a journal as RewriteInPlaceIn makes it.
+bool IsJournalName(std::string_view name);
+
+// Settles every journal in the folder that this program could have made (its name, an
+// ordinary file with one link, owned by the runner or run as root), as the outcomes say.
+std::vector<JournalOutcome> SettleJournalsIn(const FolderRef& folder);
+
+}  // namespace velmora
