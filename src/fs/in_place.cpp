@@ -183,14 +183,16 @@ bool IsJournalName(std::string_view name) {
 
 long long RewriteInPlaceIn(const FolderRef& folder, const std::string& name,
                            const std::vector<std::string_view>& stretches,
-                           const FileIdentity& expected, const UniqueFd& read_file, bool leased) {
+                           const FileIdentity& expected, const UniqueFd& read_file) {
     const std::string path = folder.PathOf(name);
-    // Somebody opened the file for writing since it was read, and waits for the lease.
-    if (leased && ::fcntl(read_file.get(), F_GETLEASE) != F_RDLCK)
-        throw ChangedMeanwhile(path);
-    // The lease goes: the write below would break it itself.
-    if (leased)
+    // A lease, where this program may take one, shows another program that has the file open
+    // for writing; it goes at once, as the write below would break it itself.
+    if (::fcntl(read_file.get(), F_SETLEASE, F_RDLCK) == 0) {
+        ::fcntl(read_file.get(), F_SETOWN, 0);
         ::fcntl(read_file.get(), F_SETLEASE, F_UNLCK);
+    } else if (errno == EAGAIN) {
+        throw Kept("Datoteku drugi program drži otvorenu za pisanje pa nije prepisana: ", path);
+    }
     // A write by anyone without the right to keep them clears the set-ID bits.
     const bool set_id = (expected.mode & S_ISUID) != 0 ||
                         ((expected.mode & S_ISGID) != 0 && (expected.mode & S_IXGRP) != 0);

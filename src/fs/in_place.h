@@ -15,15 +15,15 @@
 namespace velmora {
 
 // Writes the stretches over the file of that name and identity (read_file: the file as it was
-// read, held open, with a lease on it where leased), journaled as above; returns the new
-// length. Throws PlatformError: 53 when
+// read, held open), journaled as above; returns the new length. Throws PlatformError: 53 when
 // the name stands for nothing any more, kErrFileKept (the file unchanged) when it stands for
-// another file or the file changed since it was read, when this program may not write it, or
+// another file or the file changed since it was read, when another program has it open for
+// writing (where a lease shows it), when this program may not write it, or
 // when a write would drop its set-ID bits; others with their description. Where the write
 // itself fails, the old bytes are put back before the error goes on.
 long long RewriteInPlaceIn(const FolderRef& folder, const std::string& name,
                            const std::vector<std::string_view>& stretches,
-                           const FileIdentity& expected, const UniqueFd& read_file, bool leased);
+                           const FileIdentity& expected, const UniqueFd& read_file);
 
 // What became of a journal found in a folder.
 struct JournalOutcome {

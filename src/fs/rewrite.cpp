@@ -228,15 +228,31 @@ std::string WriteTemporary(const FolderRef& folder, const std::string& name,
 }
 
 // The temporary file (its bytes on the disk) takes the name's place, only while the name still
-// stands for the file read, that file has not changed and nobody has opened it for writing
-// (leased: the run holds a lease on it). The two trade places, so that a change seen only after
+// stands for the file read, that file has not changed and nobody has it open for writing (a
+// lease on kept, where the system allows one, shows that, from here to the end). The two trade places, so that a change seen only after
 // the swap is undone by a swap back; kept (the file read, held open since) is closed in the
 // background once the file is replaced, and stays with the caller when the commit fails.
 // Whatever fails, the temporary file is removed.
 void CommitTemporary(const FolderRef& folder, const std::string& name, const std::string& path,
                      const std::string& tmp_name, const FileIdentity& expected, UniqueFd& kept,
-                     bool leased, const RewriteContext& context, std::string& leftover) {
+                     const RewriteContext& context, std::string& leftover) {
     auto drop_temporary = [&] { ::unlinkat(folder.fd(), tmp_name.c_str(), 0); };
+    bool leased = false;
+    try {
+        leased = TakeLease(kept.get(), path);
+    } catch (const PlatformError&) {
+        drop_temporary();
+        throw;
+    }
+    // The lease goes with the commit, whatever happens: the reference may stay with the caller.
+    struct LeaseEnd {
+        int fd;
+        bool held;
+        ~LeaseEnd() {
+            if (held)
+                ::fcntl(fd, F_SETLEASE, F_UNLCK);
+        }
+    } lease_end{kept.get(), leased};
     struct stat now {};
     if (::fstatat(folder.fd(), name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) {
         const int err = errno;
@@ -279,6 +295,10 @@ void CommitTemporary(const FolderRef& folder, const std::string& name, const std
         const int err = errno;
         drop_temporary();
         throw ErrorFromErrno(err, path);
+    }
+    if (lease_end.held) {
+        ::fcntl(kept.get(), F_SETLEASE, F_UNLCK);
+        lease_end.held = false;
     }
     if (kept && context.closer != nullptr)
         context.closer->CloseLater(kept.Release(), expected.size);
@@ -358,9 +378,8 @@ long long RewriteFileIn(const FolderRef& folder, const std::string& name,
     }
     PreparedRewrite prepared =
         PrepareRewriteIn(folder, name, stretches, expected, read_file.get(), context);
-    prepared.Lease(read_file.get(), folder.PathOf(name));
     if (prepared.in_place())
-        return RewriteInPlaceIn(folder, name, stretches, expected, read_file, prepared.leased());
+        return RewriteInPlaceIn(folder, name, stretches, expected, read_file);
     const std::string leftover =
         CommitPreparedIn(folder, name, std::move(prepared), expected, read_file, context);
     if (!leftover.empty())
@@ -372,8 +391,7 @@ PreparedRewrite::PreparedRewrite(PreparedRewrite&& other) noexcept
     : folder_fd_(other.folder_fd_),
       name_(std::move(other.name_)),
       fd_(std::move(other.fd_)),
-      in_place_(other.in_place_),
-      leased_(other.leased_) {
+      in_place_(other.in_place_) {
     other.name_.clear();
 }
 
@@ -384,7 +402,6 @@ PreparedRewrite& PreparedRewrite::operator=(PreparedRewrite&& other) noexcept {
         name_ = std::move(other.name_);
         fd_ = std::move(other.fd_);
         in_place_ = other.in_place_;
-        leased_ = other.leased_;
         other.name_.clear();
     }
     return *this;
@@ -399,10 +416,6 @@ int PreparedRewrite::DropNow() {
         err = errno;
     name_.clear();
     return err;
-}
-
-void PreparedRewrite::Lease(int read_fd, const std::string& path) {
-    leased_ = leased_ || TakeLease(read_fd, path);
 }
 
 int PreparedRewrite::Sync() {
@@ -455,8 +468,7 @@ std::string CommitPreparedIn(const FolderRef& folder, const std::string& name,
     // From here on CommitTemporary removes the temporary file, whatever fails.
     const std::string tmp_name = std::exchange(prepared.name_, std::string());
     std::string leftover;
-    CommitTemporary(folder, name, path, tmp_name, expected, read_file, prepared.leased_, context,
-                    leftover);
+    CommitTemporary(folder, name, path, tmp_name, expected, read_file, context, leftover);
     return leftover;
 }
 

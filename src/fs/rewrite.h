@@ -35,9 +35,11 @@ struct RewriteContext {
 // PlatformError (75 when the folder takes no temporary file).
 //
 // The file is rewritten only while the name still stands for the file of identity expected
-// (as ReadFileTextIn gave it), untouched since, and while nobody else has it open for writing
-// (where the system lets this program see that: a lease, for the file's owner): otherwise it
-// keeps its bytes and kErrFileKept says why (53 when the name stands for nothing any more).
+// (as ReadFileTextIn gave it), untouched since, and while nobody else has it open for writing:
+// where the system lets this program see that (the file's owner, or a privileged user), a
+// lease on the file read, held for the moment of the rename, shows both a writer that has it
+// open and one that opens it meanwhile (who waits for the lease). Otherwise the file keeps its
+// bytes and kErrFileKept says why (53 when the name stands for nothing any more).
 // A link is never followed. read_file, when given, is the file as ReadFileTextIn kept it open.
 long long RewriteFileIn(const FolderRef& folder, const std::string& name,
                         const std::vector<std::string_view>& stretches,
@@ -60,14 +62,6 @@ class PreparedRewrite {
     explicit operator bool() const { return !name_.empty(); }
     // A rename would lose something of the file: RewriteInPlaceIn writes it.
     bool in_place() const { return in_place_; }
-    // The file read has a lease of this program on it.
-    bool leased() const { return leased_; }
-    // Takes a lease on the file read (read_fd, open for reading only), where the system lets
-    // this program: while it is held, nobody else has the file open for writing, and whoever
-    // opens it so from now on waits until the lease goes (at most the system's lease break
-    // time), while the lease shows the attempt. Taken at the file's turn, held until its
-    // commit. Throws kErrFileKept when another program has the file open for writing now.
-    void Lease(int read_fd, const std::string& path);
     void Drop();
     // Drop, telling whether the temporary file is gone: 0 or the errno value of its removal.
     int DropNow();
@@ -88,7 +82,6 @@ class PreparedRewrite {
     std::string name_;
     UniqueFd fd_;  // the temporary file, open until its bytes are synced
     bool in_place_ = false;
-    bool leased_ = false;
 };
 
 // Writes the new bytes of the file of that name and identity ahead; read_fd is the file read,

@@ -458,12 +458,11 @@ class FolderLevel {
                 }
                 rewrite = Prepare(folder, name, stretches, identity, read_file.get());
             }
-            rewrite.Lease(read_file.get(), path);
             if (rewrite.in_place()) {
                 // Written at once, after the files before it.
                 CommitWaiting();
                 const long long length =
-                    RewriteInPlaceIn(folder, name, stretches, identity, read_file, rewrite.leased());
+                    RewriteInPlaceIn(folder, name, stretches, identity, read_file);
                 changed_any_ = true;
                 host_.AppendLog(path + " - " + std::to_string(length) + " Byte");
                 return Next::kNextName;

@@ -244,16 +244,17 @@ TEST(WriteFaultTest, TheDiskFullOnceIsTriedAgain) {
     }
 }
 
-// Runs the default conversion over root under the tracer; after the rename that finishes
-// a.htm, change() takes the folder's write permission away.
+// Runs the default conversion over root under the tracer; once a.htm has its new bytes in
+// place, change() takes the folder's write permission away.
 RunResult RunLosingWritePermission(const std::string& root, std::optional<uid_t> uid,
                                    const std::function<void()>& change) {
     RunSpec request = In(root);
     request.uid = uid;
     Tracee tracee(request);
     const bool found = RunUntil(tracee, [&](const Tracee& t) {
-        return !t.at_entry() && t.number() == SYS_renameat2 && t.result() == 0 &&
-               t.SecondPathArg() == root + "/a.htm";
+        // a.htm's old bytes, swapped out to its temporary name by the rename, are removed.
+        return !t.at_entry() && t.number() == SYS_unlinkat && t.result() == 0 &&
+               t.PathArg().rfind(root + "/.a.htm.vlm-", 0) == 0;
     });
     EXPECT_TRUE(found);
     change();
@@ -270,7 +271,7 @@ void ExpectLevelEndedOnB(const RunResult& run, const ThreePages& pages, const st
     // changes, and a folder that takes no rename may take no removal either: each one left is
     // named.
     for (const std::string& temporary : TemporaryFiles(root)) {
-        EXPECT_NE(run.err.find("Privremena datoteka nije uklonjena: " + temporary),
+        EXPECT_NE(run.err.find("Privremena datoteka nije uklonjena: " + root + "/" + temporary),
                   std::string::npos)
             << run.Describe();
     }

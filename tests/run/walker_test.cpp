@@ -328,13 +328,38 @@ INSTANTIATE_TEST_SUITE_P(
                      },
                      false, false},
         SabotageCase{"LosesReadPermission", [](const std::string& p) { ::chmod(p.c_str(), 0200); },
-                     true, false},
-        SabotageCase{"FolderTakesNoTemporaryFile",
-                     [](const std::string& p) {
-                         ::chmod(std::filesystem::path(p).parent_path().c_str(), 0555);
-                     },
                      true, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A folder that takes no more files in the middle of its level takes no renames either: the
+// file whose new bytes wait for their rename keeps its old bytes too, with the message of the
+// first file that fails, and each temporary file the folder keeps is named.
+TEST_F(RunFixture, AFolderThatTakesNoMoreFilesMidLevelKeepsTheWaitingFilesToo) {
+    for (const char* name : {"a.htm", "B/x1.htm", "B/x2.htm", "B/x3.htm"})
+        tree.Write(name, kPage1250);
+    host.options.include_subfolders = true;
+    host.at_pause[2] = [&] { ::chmod(P("B").c_str(), 0555); };  // before B/x2.htm
+    std::optional<testing::OrdinaryUser> user;
+    user.emplace(std::vector<std::string>{tree.root()});
+    const RunResult result = run.Run();
+    user.reset();
+    ::chmod(P("B").c_str(), 0755);
+    ASSERT_GE(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages.back().text,
+              "Datoteka \r\n\r\n" + P("B/x1.htm") + " se nalazi na read-only mediju!\r\n\r\n");
+    for (std::size_t i = 0; i + 1 < host.messages.size(); ++i) {
+        EXPECT_EQ(host.messages[i].text.rfind("Privremena datoteka nije uklonjena: " + P("B/.x"), 0),
+                  0u)
+            << host.messages[i].text;
+    }
+    EXPECT_EQ(host.FileRows(), (Rows{ByteRow("a.htm")}));
+    for (const char* name : {"B/x1.htm", "B/x2.htm", "B/x3.htm"})
+        EXPECT_EQ(tree.Read(name), kPage1250) << name;
+    EXPECT_TRUE(result.level_ended_early);
+    EXPECT_FALSE(result.program_ended);
+    const auto written = static_cast<long long>(tree.Read("a.htm").size());
+    EXPECT_EQ(host.byte_counts.back(), FormatByteCount(written));
+}
 
 TEST_F(RunFixture, ErrorsBeforeTheFirstFileNameTheFolder) {
     for (const char* name : {"a.htm", "B/b.htm", "C/c.htm", "D/d.htm"})
