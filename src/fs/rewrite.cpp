@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "base/platform_error.h"
+#include "base/shown_path.h"
 #include "fs/closer.h"
 #include "fs/folder_ref.h"
 #include "fs/path.h"
@@ -100,8 +101,9 @@ int WriteAll(int fd, const std::vector<std::string_view>& parts) {
 }
 
 PlatformError Replaced(const std::string& path) {
-    return PlatformError(kErrFileNotFound,
-                         "Datoteka je zamijenjena tijekom obrade i nije promijenjena: " + path);
+    return PlatformError(
+        kErrFileNotFound,
+        "Datoteka je zamijenjena tijekom obrade i nije promijenjena: " + ShownPath(path));
 }
 
 // What the replaced file passes on to its successor.
@@ -156,8 +158,9 @@ std::string WriteTemporary(const FolderRef& folder, const std::string& name,
         // A folder that takes no temporary file is an access error; the file is never
         // rewritten in place.
         if (err == ENOENT || err == EACCES || err == EPERM || err == EROFS) {
-            throw PlatformError(kErrPathFileAccess,
-                                "U direktorij nije moguce zapisati privremenu datoteku: " + path);
+            throw PlatformError(
+                kErrPathFileAccess,
+                "U direktorij nije moguce zapisati privremenu datoteku: " + ShownPath(path));
         }
         throw ErrorFromErrno(err, path);
     }

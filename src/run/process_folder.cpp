@@ -204,7 +204,7 @@ class FolderLevel {
             host_.SetMaskText(name);
         current_path_ = JoinPath(folder_, name);
         const std::string& path = current_path_;
-        host_.ShowCurrentFile(path);
+        host_.ShowCurrentFile(run_texts::CurrentFileText(path));
         ++run_.file_count;
         host_.ShowFileCount(std::to_string(run_.file_count));
         const FolderRef& folder = Folder();
@@ -233,7 +233,7 @@ class FolderLevel {
                 const Answer answer = host_.AskYesNoCancel(run_texts::ReadOnlyQuestion(path),
                                                            MessageIcon::kWarning, kWalkerTitle);
                 if (answer == Answer::kNo) {
-                    host_.AppendLog(path + " - (Read-only)");
+                    host_.AppendLog(run_texts::ReadOnlyRow(path));
                     return Next::kNextName;
                 }
                 if (answer == Answer::kCancel) {
@@ -337,7 +337,7 @@ class FolderLevel {
             uncount();  // the file keeps its old bytes
             throw;
         }
-        host_.AppendLog(path + " - " + std::to_string(length) + " Byte");
+        host_.AppendLog(run_texts::FileRow(path, length));
         return Next::kNextName;
     }
 

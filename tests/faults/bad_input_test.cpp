@@ -143,34 +143,40 @@ TEST(BadInputTest, AnEmptyLastLineAfterTheLastCutIsKept) {
 // ---------------------------------------------------------------- names
 
 TEST(BadInputTest, AwkwardNamesAreListedAndConvertedOnce) {
-    const std::vector<std::string> names = {"with space.htm",
-                                            " leading blank.htm",
-                                            "new\nline.htm",
-                                            "tab\there.htm",
-                                            "\xff\xfe not utf-8.htm",
-                                            "\xc8\xe8 cp1250.htm",
-                                            "-leading-dash.htm",
-                                            "--help.htm",
-                                            "*.htm",
-                                            "?.htm",
-                                            "a;b.htm",
-                                            "[x].htm",
-                                            "back\\slash.htm",
-                                            "quote\"'.htm",
-                                            "UPPER.HTM",
-                                            "dollar $HOME.htm"};
+    // Each name, and how its row shows it: a control byte or a byte outside valid UTF-8 as
+    // \xHH, everything else as it is.
+    struct Name {
+        std::string name;
+        std::string shown;
+    };
+    const std::vector<Name> names = {{"with space.htm", "with space.htm"},
+                                     {" leading blank.htm", " leading blank.htm"},
+                                     {"new\nline.htm", "new\\x0Aline.htm"},
+                                     {"tab\there.htm", "tab\\x09here.htm"},
+                                     {"\xff\xfe not utf-8.htm", "\\xFF\\xFE not utf-8.htm"},
+                                     {"\xc8\xe8 cp1250.htm", "\\xC8\\xE8 cp1250.htm"},
+                                     {"-leading-dash.htm", "-leading-dash.htm"},
+                                     {"--help.htm", "--help.htm"},
+                                     {"*.htm", "*.htm"},
+                                     {"?.htm", "?.htm"},
+                                     {"a;b.htm", "a;b.htm"},
+                                     {"[x].htm", "[x].htm"},
+                                     {"back\\slash.htm", "back\\slash.htm"},
+                                     {"quote\"'.htm", "quote\"'.htm"},
+                                     {"UPPER.HTM", "UPPER.HTM"},
+                                     {"dollar $HOME.htm", "dollar $HOME.htm"}};
     TempDir dir;
     const std::string text = SampleText(5000, 41);
-    for (const std::string& name : names)
-        WriteFile(dir / name, text);
+    for (const Name& name : names)
+        WriteFile(dir / name.name, text);
     WriteFile(dir / "other.txt", text);
     const RunResult run = RunVlm(In(dir.path()));
     ASSERT_EQ(run.exit_code, 0) << run.Describe();
-    for (const std::string& name : names) {
-        SCOPED_TRACE(name);
-        EXPECT_EQ(ReadFile(dir / name), DefaultConversion(text));
+    for (const Name& name : names) {
+        SCOPED_TRACE(name.shown);
+        EXPECT_EQ(ReadFile(dir / name.name), DefaultConversion(text));
         const std::string row =
-            dir / name + " - " + std::to_string(DefaultConversion(text).size()) + " Byte\n";
+            dir / name.shown + " - " + std::to_string(DefaultConversion(text).size()) + " Byte\n";
         const std::size_t at = run.out.find(row);
         EXPECT_NE(at, std::string::npos) << run.Describe();
         EXPECT_EQ(run.out.find(row, at + 1), std::string::npos) << "listed once";

@@ -207,6 +207,29 @@ TEST_F(RunFixture, ASocketOrAPipeUnderAGivenNameIsSkippedWithItsMessage) {
 const std::string kReadOnlyQuestionEnd =
     " je zasticena (read-only)!\r\n\r\nZelite li  SKINUTI ZASTITU  s datoteke?";
 
+// Names with a control byte or a byte outside valid UTF-8: the file rows, the read-only row and
+// question and the current file all show the path with those bytes as \xHH; the files are
+// reached by their own bytes and converted as any other.
+TEST_F(RunFixture, NamesWithControlBytesOrBytesOutsideUtf8AreShownEscaped) {
+    tree.Write("a\nb.htm", kPage1250);
+    tree.Write("c\xFF.htm", kPage1250);
+    tree.Write("r\x7F.htm", kPage1250);
+    ::chmod(P("r\x7F.htm").c_str(), 0444);
+    host.answers = {Answer::kNo};
+    run.ProcessFolder(tree.root());
+
+    const std::string size = std::to_string(kPageIso.size());
+    EXPECT_EQ(host.log,
+              (Rows{P("a\\x0Ab.htm") + " - " + size + " Byte",
+                    P("c\\xFF.htm") + " - " + size + " Byte", P("r\\x7F.htm") + " - (Read-only)"}));
+    EXPECT_EQ(host.shown_files, (Rows{P("a\\x0Ab.htm"), P("c\\xFF.htm"), P("r\\x7F.htm")}));
+    ASSERT_EQ(host.questions.size(), 1u);
+    EXPECT_EQ(host.questions[0].text, "Datoteka \r\n\r\n" + P("r\\x7F.htm") + kReadOnlyQuestionEnd);
+    EXPECT_EQ(tree.Read("a\nb.htm"), kPageIso);
+    EXPECT_EQ(tree.Read("c\xFF.htm"), kPageIso);
+    EXPECT_EQ(tree.Read("r\x7F.htm"), kPage1250);
+}
+
 // What each answer to the read-only question about B/b1.htm leaves: B/b2.htm comes after it in
 // the same level, C/c.htm and a.htm in the levels around it.
 struct ReadOnlyCase {

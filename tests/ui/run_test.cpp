@@ -1,9 +1,11 @@
 // Whole runs from cmdChange on a scratch folder: the files, the counters, the log rows and the
-// end state; stopping by cmdExit, by a key and by closing the window; ending when idle.
+// end state; stopping by cmdExit, by a key and by closing the window; ending when idle; names
+// with control bytes or bytes outside UTF-8.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -84,6 +86,7 @@ class RunTest : public QObject {
     void subfoldersOfSubfoldersComeBeforeTheirFolder();
     void logEmptiedAtAPauseKeepsTheRowsAfterIt();
     void optionChangedAtAPauseHoldsForTheFilesAfterIt();
+    void namesOutsideUtf8ReadEscapedInTheLogItsSaveAndTheCurrentFile();
 
   private:
     void StartRun() { QTest::mouseClick(window_->ui().cmdChange, Qt::LeftButton); }
@@ -544,6 +547,41 @@ void RunTest::optionChangedAtAPauseHoldsForTheFilesAfterIt() {
         const std::string text = ReadBytes(path);
         QVERIFY2(text.find('<') == std::string::npos, text.c_str());
     }
+    VerifyIdle();
+}
+
+// A newline and byte FF in names: the rows, the saved log and the current file's label show
+// them as \x0A and \xFF; the pages are converted as any other.
+void RunTest::namesOutsideUtf8ReadEscapedInTheLogItsSaveAndTheCurrentFile() {
+    const std::string newline = dir_->Write("c\nd.htm", Page(kBodyB));
+    const std::string byte_ff = dir_->Write("e\xFF.htm", Page(kBodyB));
+    StartRun();
+
+    QCOMPARE(ReadBytes(newline), ConvertedPage(kIsoBodyB));
+    QCOMPARE(ReadBytes(byte_ff), ConvertedPage(kIsoBodyB));
+    const std::string size_a = std::to_string(ConvertedPage(kIsoBodyA).size());
+    const std::string size_b = std::to_string(ConvertedPage(kIsoBodyB).size());
+    const std::vector<std::string> files = {
+        a_ + " - " + size_a + " Byte",
+        b_ + " - " + size_b + " Byte",
+        dir_->path() + "/c\\x0Ad.htm - " + size_b + " Byte",
+        dir_->path() + "/e\\xFF.htm - " + size_b + " Byte",
+    };
+    std::vector<std::string> rows = LogRows(*window_);
+    QVERIFY(rows.size() > 5 + files.size());
+    QCOMPARE(std::vector<std::string>(rows.begin() + 5, rows.begin() + 5 + 4), files);
+    QCOMPARE(window_->ui().lblIme->text(), QString::fromStdString(dir_->path() + "/e\\xFF.htm"));
+    QVERIFY(seam_->boxes.empty());
+
+    // Saved as the rows read: the escapes are plain ASCII in Windows-1250.
+    FrmLog& log = window_->log_window();
+    log.ui().txtLog->setText("names.txt");
+    QTest::mouseClick(log.ui().cmdSpremi, Qt::LeftButton);
+    QVERIFY(seam_->boxes.empty());
+    std::string saved;
+    for (const std::string& row : rows)
+        saved += row + "\r\n";
+    QCOMPARE(ReadBytes(dir_->path() + "/names.txt"), saved);
     VerifyIdle();
 }
 
