@@ -7,6 +7,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -18,6 +19,7 @@
 #include "base/platform_error.h"
 #include "run/listing.h"
 #include "run_fixture.h"
+#include "support/deep_tree.h"
 #include "support/ordinary_user.h"
 
 namespace velmora::testing {
@@ -50,6 +52,28 @@ TEST_F(RunFixture, SubfoldersFromLastToFirstBeforeTheFolderItself) {
                                  P("B/B1"), P("B/B1"), P("B"), P("")}));
     for (const char* name : {"a.htm", "B/b.htm", "B/B1/b1.htm", "C/C1/c1.htm"})
         EXPECT_EQ(tree.Read(name), kPageIso) << name;
+}
+
+// 30 levels of folders named with 200 bytes each: the deepest paths are over 6000 bytes long,
+// more than one call of the system takes. Every level is listed and reached through the folders
+// above it, in the order of a shallow tree.
+TEST_F(RunFixture, ATreeDeeperThanTheLongestPathIsWalkedWhole) {
+    DeepTree deep(tree.root(), 30, 200);
+    ASSERT_GT(deep.Path(deep.levels() - 1).size(), std::size_t{PATH_MAX});
+    for (int level = 0; level < deep.levels(); ++level)
+        deep.Write(level, "p.htm", kPage1250);
+    host.options.include_subfolders = true;
+    const RunResult result = run.Run();
+
+    Rows rows;
+    for (int level = deep.levels() - 1; level >= 0; --level)
+        rows.push_back(deep.Path(level) + "/p.htm - " + std::to_string(kPageIso.size()) + " Byte");
+    EXPECT_EQ(host.FileRows(), rows);
+    for (int level = 0; level < deep.levels(); ++level)
+        EXPECT_EQ(deep.Read(level, "p.htm"), kPageIso) << level;
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_FALSE(result.level_ended_early);
+    EXPECT_FALSE(host.program_ended);
 }
 
 TEST_F(RunFixture, AFolderWithoutMatchingFilesStillHasItsSubfoldersWalked) {
