@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include "base/shown_path.h"
+
 namespace velmora {
 
 int ErrorNumberFromErrno(int err) {
@@ -80,7 +82,7 @@ std::string Describe(int err) {
 PlatformError ErrorFromErrno(int err, const std::string& what) {
     std::string text = Describe(err);
     if (!what.empty())
-        text += ": " + what;
+        text += ": " + ShownPath(what);
     return PlatformError(ErrorNumberFromErrno(err), text);
 }
 

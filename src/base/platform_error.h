@@ -38,7 +38,8 @@ class PlatformError : public std::runtime_error {
 // permitted and read-only file system 75; no space 61; and so on. All mapping lives here.
 int ErrorNumberFromErrno(int err);
 
-// A PlatformError for an errno value; what names the file or folder concerned (may be empty).
+// A PlatformError for an errno value; what names the file or folder concerned (may be empty),
+// shown as ShownPath shows it.
 PlatformError ErrorFromErrno(int err, const std::string& what);
 
 }  // namespace velmora

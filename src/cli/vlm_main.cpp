@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include "base/platform_error.h"
+#include "base/shown_path.h"
 #include "cli/cli_host.h"
 #include "cli/cli_options.h"
 #include "cli/interrupt.h"
@@ -113,7 +114,8 @@ Controls SetControls(const CliOptions& cli, const Startup& startup, TableState& 
     }
     const std::optional<std::string> start_folder = StartFolder(cli.start_folder);
     if (!start_folder) {
-        controls.usage_error = "mapa '" + cli.start_folder.value_or(".") + "' ne postoji";
+        controls.usage_error =
+            "mapa '" + ShownPath(cli.start_folder.value_or(".")) + "' ne postoji";
         return controls;
     }
 
@@ -160,13 +162,13 @@ bool SaveLog(const std::optional<std::string>& log_file, const LogList& log) {
             return true;
         // The list holds the newest rows only, as the log window does; the file says no more,
         // so the user is told what it lacks.
-        WriteErr("vlm: log u '" + name + "' nije potpun: lista drži zadnjih " +
+        WriteErr("vlm: log u '" + ShownPath(name) + "' nije potpun: lista drži zadnjih " +
                  std::to_string(kMaxLogRows) + " redova, a " + std::to_string(log.dropped()) +
                  " najstarijih redova nije spremljeno\n");
         return false;
     } catch (const PlatformError& error) {
-        WriteErr("vlm: log nije spremljen u '" + name + "': " + LfLineEnds(error.description()) +
-                 "\n");
+        WriteErr("vlm: log nije spremljen u '" + ShownPath(name) +
+                 "': " + LfLineEnds(error.description()) + "\n");
         return false;
     }
 }

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "base/platform_error.h"
+#include "base/shown_path.h"
 #include "fs/large_pages.h"
 
 namespace velmora {
@@ -46,7 +47,7 @@ struct stat CheckOrdinaryFile(int fd, const std::string& path) {
     if (S_ISDIR(st.st_mode))
         throw ErrorFromErrno(EISDIR, path);
     if (!S_ISREG(st.st_mode))
-        throw PlatformError(kErrPathFileAccess, "Nije obicna datoteka: " + path);
+        throw PlatformError(kErrPathFileAccess, "Nije obicna datoteka: " + ShownPath(path));
     // Back to blocking reads. F_SETFL changes only the status flags, and of those only
     // O_NONBLOCK was set at the open, so one call without a read of the flags does it.
     ::fcntl(fd, F_SETFL, 0);
@@ -75,7 +76,7 @@ std::string ReadFileTextIn(const FolderRef& folder, const std::string& name, int
         if (errno == ELOOP && ::fstatat(folder.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
             S_ISLNK(st.st_mode)) {
             throw PlatformError(kErrFileNotFound,
-                                "Datoteka je simbolicka veza, a ne datoteka: " + path);
+                                "Datoteka je simbolicka veza, a ne datoteka: " + ShownPath(path));
         }
         throw ErrorFromErrno(errno, path);
     }
@@ -87,7 +88,8 @@ std::string ReadFileTextIn(const FolderRef& folder, const std::string& name, int
     if (const int err = ReadToEnd(fd.get(), text, static_cast<std::size_t>(length)))
         throw ErrorFromErrno(err, path);
     if (static_cast<long long>(text.size()) < wanted)
-        throw PlatformError(kErrInputPastEnd, "Citanje je preko kraja datoteke: " + path);
+        throw PlatformError(kErrInputPastEnd,
+                            "Citanje je preko kraja datoteke: " + ShownPath(path));
     if (identity) {
         // The file as it stands after the read: a rewrite later checks it is still this one.
         // A file still changing while it was read ends early like a short read.
@@ -95,7 +97,8 @@ std::string ReadFileTextIn(const FolderRef& folder, const std::string& name, int
         if (::fstat(fd.get(), &after) != 0)
             throw ErrorFromErrno(errno, path);
         if (static_cast<unsigned long long>(after.st_size) != text.size())
-            throw PlatformError(kErrInputPastEnd, "Datoteka se mijenja tijekom citanja: " + path);
+            throw PlatformError(kErrInputPastEnd,
+                                "Datoteka se mijenja tijekom citanja: " + ShownPath(path));
         identity->device = static_cast<unsigned long long>(after.st_dev);
         identity->inode = static_cast<unsigned long long>(after.st_ino);
         identity->change_seconds = static_cast<long long>(after.st_ctim.tv_sec);

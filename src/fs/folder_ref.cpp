@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 
 #include "base/platform_error.h"
 #include "fs/path.h"
@@ -15,6 +16,18 @@ namespace velmora {
 namespace {
 
 constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+
+// The longest path one call of the system takes, without its closing NUL.
+constexpr std::size_t kLongestPath = PATH_MAX - 1;
+
+// Closes fd (unless it is AT_FDCWD) and leaves errno as it was.
+void CloseKeepingErrno(int fd) {
+    if (fd == AT_FDCWD)
+        return;
+    const int err = errno;
+    ::close(fd);
+    errno = err;
+}
 
 // The walk never follows a link and never leaves its tree: such a folder does not exist for it.
 PlatformError FolderError(int err, const std::string& path) {
@@ -53,6 +66,9 @@ int OpenBeneathByNames(int root, const std::string& relative) {
 namespace {
 
 int OpenBeneathFd(int root, const std::string& relative) {
+    // A path too long for one call goes name by name at once.
+    if (relative.size() > kLongestPath)
+        return OpenBeneathByNames(root, relative);
 #ifdef SYS_openat2
     open_how how{};
     how.flags = kFolderFlags;
@@ -65,6 +81,39 @@ int OpenBeneathFd(int root, const std::string& relative) {
 }
 
 }  // namespace
+
+int OpenFolderPath(const std::string& path, int flags) {
+    if (path.size() <= kLongestPath)
+        return ::open(path.c_str(), flags);
+    int current = AT_FDCWD;  // a relative path starts at the current folder
+    std::size_t start = 0;
+    for (;;) {
+        if (path.size() - start <= kLongestPath) {
+            const char* rest = start < path.size() ? path.c_str() + start : ".";
+            const int fd = ::openat(current, rest, flags);
+            CloseKeepingErrno(current);
+            return fd;
+        }
+        // The longest step that ends at a "/", without it (the first one of an absolute path
+        // begins with its "/").
+        const std::size_t slash = path.rfind('/', start + kLongestPath);
+        if (slash == std::string::npos || slash <= start) {
+            CloseKeepingErrno(current);
+            errno = ENAMETOOLONG;  // a name longer than any the system takes
+            return -1;
+        }
+        const std::string step = path.substr(start, slash - start);
+        const int next = ::openat(current, step.c_str(), kFolderFlags);
+        CloseKeepingErrno(current);
+        if (next < 0)
+            return -1;
+        current = next;
+        // The next step is relative to this folder: no "/" may begin it.
+        start = slash + 1;
+        while (start < path.size() && path[start] == '/')
+            ++start;
+    }
+}
 
 FolderRef::FolderRef(UniqueFd fd, std::string path) : fd_(std::move(fd)), path_(std::move(path)) {
     struct stat st {};
@@ -79,7 +128,7 @@ std::string FolderRef::PathOf(const std::string& name) const {
 }
 
 FolderRef FolderRef::Open(const std::string& path) {
-    const int fd = ::open(path.empty() ? "." : path.c_str(), kFolderFlags);
+    const int fd = OpenFolderPath(path.empty() ? "." : path, kFolderFlags);
     if (fd < 0)
         throw ErrorFromErrno(errno, path);
     return FolderRef(UniqueFd(fd), path);

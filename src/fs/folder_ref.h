@@ -13,8 +13,8 @@ class FolderRef {
   public:
     FolderRef() = default;
 
-    // The folder at path. Symbolic links on the way are followed: this is a folder the user
-    // named. Throws PlatformError.
+    // The folder at path, however long (see OpenFolderPath). Symbolic links on the way are
+    // followed: this is a folder the user named. Throws PlatformError.
     static FolderRef Open(const std::string& path);
 
     // The folder at relative, a path inside root, following no symbolic link and never leaving
@@ -41,8 +41,16 @@ class FolderRef {
     unsigned group_ = 0;
 };
 
-// The walk OpenBeneath falls back to where the system has no openat2: one name after another,
-// none of them a link or "..". Returns a descriptor, or -1 with errno set.
+// The walk OpenBeneath falls back to where the system has no openat2, and takes for a path
+// longer than one call of the system takes: one name after another, each opened through the
+// folder before it, none of them a link or "..". Returns a descriptor, or -1 with errno set.
 int OpenBeneathByNames(int root_fd, const std::string& relative);
+
+// The folder at path opened with flags (O_DIRECTORY among them), symbolic links on the way
+// followed as open follows them. A path longer than the system takes in one call (PATH_MAX) is
+// opened in steps of at most PATH_MAX - 1 bytes that end at a "/", each through the folder the
+// step before has opened, so that a folder nested deeper than that is still reached. Returns a
+// descriptor, or -1 with errno set.
+int OpenFolderPath(const std::string& path, int flags);
 
 }  // namespace velmora

@@ -13,6 +13,7 @@
 #include <random>
 
 #include "base/platform_error.h"
+#include "base/shown_path.h"
 
 namespace velmora {
 namespace {
@@ -45,7 +46,7 @@ std::string JournalNameFor(const std::string& target) {
 }
 
 PlatformError Kept(const std::string& text, const std::string& path) {
-    return PlatformError(kErrFileKept, text + path);
+    return PlatformError(kErrFileKept, text + ShownPath(path));
 }
 
 PlatformError ChangedMeanwhile(const std::string& path) {
@@ -351,7 +352,7 @@ std::vector<JournalOutcome> SettleJournalsIn(const FolderRef& folder) {
             static_cast<unsigned long long>(target_st.st_ino) != head.inode) {
             outcome.kind = JournalOutcome::Kind::kLeft;
             outcome.error = "Datoteka kojoj pripada ne postoji ili je zamijenjena: " +
-                            folder.PathOf(head.target);
+                            ShownPath(folder.PathOf(head.target));
             outcomes.push_back(outcome);
             continue;
         }

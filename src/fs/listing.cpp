@@ -3,18 +3,27 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 
 #include "base/platform_error.h"
+#include "fs/folder_ref.h"
 #include "fs/path.h"
 
 namespace velmora {
 
 std::vector<std::string> ListFolderEntries(const std::string& folder, EntryKind kind) {
-    DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr)
+    // Opened as opendir would open it, however long the path.
+    const int fd = OpenFolderPath(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
         throw ErrorFromErrno(errno, folder);
+    DIR* dir = ::fdopendir(fd);
+    if (dir == nullptr) {
+        const int err = errno;
+        ::close(fd);
+        throw ErrorFromErrno(err, folder);
+    }
     std::vector<std::string> names;
     const int dir_fd = ::dirfd(dir);
     for (;;) {

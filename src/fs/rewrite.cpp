@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "base/platform_error.h"
+#include "base/shown_path.h"
 #include "fs/closer.h"
 #include "fs/folder_ref.h"
 #include "fs/in_place.h"
@@ -106,13 +107,13 @@ int WriteAll(int fd, const std::vector<std::string_view>& parts) {
 PlatformError ChangedMeanwhile(const std::string& path) {
     return PlatformError(kErrFileKept,
                          "Datoteku je tijekom obrade promijenio drugi program pa nije prepisana: " +
-                             path);
+                             ShownPath(path));
 }
 
 PlatformError OpenForWriting(const std::string& path) {
     return PlatformError(kErrFileKept,
                          "Datoteku drugi program drži otvorenu za pisanje pa nije prepisana: " +
-                             path);
+                             ShownPath(path));
 }
 
 // A read lease on the file read: while this program holds it, nobody else has the file open
@@ -206,8 +207,9 @@ std::string WriteTemporary(const FolderRef& folder, const std::string& name,
     if (err != 0) {
         // A folder that takes no temporary file is an access error.
         if (err == ENOENT || err == EACCES || err == EPERM || err == EROFS) {
-            throw PlatformError(kErrPathFileAccess,
-                                "U direktorij nije moguce zapisati privremenu datoteku: " + path);
+            throw PlatformError(
+                kErrPathFileAccess,
+                "U direktorij nije moguce zapisati privremenu datoteku: " + ShownPath(path));
         }
         throw ErrorFromErrno(err, path);
     }
@@ -279,8 +281,9 @@ void CommitTemporary(const FolderRef& folder, const std::string& name, const std
         // The old file under the hidden name now; where it cannot be removed, the next run
         // over the folder removes it, and the user is told.
         if (::unlinkat(folder.fd(), tmp_name.c_str(), 0) != 0) {
-            leftover = "Stari sadržaj datoteke " + path + " ostao je u privremenoj datoteci " +
-                       folder.PathOf(tmp_name) + " (" +
+            leftover = "Stari sadržaj datoteke " + ShownPath(path) +
+                       " ostao je u privremenoj datoteci " + ShownPath(folder.PathOf(tmp_name)) +
+                       " (" +
                        ErrorFromErrno(errno, std::string()).description() + ")";
         }
     } else if (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) {

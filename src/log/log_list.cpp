@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "base/platform_error.h"
+#include "base/shown_path.h"
 #include "fs/rewrite.h"
 #include "tables/codepage.h"
 
@@ -82,8 +83,8 @@ void SaveLogFile(const std::string& path, std::span<const LogRow> rows, bool onl
     try {
         WriteFileAtomically(path, bytes);
     } catch (const PlatformError& error) {
-        throw PlatformError(error.number(),
-                            "Log datoteka '" + path + "' nije spremljena. " + error.description());
+        throw PlatformError(error.number(), "Log datoteka '" + ShownPath(path) +
+                                                "' nije spremljena. " + error.description());
     }
 }
 

@@ -13,8 +13,8 @@ namespace velmora {
 // drops its oldest row, so the newest work is always on record.
 inline constexpr std::size_t kMaxLogRows = 32767;
 
-// One row per line, UTF-8 (8-bit texts decoded through Windows-1250, paths as the file system
-// gives them).
+// One row per line, UTF-8 (8-bit texts decoded through Windows-1250, paths as ShownPath shows
+// them: a control byte or a byte outside valid UTF-8 in a name reads \xHH).
 struct LogRow {
     std::string text;
     bool selected = false;

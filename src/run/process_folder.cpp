@@ -215,7 +215,7 @@ class FolderLevel {
                 throw;
             }
             changed_any_ = true;
-            host_.AppendLog(file.path + " - " + std::to_string(file.length) + " Byte");
+            host_.AppendLog(run_texts::FileRow(file.path, file.length));
             if (!leftover.empty()) {
                 host_.ShowMessage(leftover, MessageIcon::kError, kWalkerTitle);
                 run_.result.level_ended_early = true;
@@ -327,7 +327,7 @@ class FolderLevel {
             host_.SetMaskText(name);
         current_path_ = JoinPath(folder_, name);
         const std::string& path = current_path_;
-        host_.ShowCurrentFile(path);
+        host_.ShowCurrentFile(run_texts::CurrentFileText(path));
         ++run_.file_count;
         host_.ShowFileCount(std::to_string(run_.file_count));
         const FolderRef& folder = Folder();
@@ -358,7 +358,7 @@ class FolderLevel {
                 const Answer answer = host_.AskYesNoCancel(run_texts::ReadOnlyQuestion(path),
                                                            MessageIcon::kWarning, kWalkerTitle);
                 if (answer == Answer::kNo) {
-                    host_.AppendLog(path + " - (Read-only)");
+                    host_.AppendLog(run_texts::ReadOnlyRow(path));
                     return Next::kNextName;
                 }
                 if (answer == Answer::kCancel) {
@@ -464,7 +464,7 @@ class FolderLevel {
                 const long long length =
                     RewriteInPlaceIn(folder, name, stretches, identity, read_file);
                 changed_any_ = true;
-                host_.AppendLog(path + " - " + std::to_string(length) + " Byte");
+                host_.AppendLog(run_texts::FileRow(path, length));
                 return Next::kNextName;
             }
         } catch (const PlatformError& error) {

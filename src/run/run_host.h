@@ -2,8 +2,9 @@
 // line (vlm) each provide one; tests provide scripted ones.
 //
 // Texts given to the host (log rows, messages, titles, labels) are UTF-8: 8-bit texts in them
-// have been decoded through Windows-1250 and paths are the file system's bytes. Paths and names
-// that the host gives back are the file system's bytes.
+// have been decoded through Windows-1250, and paths in them read as ShownPath shows them (the
+// file system's bytes, with control bytes and bytes outside valid UTF-8 as \xHH). Paths and
+// names that the host gives back are the file system's bytes.
 #pragma once
 
 #include <string>
@@ -36,6 +37,7 @@ class RunHost {
     virtual void ShowMessage(const std::string& text, MessageIcon icon,
                              const std::string& title) = 0;
     virtual void AppendLog(const std::string& row) = 0;
+    // The current file's path, as ShownPath shows it.
     virtual void ShowCurrentFile(const std::string& path) = 0;
     virtual void ShowFileCount(const std::string& text) = 0;
     virtual void ShowByteCount(const std::string& text) = 0;

@@ -1,5 +1,7 @@
 #include "run/walker_texts.h"
 
+#include "base/shown_path.h"
+
 namespace velmora::run_texts {
 
 std::string SeveralFilesWarning(long long count) {
@@ -16,11 +18,23 @@ std::string SeveralFilesWarning(long long count) {
     return text;
 }
 
+std::string FileRow(const std::string& path, long long length) {
+    return ShownPath(path) + " - " + std::to_string(length) + " Byte";
+}
+
+std::string ReadOnlyRow(const std::string& path) {
+    return ShownPath(path) + " - (Read-only)";
+}
+
+std::string CurrentFileText(const std::string& path) {
+    return ShownPath(path);
+}
+
 std::string ReadOnlyQuestion(const std::string& path) {
     std::string text = "Datoteka ";
     text += kCrLf;
     text += kCrLf;
-    text += path;
+    text += ShownPath(path);
     text += " je zasticena (read-only)!";
     text += kCrLf;
     text += kCrLf;
@@ -29,14 +43,14 @@ std::string ReadOnlyQuestion(const std::string& path) {
 }
 
 std::string NotFoundMessage(const std::string& path) {
-    return "Datoteka " + path + " ne postoji";
+    return "Datoteka " + ShownPath(path) + " ne postoji";
 }
 
 std::string ReadOnlyMediumMessage(const std::string& path) {
     std::string text = "Datoteka ";
     text += kCrLf;
     text += kCrLf;
-    text += path;
+    text += ShownPath(path);
     text += " se nalazi na read-only mediju!";
     text += kCrLf;
     text += kCrLf;
@@ -44,20 +58,20 @@ std::string ReadOnlyMediumMessage(const std::string& path) {
 }
 
 std::string NotAnOrdinaryFileMessage(const std::string& path) {
-    return "Nije obična datoteka (utičnica, cijev ili uređaj) pa je preskočena: " + path;
+    return "Nije obična datoteka (utičnica, cijev ili uređaj) pa je preskočena: " + ShownPath(path);
 }
 
 std::string ChangedWhileReadingMessage(const std::string& path) {
     std::string text = "Datoteka ";
     text += kCrLf;
     text += kCrLf;
-    text += path;
+    text += ShownPath(path);
     text += " se mijenja tijekom citanja i nije promijenjena.";
     return text;
 }
 
 std::string TemporaryLeftMessage(const std::string& temporary, const std::string& reason) {
-    return "Privremena datoteka nije uklonjena: " + temporary + " (" + reason + ")";
+    return "Privremena datoteka nije uklonjena: " + ShownPath(temporary) + " (" + reason + ")";
 }
 
 std::string FilesWord(std::string_view count_text) {

@@ -1,4 +1,5 @@
-// The texts a run shows and logs: questions, messages, header and totals rows.
+// The texts a run shows and logs: questions, messages, header, file and totals rows. A path in
+// them reads as ShownPath shows it.
 #pragma once
 
 #include <string>
@@ -15,6 +16,15 @@ inline constexpr std::string_view kTotalsPrefix = "UKUPNO: ";
 
 // The warning for several selected files together with all subdirectories.
 std::string SeveralFilesWarning(long long count);
+
+// The row of a file written back: its path and its new length in bytes.
+std::string FileRow(const std::string& path, long long length);
+
+// The row of a read-only file the user chose to leave as it is.
+std::string ReadOnlyRow(const std::string& path);
+
+// The path of the current file, as the window shows it during the run.
+std::string CurrentFileText(const std::string& path);
 
 // The read-only question for the file at path.
 std::string ReadOnlyQuestion(const std::string& path);

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "base/platform_error.h"
+#include "base/shown_path.h"
 #include "fs/file_read.h"
 #include "tables/chr_value.h"
 
@@ -62,7 +63,7 @@ constexpr std::int16_t kMaxCustomCount = 32767;
 enum class Expect { kNone, kNames, kFirstHeader, kSecondHeader };
 
 std::string WhereInFile(const std::string& path, long long line_number) {
-    return " (" + path + ", redak " + std::to_string(line_number) + ")";
+    return " (" + ShownPath(path) + ", redak " + std::to_string(line_number) + ")";
 }
 
 }  // namespace

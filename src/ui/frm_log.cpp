@@ -15,6 +15,7 @@
 #include <algorithm>
 
 #include "base/platform_error.h"
+#include "base/shown_path.h"
 #include "ui/dialog_seam.h"
 #include "ui/logo.h"
 #include "ui/ui_fonts.h"
@@ -167,8 +168,9 @@ void FrmLog::SaveRows() {
     } catch (const PlatformError& error) {
         seam_.ShowMessage(error.description(), MessageIcon::kError, BoxTitle(""));
     } catch (const std::exception& error) {
-        seam_.ShowMessage("Log datoteka '" + path.string() + "' nije spremljena. " + error.what(),
-                          MessageIcon::kError, BoxTitle(""));
+        seam_.ShowMessage(
+            "Log datoteka '" + ShownPath(path.string()) + "' nije spremljena. " + error.what(),
+            MessageIcon::kError, BoxTitle(""));
     }
 }
 

@@ -1,5 +1,5 @@
 // The platform error: every errno value the file system gives maps to the number the walk and
-// the start-up branch on, and its description names the path.
+// the start-up branch on, and its description names the path as ShownPath shows it.
 #include <cerrno>
 
 #include <gtest/gtest.h>
@@ -27,6 +27,19 @@ TEST(PlatformErrorTest, ErrnoValuesMapToTheirNumbers) {
         EXPECT_EQ(error.number(), c.number) << "errno " << c.err;
         EXPECT_NE(error.description().find("/web/a.htm"), std::string::npos) << error.description();
     }
+}
+
+TEST(PlatformErrorTest, TheDescriptionShowsThePathAsRowsShowIt) {
+    EXPECT_EQ(ErrorFromErrno(ENOENT, "/web/a\nb\xFF.htm").description(),
+              "Datoteka ili direktorij ne postoji: /web/a\\x0Ab\\xFF.htm");
+    EXPECT_EQ(ErrorFromErrno(EACCES,
+                             "/web/\xC4\x8D"
+                             "a\xC5\xA1"
+                             "a\\.htm")
+                  .description(),
+              "Pristup nije dozvoljen: /web/\xC4\x8D"
+              "a\xC5\xA1"
+              "a\\.htm");
 }
 
 }  // namespace

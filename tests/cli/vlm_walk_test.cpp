@@ -1,17 +1,21 @@
 // The folder walk through vlm: the order of the folders and the three file-set modes.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "expected_rows.h"
+#include "support/deep_tree.h"
 #include "support/temp_tree.h"
 #include "support/vlm_process.h"
 
 namespace velmora::cli_test {
 namespace {
 
+using velmora::testing::DeepTree;
+using velmora::testing::IsTemporaryName;
 using velmora::testing::RunVlm;
 using velmora::testing::TempTree;
 using velmora::testing::VlmOutput;
@@ -191,6 +195,48 @@ TEST(VlmMask, APatternListMatchesWithoutRegardToLetterCase) {
     EXPECT_EQ(tree.Read("b.html"), kOld);
     EXPECT_EQ(tree.Read("d.htm.bak"), kOld);
 }
+
+// 30 levels of folders named with 200 bytes each: the deepest paths are over 6000 bytes long,
+// more than any one call of the system takes (PATH_MAX).
+constexpr int kDeepLevels = 30;
+constexpr std::size_t kDeepNameLength = 200;
+
+class VlmDeepTree : public ::testing::TestWithParam<std::vector<std::string>> {};
+
+TEST_P(VlmDeepTree, EveryFileOfATreeDeeperThanTheLongestPathIsConvertedWithItsRow) {
+    TempTree tree;
+    DeepTree deep(tree.root(), kDeepLevels, kDeepNameLength);
+    ASSERT_GT(deep.Path(kDeepLevels - 1).size(), std::size_t{PATH_MAX});
+    for (int level = 0; level < deep.levels(); ++level) {
+        deep.Write(level, "a.htm", kOld);
+        deep.Write(level, "b.htm", kOld);
+    }
+    std::vector<std::string> args{"-R"};
+    args.insert(args.end(), GetParam().begin(), GetParam().end());
+
+    const VlmOutput result = RunVlm(args, tree.root());
+
+    EXPECT_EQ(result.exit_code, 0) << result.Describe();
+    EXPECT_EQ(result.err, "");
+    // The deepest level first, up to the top one, as in a shallow tree.
+    std::vector<std::string> files;
+    for (int level = deep.levels() - 1; level >= 0; --level) {
+        files.push_back(deep.Path(level) + "/a.htm - 6 Byte");
+        files.push_back(deep.Path(level) + "/b.htm - 6 Byte");
+    }
+    EXPECT_EQ(result.Rows(), RunRows(kDefaultHeader, files, "UKUPNO: 60 datoteka =   360 Byte"));
+    for (int level = 0; level < deep.levels(); ++level) {
+        EXPECT_EQ(deep.Read(level, "a.htm"), kNew) << level;
+        EXPECT_EQ(deep.Read(level, "b.htm"), kNew) << level;
+        for (const std::string& entry : deep.Entries(level))
+            EXPECT_FALSE(IsTemporaryName(entry)) << level << ": " << entry;
+    }
+}
+
+// Alone, and with the files of each folder prepared ahead.
+INSTANTIATE_TEST_SUITE_P(Runs, VlmDeepTree,
+                         ::testing::Values(std::vector<std::string>{},
+                                           std::vector<std::string>{"--ahead", "2"}));
 
 }  // namespace
 }  // namespace velmora::cli_test

@@ -143,34 +143,40 @@ TEST(BadInputTest, AnEmptyLastLineAfterTheLastCutIsKept) {
 // ---------------------------------------------------------------- names
 
 TEST(BadInputTest, AwkwardNamesAreListedAndConvertedOnce) {
-    const std::vector<std::string> names = {"with space.htm",
-                                            " leading blank.htm",
-                                            "new\nline.htm",
-                                            "tab\there.htm",
-                                            "\xff\xfe not utf-8.htm",
-                                            "\xc8\xe8 cp1250.htm",
-                                            "-leading-dash.htm",
-                                            "--help.htm",
-                                            "*.htm",
-                                            "?.htm",
-                                            "a;b.htm",
-                                            "[x].htm",
-                                            "back\\slash.htm",
-                                            "quote\"'.htm",
-                                            "UPPER.HTM",
-                                            "dollar $HOME.htm"};
+    // Each name, and how its row shows it: a control byte or a byte outside valid UTF-8 as
+    // \xHH, everything else as it is.
+    struct Name {
+        std::string name;
+        std::string shown;
+    };
+    const std::vector<Name> names = {{"with space.htm", "with space.htm"},
+                                     {" leading blank.htm", " leading blank.htm"},
+                                     {"new\nline.htm", "new\\x0Aline.htm"},
+                                     {"tab\there.htm", "tab\\x09here.htm"},
+                                     {"\xff\xfe not utf-8.htm", "\\xFF\\xFE not utf-8.htm"},
+                                     {"\xc8\xe8 cp1250.htm", "\\xC8\\xE8 cp1250.htm"},
+                                     {"-leading-dash.htm", "-leading-dash.htm"},
+                                     {"--help.htm", "--help.htm"},
+                                     {"*.htm", "*.htm"},
+                                     {"?.htm", "?.htm"},
+                                     {"a;b.htm", "a;b.htm"},
+                                     {"[x].htm", "[x].htm"},
+                                     {"back\\slash.htm", "back\\slash.htm"},
+                                     {"quote\"'.htm", "quote\"'.htm"},
+                                     {"UPPER.HTM", "UPPER.HTM"},
+                                     {"dollar $HOME.htm", "dollar $HOME.htm"}};
     TempDir dir;
     const std::string text = SampleText(5000, 41);
-    for (const std::string& name : names)
-        WriteFile(dir / name, text);
+    for (const Name& name : names)
+        WriteFile(dir / name.name, text);
     WriteFile(dir / "other.txt", text);
     const RunResult run = RunVlm(In(dir.path()));
     ASSERT_EQ(run.exit_code, 0) << run.Describe();
-    for (const std::string& name : names) {
-        SCOPED_TRACE(name);
-        EXPECT_EQ(ReadFile(dir / name), DefaultConversion(text));
+    for (const Name& name : names) {
+        SCOPED_TRACE(name.shown);
+        EXPECT_EQ(ReadFile(dir / name.name), DefaultConversion(text));
         const std::string row =
-            dir / name + " - " + std::to_string(DefaultConversion(text).size()) + " Byte\n";
+            dir / name.shown + " - " + std::to_string(DefaultConversion(text).size()) + " Byte\n";
         const std::size_t at = run.out.find(row);
         EXPECT_NE(at, std::string::npos) << run.Describe();
         EXPECT_EQ(run.out.find(row, at + 1), std::string::npos) << "listed once";
@@ -218,25 +224,37 @@ TEST(BadInputTest, ADashNameWithoutTheEndOfOptionsIsRefusedUntouched) {
 
 // ---------------------------------------------------------------- trees
 
-TEST(BadInputTest, TreeDeeperThanThePathLimitEndsWithAMessageUntouched) {
+TEST(BadInputTest, TreeDeeperThanThePathLimitIsConvertedWhole) {
     TempDir dir;
     const std::string text = SampleText(300, 45);
-    // 1000 levels of 10 characters: paths of more than 4096 bytes.
+    // 1000 levels of 10 characters: paths of more than 4096 bytes, which no one call of the
+    // system takes; each level is reached through the folders above it.
     MakeDeepTree(dir.path(), "dddddddddd", 1000, text);
     const RunResult run = RunVlm(In(dir.path(), {"-R"}));
-    EXPECT_FALSE(run.timed_out);
-    EXPECT_EQ(run.term_signal, 0) << run.Describe();
-    EXPECT_NE(run.err.find("Ime datoteke je predugo"), std::string::npos) << run.Describe();
-    // Whatever was not listed stays as it was; whatever was listed is converted.
-    long long lost = 0;
-    std::set<std::string> written;
-    for (const std::string& row : FileRows(run.out))
-        written.insert(RowPath(row));
-    for (const auto& [path, bytes] : TakeSnapshot(dir.path())) {
-        const bool converted = written.count(dir / path) > 0;
-        EXPECT_EQ(bytes, converted ? DefaultConversion(text) : text) << path.size();
-        lost += BytesLost(bytes, {text, DefaultConversion(text)});
+    ASSERT_FALSE(run.timed_out);
+    EXPECT_EQ(run.term_signal, 0);
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.err, "");
+    // Every level's file has its row, the deepest first, as in a shallow tree.
+    std::vector<std::string> expected;
+    std::string folder = dir.path();
+    for (int level = 0; level < 1000; ++level) {
+        folder += "/dddddddddd";
+        expected.insert(expected.begin(), folder + "/x.htm");
     }
+    std::vector<std::string> listed;
+    for (const std::string& row : FileRows(run.out))
+        listed.push_back(RowPath(row));
+    // Compared as a whole: a difference printed would be megabytes of paths.
+    EXPECT_TRUE(listed == expected) << listed.size() << " rows";
+    long long lost = 0;
+    std::size_t files = 0;
+    for (const auto& [path, bytes] : TakeSnapshot(dir.path())) {
+        ++files;
+        EXPECT_EQ(bytes, DefaultConversion(text)) << path.size();
+        lost += BytesLost(bytes, {DefaultConversion(text)});
+    }
+    EXPECT_EQ(files, 1000u);
     ReportRow("tree deeper than PATH_MAX (1000 levels of 10 characters, -R)", 1, lost);
 }
 

@@ -7,6 +7,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -18,6 +19,7 @@
 #include "base/platform_error.h"
 #include "run/listing.h"
 #include "run_fixture.h"
+#include "support/deep_tree.h"
 #include "support/ordinary_user.h"
 
 namespace velmora::testing {
@@ -50,6 +52,28 @@ TEST_F(RunFixture, SubfoldersFromLastToFirstBeforeTheFolderItself) {
                                  P("B/B1"), P("B/B1"), P("B"), P("")}));
     for (const char* name : {"a.htm", "B/b.htm", "B/B1/b1.htm", "C/C1/c1.htm"})
         EXPECT_EQ(tree.Read(name), kPageIso) << name;
+}
+
+// 30 levels of folders named with 200 bytes each: the deepest paths are over 6000 bytes long,
+// more than one call of the system takes. Every level is listed and reached through the folders
+// above it, in the order of a shallow tree.
+TEST_F(RunFixture, ATreeDeeperThanTheLongestPathIsWalkedWhole) {
+    DeepTree deep(tree.root(), 30, 200);
+    ASSERT_GT(deep.Path(deep.levels() - 1).size(), std::size_t{PATH_MAX});
+    for (int level = 0; level < deep.levels(); ++level)
+        deep.Write(level, "p.htm", kPage1250);
+    host.options.include_subfolders = true;
+    const RunResult result = run.Run();
+
+    Rows rows;
+    for (int level = deep.levels() - 1; level >= 0; --level)
+        rows.push_back(deep.Path(level) + "/p.htm - " + std::to_string(kPageIso.size()) + " Byte");
+    EXPECT_EQ(host.FileRows(), rows);
+    for (int level = 0; level < deep.levels(); ++level)
+        EXPECT_EQ(deep.Read(level, "p.htm"), kPageIso) << level;
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_FALSE(result.level_ended_early);
+    EXPECT_FALSE(host.program_ended);
 }
 
 TEST_F(RunFixture, AFolderWithoutMatchingFilesStillHasItsSubfoldersWalked) {
@@ -207,6 +231,29 @@ TEST_F(RunFixture, ASocketOrAPipeUnderAGivenNameIsSkippedWithItsMessage) {
 
 const std::string kReadOnlyQuestionEnd =
     " je zasticena (read-only)!\r\n\r\nZelite li  SKINUTI ZASTITU  s datoteke?";
+
+// Names with a control byte or a byte outside valid UTF-8: the file rows, the read-only row and
+// question and the current file all show the path with those bytes as \xHH; the files are
+// reached by their own bytes and converted as any other.
+TEST_F(RunFixture, NamesWithControlBytesOrBytesOutsideUtf8AreShownEscaped) {
+    tree.Write("a\nb.htm", kPage1250);
+    tree.Write("c\xFF.htm", kPage1250);
+    tree.Write("r\x7F.htm", kPage1250);
+    ::chmod(P("r\x7F.htm").c_str(), 0444);
+    host.answers = {Answer::kNo};
+    run.ProcessFolder(tree.root());
+
+    const std::string size = std::to_string(kPageIso.size());
+    EXPECT_EQ(host.log,
+              (Rows{P("a\\x0Ab.htm") + " - " + size + " Byte",
+                    P("c\\xFF.htm") + " - " + size + " Byte", P("r\\x7F.htm") + " - (Read-only)"}));
+    EXPECT_EQ(host.shown_files, (Rows{P("a\\x0Ab.htm"), P("c\\xFF.htm"), P("r\\x7F.htm")}));
+    ASSERT_EQ(host.questions.size(), 1u);
+    EXPECT_EQ(host.questions[0].text, "Datoteka \r\n\r\n" + P("r\\x7F.htm") + kReadOnlyQuestionEnd);
+    EXPECT_EQ(tree.Read("a\nb.htm"), kPageIso);
+    EXPECT_EQ(tree.Read("c\xFF.htm"), kPageIso);
+    EXPECT_EQ(tree.Read("r\x7F.htm"), kPage1250);
+}
 
 // What each answer to the read-only question about B/b1.htm leaves: B/b2.htm comes after it in
 // the same level, C/c.htm and a.htm in the levels around it.

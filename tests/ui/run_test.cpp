@@ -1,18 +1,22 @@
 // Whole runs from cmdChange on a scratch folder: the files, the counters, the log rows and the
-// end state; stopping by cmdExit, by a key and by closing the window; ending when idle.
+// end state; stopping by cmdExit, by a key and by closing the window; ending when idle; names
+// with control bytes or bytes outside UTF-8, and a tree deeper than the longest path.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <filesystem>
 #include <thread>
 
 #include "run/run_controller.h"
+#include "support/deep_tree.h"
 #include "ui/dir_list.h"
 #include "ui/file_list.h"
 #include "ui/frm_log.h"
@@ -84,6 +88,8 @@ class RunTest : public QObject {
     void subfoldersOfSubfoldersComeBeforeTheirFolder();
     void logEmptiedAtAPauseKeepsTheRowsAfterIt();
     void optionChangedAtAPauseHoldsForTheFilesAfterIt();
+    void namesOutsideUtf8ReadEscapedInTheLogItsSaveAndTheCurrentFile();
+    void aTreeDeeperThanTheLongestPathIsWalkedWhole();
 
   private:
     void StartRun() { QTest::mouseClick(window_->ui().cmdChange, Qt::LeftButton); }
@@ -544,6 +550,72 @@ void RunTest::optionChangedAtAPauseHoldsForTheFilesAfterIt() {
         const std::string text = ReadBytes(path);
         QVERIFY2(text.find('<') == std::string::npos, text.c_str());
     }
+    VerifyIdle();
+}
+
+// A newline and byte FF in names: the rows, the saved log and the current file's label show
+// them as \x0A and \xFF; the pages are converted as any other.
+void RunTest::namesOutsideUtf8ReadEscapedInTheLogItsSaveAndTheCurrentFile() {
+    const std::string newline = dir_->Write("c\nd.htm", Page(kBodyB));
+    const std::string byte_ff = dir_->Write("e\xFF.htm", Page(kBodyB));
+    StartRun();
+
+    QCOMPARE(ReadBytes(newline), ConvertedPage(kIsoBodyB));
+    QCOMPARE(ReadBytes(byte_ff), ConvertedPage(kIsoBodyB));
+    const std::string size_a = std::to_string(ConvertedPage(kIsoBodyA).size());
+    const std::string size_b = std::to_string(ConvertedPage(kIsoBodyB).size());
+    const std::vector<std::string> files = {
+        a_ + " - " + size_a + " Byte",
+        b_ + " - " + size_b + " Byte",
+        dir_->path() + "/c\\x0Ad.htm - " + size_b + " Byte",
+        dir_->path() + "/e\\xFF.htm - " + size_b + " Byte",
+    };
+    std::vector<std::string> rows = LogRows(*window_);
+    QVERIFY(rows.size() > 5 + files.size());
+    QCOMPARE(std::vector<std::string>(rows.begin() + 5, rows.begin() + 5 + 4), files);
+    QCOMPARE(window_->ui().lblIme->text(), QString::fromStdString(dir_->path() + "/e\\xFF.htm"));
+    QVERIFY(seam_->boxes.empty());
+
+    // Saved as the rows read: the escapes are plain ASCII in Windows-1250.
+    FrmLog& log = window_->log_window();
+    log.ui().txtLog->setText("names.txt");
+    QTest::mouseClick(log.ui().cmdSpremi, Qt::LeftButton);
+    QVERIFY(seam_->boxes.empty());
+    std::string saved;
+    for (const std::string& row : rows)
+        saved += row + "\r\n";
+    QCOMPARE(ReadBytes(dir_->path() + "/names.txt"), saved);
+    VerifyIdle();
+}
+
+// 30 levels of folders named with 200 bytes each: the deepest paths are over 6000 bytes long,
+// more than one call of the system takes. The window's lists reach every level, and every page
+// is converted with its row, the deepest first.
+void RunTest::aTreeDeeperThanTheLongestPathIsWalkedWhole() {
+    DeepTree deep(dir_->path(), 30, 200);
+    QVERIFY(deep.Path(deep.levels() - 1).size() > std::size_t{PATH_MAX});
+    for (int level = 0; level < deep.levels(); ++level)
+        deep.Write(level, "p.htm", Page(kBodyA));
+    window_->ui().chkSubfolder->setChecked(true);
+    StartRun();
+
+    const std::string size = std::to_string(ConvertedPage(kIsoBodyA).size());
+    std::vector<std::string> expected;
+    for (int level = deep.levels() - 1; level >= 0; --level)
+        expected.push_back(deep.Path(level) + "/p.htm - " + size + " Byte");
+    std::vector<std::string> deep_rows;
+    for (const std::string& row : LogRows(*window_)) {
+        if (row.starts_with(deep.Path(0)))
+            deep_rows.push_back(row);
+    }
+    QCOMPARE(deep_rows, expected);
+    for (int level = 0; level < deep.levels(); ++level)
+        QCOMPARE(deep.Read(level, "p.htm"), ConvertedPage(kIsoBodyA));
+    QCOMPARE(ReadBytes(a_), ConvertedPage(kIsoBodyA));
+    QCOMPARE(window_->ui().lblBrojFiles->text(), QString("33"));  // with sub/c.htm, a and b
+    QVERIFY(seam_->boxes.empty());
+    QVERIFY(seam_->quits.empty());
+    QCOMPARE(window_->ui().dirList->path(), dir_->path());
     VerifyIdle();
 }
 
