@@ -17,26 +17,28 @@
 #include "base/platform_error.h"
 #include "fs/closer.h"
 #include "fs/folder_ref.h"
+#include "fs/leftovers.h"
 #include "fs/path.h"
 
 namespace velmora {
 namespace {
 
-// A hidden name beside the target that nobody can foretell.
+// A hidden name beside the target that nobody can foretell, of the form by which a later run
+// knows a rewrite's temporary file (fs/leftovers.h).
 std::string TemporaryName(const std::string& target) {
+    static_assert(kTemporaryAlphabet.size() == 32 && kTemporarySuffixLength * 5 <= 64,
+                  "five random bits a character");
     static thread_local std::mt19937_64 rng{std::random_device{}()};
     std::string name = target;
-    if (name.size() > 180)
-        name.resize(180);
-    char suffix[13];
-    static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuv";
+    if (name.size() > kTemporaryTargetBytes)
+        name.resize(kTemporaryTargetBytes);
+    std::string suffix(kTemporarySuffixLength, '0');
     std::uint64_t r = rng();
-    for (int i = 0; i < 12; ++i) {
-        suffix[i] = kDigits[r & 31];
+    for (char& c : suffix) {
+        c = kTemporaryAlphabet[r & 31];
         r >>= 5;
     }
-    suffix[12] = '\0';
-    return "." + name + ".vlm-" + suffix;
+    return "." + name + std::string(kTemporaryMark) + suffix;
 }
 
 // A hidden temporary file beside the target, created exclusively and readable by the owner

@@ -56,6 +56,14 @@ std::string ChangedWhileReadingMessage(const std::string& path) {
     return text;
 }
 
+std::string LeftoverRemovedRow(const std::string& path) {
+    return path + " - uklonjena privremena datoteka prekinutog rada";
+}
+
+std::string LeftoverNotRemovedMessage(const std::string& path, const std::string& reason) {
+    return "Privremena datoteka prekinutog rada nije uklonjena: " + path + " (" + reason + ")";
+}
+
 std::string FilesWord(std::string_view count_text) {
     const char last = count_text.empty() ? '\0' : count_text.back();
     return (last == '2' || last == '3' || last == '4') ? "Datoteke" : "Datoteka";

@@ -32,6 +32,12 @@ std::string ChangedWhileReadingMessage(const std::string& path);
 // level goes on with its next file.
 std::string NotAnOrdinaryFileMessage(const std::string& path);
 
+// The row of a temporary file that a killed run left and this run removed.
+std::string LeftoverRemovedRow(const std::string& path);
+
+// A temporary file of a killed run that could not be removed, and why.
+std::string LeftoverNotRemovedMessage(const std::string& path, const std::string& reason);
+
 // "Datoteke" when the files counter's text ends in 2, 3 or 4, else "Datoteka".
 std::string FilesWord(std::string_view count_text);
 
