@@ -117,7 +117,11 @@ int OpenFolderPath(const std::string& path, int flags) {
 
 FolderRef::FolderRef(UniqueFd fd, std::string path) : fd_(std::move(fd)), path_(std::move(path)) {
     struct stat st {};
-    if (::fstat(fd_.get(), &st) == 0 && (st.st_mode & S_ISGID) != 0) {
+    if (::fstat(fd_.get(), &st) != 0)
+        return;
+    device_ = st.st_dev;
+    inode_ = st.st_ino;
+    if ((st.st_mode & S_ISGID) != 0) {
         gives_group_ = true;
         group_ = st.st_gid;
     }

@@ -31,6 +31,10 @@ class FolderRef {
     // The group a new file in the folder gets from the folder (its set-group-ID bit), if any.
     bool gives_group() const { return gives_group_; }
     unsigned group() const { return group_; }
+    // The folder itself on its file system, whatever path reached it; 0 and 0 when the system
+    // did not say.
+    unsigned long long device() const { return device_; }
+    unsigned long long inode() const { return inode_; }
 
   private:
     FolderRef(UniqueFd fd, std::string path);
@@ -39,6 +43,8 @@ class FolderRef {
     std::string path_;
     bool gives_group_ = false;
     unsigned group_ = 0;
+    unsigned long long device_ = 0;
+    unsigned long long inode_ = 0;
 };
 
 // The walk OpenBeneath falls back to where the system has no openat2, and takes for a path

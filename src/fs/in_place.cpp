@@ -73,8 +73,8 @@ int ReadAllAt(int fd, std::string& bytes, std::size_t size, off_t offset) {
     bytes.resize(size);
     std::size_t done = 0;
     while (done < size) {
-        const ssize_t n = ::pread(fd, bytes.data() + done, size - done,
-                                  offset + static_cast<off_t>(done));
+        const ssize_t n =
+            ::pread(fd, bytes.data() + done, size - done, offset + static_cast<off_t>(done));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -135,8 +135,8 @@ bool ParseHead(const std::string& bytes, JournalHead& head, std::size_t& offset)
     int used = 0;
     const std::string rest = bytes.substr(kJournalHead.size(), 200);
     if (std::sscanf(rest.c_str(), "inode=%llu\nold=%llu %16llx\nnew=%llu %16llx\nname=%llu:%n",
-                    &head.inode, &head.old_size, &old_hash, &head.new_size, &new_hash,
-                    &name_length, &used) != 6 ||
+                    &head.inode, &head.old_size, &old_hash, &head.new_size, &new_hash, &name_length,
+                    &used) != 6 ||
         used == 0) {
         return false;
     }
@@ -198,9 +198,10 @@ long long RewriteInPlaceIn(const FolderRef& folder, const std::string& name,
     const bool set_id = (expected.mode & S_ISUID) != 0 ||
                         ((expected.mode & S_ISGID) != 0 && (expected.mode & S_IXGRP) != 0);
     if (set_id && ::geteuid() != 0) {
-        throw Kept("Datoteka ima bit set-user-ID ili set-group-ID koji bi se prepisivanjem "
-                   "izgubio pa nije prepisana: ",
-                   path);
+        throw Kept(
+            "Datoteka ima bit set-user-ID ili set-group-ID koji bi se prepisivanjem "
+            "izgubio pa nije prepisana: ",
+            path);
     }
     const int raw = ::openat(folder.fd(), name.c_str(),
                              O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -211,9 +212,10 @@ long long RewriteInPlaceIn(const FolderRef& folder, const std::string& name,
         if (err == ELOOP)
             throw ChangedMeanwhile(path);
         if (err == EACCES || err == EPERM || err == EROFS) {
-            throw Kept("Datoteka bi zamjenom izgubila vlasnika, grupu, prava ili druga imena, a u "
-                       "nju se ne može pisati pa nije prepisana: ",
-                       path);
+            throw Kept(
+                "Datoteka bi zamjenom izgubila vlasnika, grupu, prava ili druga imena, a u "
+                "nju se ne može pisati pa nije prepisana: ",
+                path);
         }
         if (err == EWOULDBLOCK)
             throw Kept("Datoteku drugi program drži otvorenu pa nije prepisana: ", path);
@@ -316,8 +318,8 @@ std::vector<JournalOutcome> SettleJournalsIn(const FolderRef& folder) {
             !S_ISREG(st.st_mode) || st.st_nlink != 1 || (me != 0 && st.st_uid != me)) {
             continue;  // not one of ours
         }
-        const UniqueFd fd(::openat(folder.fd(), journal.c_str(),
-                                   O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        const UniqueFd fd(
+            ::openat(folder.fd(), journal.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
         std::string bytes;
         if (!fd || ReadAllAt(fd.get(), bytes, static_cast<std::size_t>(st.st_size), 0) != 0) {
             outcome.kind = JournalOutcome::Kind::kLeft;

@@ -60,7 +60,9 @@ int ReadAttribute(int fd, const std::string& name, std::string& value) {
     }
 }
 
-bool IsRefusal(int err) { return err == EPERM || err == EACCES || err == ENOTSUP || err == EINVAL; }
+bool IsRefusal(int err) {
+    return err == EPERM || err == EACCES || err == ENOTSUP || err == EINVAL;
+}
 
 // The old file's attributes on the new one, and none that the new one got on its own (an
 // access list inherited from the folder's default, say). Returns 0 or an errno value; kept is

@@ -19,27 +19,29 @@
 #include "fs/closer.h"
 #include "fs/folder_ref.h"
 #include "fs/in_place.h"
+#include "fs/leftovers.h"
 #include "fs/pass_on.h"
 #include "fs/path.h"
 
 namespace velmora {
 namespace {
 
-// A hidden name beside the target that nobody can foretell.
+// A hidden name beside the target that nobody can foretell, of the form by which a later run
+// knows a rewrite's temporary file (fs/leftovers.h).
 std::string TemporaryName(const std::string& target) {
+    static_assert(kTemporaryAlphabet.size() == 32 && kTemporarySuffixLength * 5 <= 64,
+                  "five random bits a character");
     static thread_local std::mt19937_64 rng{std::random_device{}()};
     std::string name = target;
-    if (name.size() > 180)
-        name.resize(180);
-    char suffix[13];
-    static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuv";
+    if (name.size() > kTemporaryTargetBytes)
+        name.resize(kTemporaryTargetBytes);
+    std::string suffix(kTemporarySuffixLength, '0');
     std::uint64_t r = rng();
-    for (int i = 0; i < 12; ++i) {
-        suffix[i] = kDigits[r & 31];
+    for (char& c : suffix) {
+        c = kTemporaryAlphabet[r & 31];
         r >>= 5;
     }
-    suffix[12] = '\0';
-    return "." + name + ".vlm-" + suffix;
+    return "." + name + std::string(kTemporaryMark) + suffix;
 }
 
 // A hidden temporary file beside the target, created exclusively and readable by the owner
@@ -111,9 +113,9 @@ PlatformError ChangedMeanwhile(const std::string& path) {
 }
 
 PlatformError OpenForWriting(const std::string& path) {
-    return PlatformError(kErrFileKept,
-                         "Datoteku drugi program drži otvorenu za pisanje pa nije prepisana: " +
-                             ShownPath(path));
+    return PlatformError(
+        kErrFileKept,
+        "Datoteku drugi program drži otvorenu za pisanje pa nije prepisana: " + ShownPath(path));
 }
 
 // A read lease on the file read: while this program holds it, nobody else has the file open
@@ -133,7 +135,9 @@ bool TakeLease(int read_fd, const std::string& path) {
     return true;
 }
 
-bool LeaseHeld(int read_fd) { return ::fcntl(read_fd, F_GETLEASE) == F_RDLCK; }
+bool LeaseHeld(int read_fd) {
+    return ::fcntl(read_fd, F_GETLEASE) == F_RDLCK;
+}
 
 // The old file as it was read, by what a write, a chmod or a chown changes (its change time
 // also moves with the rename itself).
@@ -231,10 +235,10 @@ std::string WriteTemporary(const FolderRef& folder, const std::string& name,
 
 // The temporary file (its bytes on the disk) takes the name's place, only while the name still
 // stands for the file read, that file has not changed and nobody has it open for writing (a
-// lease on kept, where the system allows one, shows that, from here to the end). The two trade places, so that a change seen only after
-// the swap is undone by a swap back; kept (the file read, held open since) is closed in the
-// background once the file is replaced, and stays with the caller when the commit fails.
-// Whatever fails, the temporary file is removed.
+// lease on kept, where the system allows one, shows that, from here to the end). The two trade
+// places, so that a change seen only after the swap is undone by a swap back; kept (the file read,
+// held open since) is closed in the background once the file is replaced, and stays with the caller
+// when the commit fails. Whatever fails, the temporary file is removed.
 void CommitTemporary(const FolderRef& folder, const std::string& name, const std::string& path,
                      const std::string& tmp_name, const FileIdentity& expected, UniqueFd& kept,
                      const RewriteContext& context, std::string& leftover) {
@@ -283,8 +287,7 @@ void CommitTemporary(const FolderRef& folder, const std::string& name, const std
         if (::unlinkat(folder.fd(), tmp_name.c_str(), 0) != 0) {
             leftover = "Stari sadržaj datoteke " + ShownPath(path) +
                        " ostao je u privremenoj datoteci " + ShownPath(folder.PathOf(tmp_name)) +
-                       " (" +
-                       ErrorFromErrno(errno, std::string()).description() + ")";
+                       " (" + ErrorFromErrno(errno, std::string()).description() + ")";
         }
     } else if (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) {
         // A file system that cannot swap two names: the rename replaces the entry itself and
@@ -410,7 +413,9 @@ PreparedRewrite& PreparedRewrite::operator=(PreparedRewrite&& other) noexcept {
     return *this;
 }
 
-void PreparedRewrite::Drop() { DropNow(); }
+void PreparedRewrite::Drop() {
+    DropNow();
+}
 
 int PreparedRewrite::DropNow() {
     fd_.Reset();

@@ -11,6 +11,7 @@
 #include "fs/attributes.h"
 #include "fs/file_read.h"
 #include "fs/in_place.h"
+#include "fs/leftovers.h"
 #include "fs/path.h"
 #include "fs/rewrite.h"
 #include "run/byte_count.h"
@@ -99,6 +100,9 @@ class FolderLevel {
         }
         // The plan and entry 0 of the tables, once for the level.
         if (!PrepareTables(host_.ReadRunOptions()))
+            return;
+        // What a killed run left in the folder, before the first file.
+        if (!RemoveLeftovers())
             return;
         // The files, with a pause before each.
         for (std::size_t index = 0; index < names.size(); ++index) {
@@ -294,9 +298,81 @@ class FolderLevel {
         return false;
     }
 
-    // The level's folder, opened at its first file and held for the rest: the files are
-    // reached through it, so a name on the way that changes (a folder swapped for a link, say)
-    // never leads a read or a rewrite out of the tree.
+    // The temporary files that rewrites of a run killed (or crashed) before their rename left
+    // in the level's folder: each one removed gets its row, each one the folder keeps a message,
+    // and the level goes on. Only a level that goes on to its files removes them, after a pause
+    // of its own, so that a run that rewrites nothing (the tables do not fit, the run has been
+    // asked to stop) changes nothing either; false when the run stopped there. This comes
+    // before the level's first file, and so before any temporary file of the run itself is made
+    // in the folder (those prepared ahead start at that file), while the levels of the
+    // subfolders have ended, their temporary files with them. Once for each folder of the walk.
+    // A folder that cannot be held or read here is left to the level's files, which meet the
+    // error as they always have.
+    bool RemoveLeftovers() {
+        const FolderRef* folder = nullptr;
+        std::vector<std::string> names;
+        bool journals = false;
+        try {
+            folder = &Folder();
+            if (folder->inode() != 0 &&
+                !run_.swept_folders.emplace(folder->device(), folder->inode()).second)
+                return true;
+            names = ListLeftoverTemporaries(*folder, &journals);
+        } catch (const PlatformError&) {
+            return true;
+        }
+        if (names.empty() && !journals)
+            return true;
+        if (Pause())
+            return false;
+        if (journals)
+            SettleJournals(*folder);
+        for (const std::string& name : names) {
+            const std::string path = JoinPath(folder_, name);
+            int error = 0;
+            switch (RemoveLeftoverTemporary(*folder, name, error)) {
+                case LeftoverRemoval::kRemoved:
+                    host_.AppendLog(run_texts::LeftoverRemovedRow(path));
+                    break;
+                case LeftoverRemoval::kLeftAlone:
+                    break;
+                case LeftoverRemoval::kFailed:
+                    host_.ShowMessage(run_texts::LeftoverNotRemovedMessage(
+                                          path, ErrorFromErrno(error, std::string()).description()),
+                                      MessageIcon::kError, kWalkerTitle);
+                    break;
+            }
+        }
+        return true;
+    }
+
+    // The journals that writes in place of a killed run left: each file whose write did not end
+    // gets its old bytes back (it is converted again in its turn), with a row each.
+    void SettleJournals(const FolderRef& folder) {
+        for (const JournalOutcome& outcome : SettleJournalsIn(folder)) {
+            const std::string journal = JoinPath(folder_, outcome.journal);
+            switch (outcome.kind) {
+                case JournalOutcome::Kind::kRestored:
+                    host_.AppendLog(
+                        run_texts::JournalRestoredRow(JoinPath(folder_, outcome.target)));
+                    break;
+                case JournalOutcome::Kind::kFinished:
+                case JournalOutcome::Kind::kDropped:
+                    host_.AppendLog(run_texts::LeftoverRemovedRow(journal));
+                    break;
+                case JournalOutcome::Kind::kLeft:
+                    host_.ShowMessage(run_texts::LeftoverNotRemovedMessage(journal, outcome.error),
+                                      MessageIcon::kError, kWalkerTitle);
+                    run_.result.level_ended_early = true;
+                    break;
+            }
+        }
+    }
+
+    // The level's folder, opened before its first file (where its leftovers are looked for, or
+    // else at that file) and held for the rest: the files are reached through it, so a name on
+    // the way that changes (a folder swapped for a link, say) never leads a read or a rewrite
+    // out of the tree.
     const FolderRef& Folder() {
         if (folder_ref_ != nullptr)
             return *folder_ref_;
@@ -565,7 +641,7 @@ class FolderLevel {
     RunOptions last_options_;      // as the level last read them
     PieceRecipe prepared_recipe_;  // what the files prepared from now on follow
     std::unique_ptr<FilePreparer> preparer_;
-    RewriteContext rewrite_context_;  // the run's closer, and what the preparer may free
+    RewriteContext rewrite_context_;       // the run's closer, and what the preparer may free
     std::vector<WaitingRewrite> waiting_;  // made, synced and renamed by CommitWaiting
     std::size_t waiting_bytes_ = 0;
     bool changed_any_ = false;  // a file of the level's folder was replaced since its last sync

@@ -109,6 +109,7 @@ void RunController::ProcessFolder(const std::string& folder) {
     // The walk holds the tree's folder for all its levels, and lets it go however it ends.
     struct HeldRoot {
         explicit HeldRoot(WalkContext& walk, const std::string& folder) : walk_(walk) {
+            walk_.swept_folders.clear();
             try {
                 walk_.walk_root = FolderRef::Open(folder);
                 walk_.walk_root_path = folder;
@@ -119,6 +120,7 @@ void RunController::ProcessFolder(const std::string& folder) {
         ~HeldRoot() {
             walk_.walk_root.reset();
             walk_.walk_root_path.clear();
+            walk_.swept_folders.clear();
         }
         HeldRoot(const HeldRoot&) = delete;
         HeldRoot& operator=(const HeldRoot&) = delete;

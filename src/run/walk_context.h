@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fs/closer.h"
@@ -50,6 +52,9 @@ struct WalkContext {
     // through no link. Empty where it could not be opened (the level meets that error itself).
     std::optional<FolderRef> walk_root;
     std::string walk_root_path;
+    // The folders (device, inode) in which the walk has looked for the temporary files that a
+    // killed run left: each once, whatever path leads to it again.
+    std::set<std::pair<unsigned long long, unsigned long long>> swept_folders;
 
     // Files of a folder prepared ahead of their turn (0 threads: none).
     int prepare_threads = 0;

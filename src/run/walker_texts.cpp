@@ -74,6 +74,19 @@ std::string TemporaryLeftMessage(const std::string& temporary, const std::string
     return "Privremena datoteka nije uklonjena: " + ShownPath(temporary) + " (" + reason + ")";
 }
 
+std::string LeftoverRemovedRow(const std::string& path) {
+    return ShownPath(path) + " - uklonjena privremena datoteka prekinutog rada";
+}
+
+std::string JournalRestoredRow(const std::string& path) {
+    return ShownPath(path) + " - vraćen stari sadržaj nakon prekinutog prepisivanja";
+}
+
+std::string LeftoverNotRemovedMessage(const std::string& path, const std::string& reason) {
+    return "Privremena datoteka prekinutog rada nije uklonjena: " + ShownPath(path) + " (" +
+           reason + ")";
+}
+
 std::string FilesWord(std::string_view count_text) {
     const char last = count_text.empty() ? '\0' : count_text.back();
     return (last == '2' || last == '3' || last == '4') ? "Datoteke" : "Datoteka";

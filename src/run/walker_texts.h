@@ -45,6 +45,15 @@ std::string NotAnOrdinaryFileMessage(const std::string& path);
 // A temporary file of the run that could not be removed, and why.
 std::string TemporaryLeftMessage(const std::string& temporary, const std::string& reason);
 
+// The row of a temporary file that a killed run left and this run removed.
+std::string LeftoverRemovedRow(const std::string& path);
+
+// The row of a file whose write in place a killed run left unfinished: its old bytes are back.
+std::string JournalRestoredRow(const std::string& path);
+
+// A temporary file of a killed run that could not be removed, and why.
+std::string LeftoverNotRemovedMessage(const std::string& path, const std::string& reason);
+
 // "Datoteke" when the files counter's text ends in 2, 3 or 4, else "Datoteka".
 std::string FilesWord(std::string_view count_text);
 

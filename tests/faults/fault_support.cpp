@@ -127,6 +127,17 @@ std::vector<std::string> FileRows(const std::string& out) {
     return rows;
 }
 
+std::vector<std::string> LeftoverRows(const std::string& out) {
+    static const std::string kEnd = " - uklonjena privremena datoteka prekinutog rada";
+    std::vector<std::string> rows;
+    for (const std::string& row : Rows(out)) {
+        if (row.size() > kEnd.size() &&
+            row.compare(row.size() - kEnd.size(), kEnd.size(), kEnd) == 0)
+            rows.push_back(row);
+    }
+    return rows;
+}
+
 std::string RowPath(const std::string& row) {
     const std::size_t sep = row.rfind(" - ");
     return sep == std::string::npos ? row : row.substr(0, sep);

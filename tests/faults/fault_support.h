@@ -44,7 +44,10 @@ std::vector<std::string> TemporaryFiles(const std::string& root);
 std::vector<std::string> Rows(const std::string& out);
 // The rows that report a file: "<path> - <n> Byte" and "<path> - (Read-only)".
 std::vector<std::string> FileRows(const std::string& out);
-// The path of a file row.
+// The rows of the temporary files that a killed run left and a later run removed:
+// "<path> - uklonjena privremena datoteka prekinutog rada".
+std::vector<std::string> LeftoverRows(const std::string& out);
+// The path of a file row (or of a leftover's row).
 std::string RowPath(const std::string& row);
 
 // The bytes lost when a file should hold one of the allowed texts but holds got: 0 when it

@@ -1,7 +1,8 @@
 // vlm ended from outside during a run over a tree of a few hundred files: SIGKILL at random
 // moments and at chosen system calls, and Ctrl-C (SIGINT). Afterwards every file holds byte for
 // byte its old or its new text, never a mixture, never less; a temporary file that a kill leaves
-// is hidden, and a later run neither lists nor touches it.
+// is hidden, and a later run lists none of them among its files and removes each, with its row.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/syscall.h>
@@ -31,8 +32,8 @@ struct SampleRun {
     TempDir pristine;
     Snapshot old_files;
     Snapshot new_files;
-    SampleRun(int folders, int files_per_folder, unsigned seed) {
-        old_files = MakeSampleTree(pristine.path(), folders, files_per_folder, seed);
+    SampleRun(int folders, int files_per_folder, unsigned seed, bool some_large = true) {
+        old_files = MakeSampleTree(pristine.path(), folders, files_per_folder, seed, some_large);
         for (const auto& [path, text] : old_files)
             new_files[path] = DefaultConversion(text);
     }
@@ -76,12 +77,42 @@ TreeCheck CheckTree(const std::string& root, const SampleRun& sample) {
     return check;
 }
 
-// A later run over the tree converts every file that still holds its old text, lists exactly
-// the sample files, and leaves every temporary file as it was.
+// The call that has just made a temporary file, in any thread.
+bool MadeATemporaryFile(const Tracee& t) {
+    return !t.at_entry() && t.number() == SYS_openat && t.result() >= 0 &&
+           (t.arg(2) & O_CREAT) != 0 && IsTemporaryName(t.PathArg());
+}
+
+// A later run over the tree (-R and extra) converts every file that still holds its old text,
+// lists exactly the sample files, and removes every temporary file the kill left, each with its
+// row before the rows of its folder's files, and no other. Traced (for a tree of one folder):
+// each of them is gone before the run makes its first temporary file there.
 void ExpectLaterRunRecovers(const std::string& root, const SampleRun& sample,
-                            const TreeCheck& before) {
-    const Snapshot leftovers = TakeSnapshot(root);
-    const RunResult run = RunVlm(In(root, {"-R"}));
+                            const TreeCheck& before, const std::vector<std::string>& extra = {},
+                            bool traced = false) {
+    std::vector<std::string> args{"-R"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    std::set<std::string> left;
+    for (const std::string& tmp : before.temporaries)
+        left.insert(root + "/" + tmp);
+    RunResult run;
+    if (traced) {
+        Tracee tracee(In(root, args));
+        bool made = false;
+        std::set<std::string> removed_first;
+        while (tracee.Next()) {
+            if (MadeATemporaryFile(tracee))
+                made = true;
+            if (!made && !tracee.at_entry() && tracee.number() == SYS_unlinkat &&
+                tracee.result() == 0 && left.count(tracee.PathArg()) != 0)
+                removed_first.insert(tracee.PathArg());
+        }
+        run = tracee.Finish();
+        EXPECT_TRUE(made);
+        EXPECT_EQ(removed_first, left) << "removed before the run's first temporary file";
+    } else {
+        run = RunVlm(In(root, args));
+    }
     ASSERT_EQ(run.exit_code, 0) << run.Describe();
     std::set<std::string> listed;
     for (const std::string& row : FileRows(run.out))
@@ -90,11 +121,25 @@ void ExpectLaterRunRecovers(const std::string& root, const SampleRun& sample,
     for (const auto& [path, text] : sample.old_files)
         expected.insert(root + "/" + path);
     EXPECT_EQ(listed, expected) << "a later run processes the files and nothing else";
+
+    std::set<std::string> removed;
+    std::set<std::string> folders_begun;  // folders whose first file has its row
+    const auto folder_of = [](const std::string& path) { return path.substr(0, path.rfind('/')); };
+    for (const std::string& row : Rows(run.out)) {
+        if (listed.count(RowPath(row)) != 0) {
+            folders_begun.insert(folder_of(RowPath(row)));
+        } else if (!LeftoverRows(row).empty()) {
+            removed.insert(RowPath(row));
+            EXPECT_EQ(folders_begun.count(folder_of(RowPath(row))), 0u)
+                << row << " comes after a file of its folder";
+        }
+    }
+    EXPECT_EQ(removed, left) << "the rows name exactly the temporary files the kill left";
+
     const TreeCheck after = CheckTree(root, sample);
     EXPECT_EQ(after.converted, static_cast<int>(sample.old_files.size()));
-    EXPECT_EQ(after.temporaries, before.temporaries);
-    for (const std::string& tmp : after.temporaries)
-        EXPECT_EQ(ReadFile(root + "/" + tmp), leftovers.at(tmp)) << tmp << " was touched";
+    EXPECT_EQ(after.temporaries, std::vector<std::string>{});
+    EXPECT_EQ(after.strangers, std::vector<std::string>{});
 }
 
 // A run with these options (-R and extra), killed at random moments; at most max_temporaries
@@ -142,7 +187,7 @@ void SigkillAtRandomMoments(const std::vector<std::string>& extra, std::size_t m
         if (!check.temporaries.empty())
             ++inside_rewrite;
         EXPECT_LE(check.temporaries.size(), max_temporaries);
-        ExpectLaterRunRecovers(dir.path(), sample, check);
+        ExpectLaterRunRecovers(dir.path(), sample, check, extra);
     }
     std::printf("%d kills, %d during the run, %d inside a rewrite\n", iterations, mid_run,
                 inside_rewrite);
@@ -161,6 +206,49 @@ TEST(KillFaultTest, SigkillAtRandomMomentsOfARunThatPreparesFilesAhead) {
     // their renames (60) and the old bytes of the file at its rename.
     SigkillAtRandomMoments({"--ahead", "3"}, 128,
                            "SIGKILL at a random moment of a run over 300 files (-R --ahead 3)");
+}
+
+// A run that prepares files ahead over a folder of many small pages, killed right after the
+// fortieth temporary file of the run is made (every file's rewrite makes one at least, so every
+// run gets there; most of them are made ahead, by the two threads). The file just made is left,
+// with whatever else was on its way to the disk; every page holds its old or its new bytes. The
+// next run, which prepares files ahead too, removes exactly what the kill left, each with its
+// row, before it makes a temporary file of its own in the folder, and leaves none.
+TEST(KillFaultTest, SigkillRightAfterATemporaryFileOfARunThatPreparesFilesAhead) {
+    if (!Tracee::Supported())
+        GTEST_SKIP() << "the tracer needs x86-64 Linux";
+    SampleRun sample(0, 150, 43, false);
+    const std::vector<std::string> ahead{"--ahead", "2"};
+    constexpr int kMade = 40;
+    for (int iteration = 0; iteration < Iterations(3); ++iteration) {
+        SCOPED_TRACE("iteration " + std::to_string(iteration));
+        TempDir dir;
+        sample.CopyTo(dir.path());
+        Tracee tracee(In(dir.path(), {"-R", "--ahead", "2"}));
+        int made = 0;
+        std::string last;
+        ASSERT_TRUE(RunUntil(tracee,
+                             [&](const Tracee& t) {
+                                 if (!MadeATemporaryFile(t))
+                                     return false;
+                                 last = t.PathArg();
+                                 return ++made == kMade;
+                             }))
+            << "the run made fewer than " << kMade << " temporary files";
+        tracee.Kill();
+        const TreeCheck check = CheckTree(dir.path(), sample);
+        EXPECT_EQ(check.mixed, 0);
+        EXPECT_EQ(check.strangers, std::vector<std::string>{});
+        ASSERT_FALSE(check.temporaries.empty()) << "the kill left no temporary file";
+        EXPECT_NE(std::find(check.temporaries.begin(), check.temporaries.end(),
+                            last.substr(dir.path().size() + 1)),
+                  check.temporaries.end())
+            << last << " was made right before the kill";
+        EXPECT_LT(check.converted, static_cast<int>(sample.old_files.size()));
+        std::printf("killed with %zu temporary files, %d of %zu pages converted\n",
+                    check.temporaries.size(), check.converted, sample.old_files.size());
+        ExpectLaterRunRecovers(dir.path(), sample, check, ahead, true);
+    }
 }
 
 // The number of calls the main thread makes in a run, and the span of them that rewrites one
@@ -470,6 +558,52 @@ TEST(KillFaultTest, CtrlCAtRandomMomentsOfARunThatPreparesFilesAhead) {
     // The files prepared ahead are dropped with the stop: none is left.
     CtrlCAtRandomMoments({"--ahead", "3"},
                          "SIGINT at a random moment of a run over 300 files (-R --ahead 3)");
+}
+
+// A write in place (a page of another owner, in a folder the runner shares) killed after the new
+// bytes went in and before the file was cut to their length: the next run puts the old bytes
+// back from the journal, says so, and converts the page in its turn.
+TEST(KillFaultTest, AWriteInPlaceKilledHalfWayIsUndoneByTheNextRun) {
+    if (!Tracee::Supported())
+        GTEST_SKIP() << "the tracer needs x86-64 Linux";
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give the page to another user";
+    TempDir dir;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+    const std::string page = dir.path() + "/shared.htm";
+    // The charset text gets shorter, so the half-written page is neither old nor new.
+    const std::string text = "<meta charset=windows-1250>\r\n" + SampleText(3000, 5);
+    WriteFile(page, text);
+    ASSERT_EQ(::chown(page.c_str(), 1234, 2345), 0);
+    ASSERT_EQ(::chmod(page.c_str(), 0666), 0);
+    RunSpec request = In(dir.path());
+    request.uid = 65534;
+    Tracee tracee(request);
+    ASSERT_TRUE(RunUntil(tracee, [&](const Tracee& t) {
+        return t.at_entry() && t.number() == SYS_ftruncate && t.FdPath(t.arg(0)) == page;
+    }));
+    tracee.Kill();
+    const std::string half = ReadFile(page);
+    ASSERT_NE(half, text);
+    ASSERT_NE(half, DefaultConversion(text));
+
+    RunSpec again = In(dir.path());
+    again.uid = 65534;
+    const RunResult run = RunVlm(again);
+    EXPECT_EQ(run.exit_code, 0) << run.Describe();
+    const std::size_t restored =
+        run.out.find(page + " - vraćen stari sadržaj nakon prekinutog prepisivanja");
+    const std::size_t converted = run.out.find(page + " - ");
+    EXPECT_NE(restored, std::string::npos) << run.Describe();
+    EXPECT_NE(run.out.find(page + " - ", restored + 1), std::string::npos) << run.Describe();
+    EXPECT_EQ(converted, restored) << "the row of the journal comes first";
+    EXPECT_EQ(ReadFile(page), DefaultConversion(text));
+    struct stat st {};
+    ASSERT_EQ(::lstat(page.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 1234u);
+    EXPECT_EQ(st.st_gid, 2345u);
+    EXPECT_EQ(st.st_mode & 07777, 0666u);
+    EXPECT_EQ(TakeSnapshot(dir.path()).size(), 1u) << "no journal or temporary file is left";
 }
 
 }  // namespace
