@@ -42,11 +42,11 @@ class VlmLeftovers : public ::testing::Test {
             tree_.Write(name, kHalf);
         for (const char* name : {".a.htm.vlm-0123456789a", ".a.htm.vlm-0123456789abc",
                                  ".a.htm.vlm-0123456789aw", ".a.htm.vlm-0123456789AB",
-                                 "B/.b.htm.vlm-old-0123456789ab", "B/b.htm.vlm-0123456789ab"})
+                                 "B/.b.htm.vlm-new-0123456789ab", "B/b.htm.vlm-0123456789ab"})
             tree_.Write(name, kHalf);
         decoys_ = {".a.htm.vlm-0123456789a",        ".a.htm.vlm-0123456789abc",
                    ".a.htm.vlm-0123456789aw",       ".a.htm.vlm-0123456789AB",
-                   "B/.b.htm.vlm-old-0123456789ab", "B/b.htm.vlm-0123456789ab",
+                   "B/.b.htm.vlm-new-0123456789ab", "B/b.htm.vlm-0123456789ab",
                    "B/.l.htm.vlm-0123456789ab",     "B/.dir.vlm-0123456789ab",
                    "B/D/.h.htm.vlm-0123456789ab",   "B/D/h-link"};
         ASSERT_EQ(::symlink("b.htm", tree_.Path("B/.l.htm.vlm-0123456789ab").c_str()), 0);
