@@ -397,7 +397,8 @@ PreparedRewrite::PreparedRewrite(PreparedRewrite&& other) noexcept
     : folder_fd_(other.folder_fd_),
       name_(std::move(other.name_)),
       fd_(std::move(other.fd_)),
-      in_place_(other.in_place_) {
+      in_place_(other.in_place_),
+      synced_(other.synced_) {
     other.name_.clear();
 }
 
@@ -408,6 +409,7 @@ PreparedRewrite& PreparedRewrite::operator=(PreparedRewrite&& other) noexcept {
         name_ = std::move(other.name_);
         fd_ = std::move(other.fd_);
         in_place_ = other.in_place_;
+        synced_ = other.synced_;
         other.name_.clear();
     }
     return *this;
@@ -426,9 +428,25 @@ int PreparedRewrite::DropNow() {
     return err;
 }
 
-int PreparedRewrite::Sync() {
-    if (!fd_)
+int PreparedRewrite::StartSync() {
+    if (synced_ || fd_ || name_.empty())
         return 0;
+    fd_ = UniqueFd(::openat(folder_fd_, name_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd_)
+        return errno;
+    ::sync_file_range(fd_.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+    return 0;
+}
+
+int PreparedRewrite::Sync() {
+    if (synced_ || name_.empty())
+        return 0;
+    if (!fd_) {
+        fd_ = UniqueFd(::openat(folder_fd_, name_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+        if (!fd_)
+            return errno;
+    }
+    synced_ = true;
     int err = 0;
     if (::fdatasync(fd_.get()) != 0)
         err = errno;
@@ -440,7 +458,7 @@ int PreparedRewrite::Sync() {
 PreparedRewrite PrepareRewriteIn(const FolderRef& folder, const std::string& name,
                                  const std::vector<std::string_view>& stretches,
                                  const FileIdentity& identity, int read_fd,
-                                 const RewriteContext& context) {
+                                 const RewriteContext& context, bool start_writing) {
     const std::string path = folder.PathOf(name);
     PreparedRewrite prepared;
     if (identity.links > 1) {
@@ -460,10 +478,14 @@ PreparedRewrite PrepareRewriteIn(const FolderRef& folder, const std::string& nam
         prepared.in_place_ = true;
         return prepared;
     }
-    // The bytes go on their way to the disk now, so that the sync before the rename finds
-    // little or nothing left to send.
-    ::sync_file_range(fd.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
-    prepared.fd_ = std::move(fd);
+    // Made ahead on a thread of its own: the bytes go on their way to the disk now, so that
+    // the sync before the rename finds little or nothing left to send. The file is closed (a
+    // batch of rewrites waiting for their renames holds no descriptor of them) and opened again
+    // for its sync.
+    if (start_writing)
+        ::sync_file_range(fd.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+    if (::close(fd.Release()) != 0)
+        throw ErrorFromErrno(errno, path);
     return prepared;
 }
 

@@ -67,30 +67,38 @@ class PreparedRewrite {
     int DropNow();
     // The temporary file's name, where there is one.
     const std::string& temporary_name() const { return name_; }
+    // Sends the new bytes on their way to the disk, without waiting. Returns 0 or an errno
+    // value.
+    int StartSync();
     // Waits until the new bytes are on the disk. Returns 0 or an errno value. CommitPreparedIn
-    // syncs a file not synced yet; syncing a batch of prepared files first, one after another,
-    // lets one commit of the file system's journal serve them all.
+    // syncs a file not synced yet; a batch of prepared files started first, all of them, then
+    // synced one after another, lets the device take the writes together and one commit of the
+    // file system's journal serve most of them.
     int Sync();
 
   private:
     friend PreparedRewrite PrepareRewriteIn(const FolderRef&, const std::string&,
                                             const std::vector<std::string_view>&,
-                                            const FileIdentity&, int, const RewriteContext&);
+                                            const FileIdentity&, int, const RewriteContext&,
+                                            bool);
     friend std::string CommitPreparedIn(const FolderRef&, const std::string&, PreparedRewrite,
                                         const FileIdentity&, UniqueFd&, const RewriteContext&);
     int folder_fd_ = -1;
     std::string name_;
-    UniqueFd fd_;  // the temporary file, open until its bytes are synced
+    UniqueFd fd_;  // the temporary file, open while its bytes are synced
     bool in_place_ = false;
+    bool synced_ = false;
 };
 
 // Writes the new bytes of the file of that name and identity ahead; read_fd is the file read,
-// held open. Nothing of the file changes until CommitPreparedIn. Throws PlatformError, with
-// nothing left behind.
+// held open. Nothing of the file changes until CommitPreparedIn. With start_writing (a file
+// made ahead on a thread of its own), its bytes are sent on their way to the disk at once.
+// Throws PlatformError, with nothing left behind.
 PreparedRewrite PrepareRewriteIn(const FolderRef& folder, const std::string& name,
                                  const std::vector<std::string_view>& stretches,
                                  const FileIdentity& identity, int read_fd,
-                                 const RewriteContext& context = RewriteContext());
+                                 const RewriteContext& context = RewriteContext(),
+                                 bool start_writing = false);
 
 // Puts a prepared rewrite (not in_place()) in the file's place, under the rules of
 // RewriteFileIn; read_file (the file read, held open) goes to the context's closer. Whatever

@@ -132,7 +132,8 @@ std::optional<PreparedFile> FilePreparer::Prepare(std::size_t index, const Piece
     }
     try {
         file.rewrite =
-            PrepareRewriteIn(folder_, name, {file.bytes}, file.identity, file.read_file.get());
+            PrepareRewriteIn(folder_, name, {file.bytes}, file.identity, file.read_file.get(),
+                             RewriteContext(), true);
     } catch (...) {
         // No space, or no access to the folder: nothing more is prepared, and the turns meet
         // the cause themselves.

@@ -29,12 +29,14 @@ namespace velmora {
 // A rewrite of more than this takes long enough for the counters to be shown before it.
 constexpr std::size_t kLargeFileBytes = std::size_t{1} << 20;
 
-// Rewrites wait in their temporary files for their rename until this many files, or this many
-// new bytes, are waiting: then all are synced to the disk one after another (one commit of the
-// file system's journal serves most of them) and renamed in their order. Each waiting file
-// holds two descriptors.
-constexpr std::size_t kBatchFiles = 128;
-constexpr std::size_t kBatchBytes = std::size_t{8} << 20;
+// Rewrites wait in their temporary files for their rename, over the folders of the walk, until
+// this many files, or this many new bytes, are waiting: then all are synced to the disk one
+// after another (one commit of the file system's journal serves most of them) and renamed in
+// their order. Each waiting file holds one descriptor (the file read).
+constexpr std::size_t kBatchFiles = 256;
+constexpr std::size_t kBatchBytes = std::size_t{16} << 20;
+// Folders renamed into whose entries are not yet synced, at most: each is held open.
+constexpr std::size_t kUnsyncedFolders = 64;
 
 class FolderLevel {
   public:
@@ -48,18 +50,40 @@ class FolderLevel {
     // The level with its error trap: 53 and 75 end the level with a message, any other error
     // ends the program.
     void Process() {
+        struct Depth {
+            int& levels;
+            explicit Depth(int& count) : levels(count) { ++levels; }
+            ~Depth() { --levels; }
+        } depth(run_.waiting.levels);
         try {
             try {
                 Walk();
                 EndLevel();
             } catch (const PlatformError& error) {
                 // The files before the failing one are put in place first, as they came first.
-                EndLevel();
+                CommitWaiting();
                 throw;
             } catch (const std::exception&) {
-                EndLevel();
+                CommitWaiting();
                 throw;
             }
+        } catch (const PlatformError& error) {
+            HandleError(error);
+        } catch (const std::bad_alloc&) {
+            EndProgram("Nema dovoljno memorije");
+        } catch (const std::exception& error) {
+            EndProgram(error.what());
+        }
+        if (run_.waiting.levels == 1)
+            EndWalk();
+    }
+
+    // The end of the walk: the last renames, and every folder's entries on the disk. Where that
+    // fails, the error ends the program as any other would.
+    void EndWalk() {
+        try {
+            CommitWaiting();
+            SyncChangedFolders();
         } catch (const PlatformError& error) {
             HandleError(error);
         } catch (const std::bad_alloc&) {
@@ -147,38 +171,32 @@ class FolderLevel {
         return false;
     }
 
-    // A rewrite waiting for its rename, with what the counters got from its file.
-    struct WaitingRewrite {
-        std::string name;
-        std::string path;
-        PreparedRewrite rewrite;
-        FileIdentity identity;
-        UniqueFd read_file;
-        long long length = 0;
-        long long counted_bytes = 0;  // what its file added to the byte counter
-        long long file_count = 0;     // the file counter with its file
-    };
-
-    // The level's waiting rewrites, synced and renamed in their order, each with its row. A file
+    // The walk's waiting rewrites, synced and renamed in their order, each with its row. A file
     // that another program changed meanwhile keeps its bytes and gets its message; any other
     // failure leaves the files after it as they were and goes on as that file's error, with the
     // counters as they stood at it.
     void CommitWaiting() {
-        if (waiting_.empty())
+        WaitingRewrites& waiting = run_.waiting;
+        if (waiting.files.empty())
             return;
-        std::vector<WaitingRewrite> batch = std::move(waiting_);
-        waiting_.clear();
-        waiting_bytes_ = 0;
-        // First every sync, so that the journal's commits serve many files each.
+        std::vector<WaitingRewrite> batch = std::move(waiting.files);
+        waiting.files.clear();
+        waiting.bytes = 0;
+        // First every sync, so that the device takes the writes together and the journal's
+        // commits serve many files each.
         std::size_t synced = 0;
         int sync_error = 0;
+        for (WaitingRewrite& file : batch) {
+            if (file.rewrite.StartSync() != 0)
+                break;  // its sync below meets the cause again
+        }
         for (; synced < batch.size(); ++synced) {
             if ((sync_error = batch[synced].rewrite.Sync()) != 0)
                 break;
         }
-        const FolderRef& folder = Folder();
         for (std::size_t i = 0; i < batch.size(); ++i) {
             WaitingRewrite& file = batch[i];
+            const FolderRef& folder = *file.folder;
             const std::string temporary = file.rewrite.temporary_name();
             std::string leftover;
             try {
@@ -190,6 +208,14 @@ class FolderLevel {
                 if (error.number() == kErrFileKept) {
                     Uncount(file.counted_bytes);
                     ShowKept(error);
+                    continue;
+                }
+                if (error.number() == kErrFileNotFound) {
+                    // Removed by another program since it was read: the others go on.
+                    Uncount(file.counted_bytes);
+                    host_.ShowMessage(run_texts::NotFoundMessage(file.path), MessageIcon::kNone,
+                                      kAppTitle);
+                    run_.result.level_ended_early = true;
                     continue;
                 }
                 if (!temporary.empty() && NameExists(folder, temporary)) {
@@ -204,7 +230,8 @@ class FolderLevel {
                 Uncount(not_written);
                 // Their temporary files go; one that cannot is named.
                 for (std::size_t j = i + 1; j < batch.size(); ++j) {
-                    const std::string temporary = folder.PathOf(batch[j].rewrite.temporary_name());
+                    const std::string temporary =
+                        batch[j].folder->PathOf(batch[j].rewrite.temporary_name());
                     if (const int err = batch[j].rewrite.DropNow()) {
                         host_.ShowMessage(run_texts::TemporaryLeftMessage(
                                               temporary, ErrorFromErrno(err, "").description()),
@@ -218,22 +245,36 @@ class FolderLevel {
                 current_path_ = file.path;
                 throw;
             }
-            changed_any_ = true;
+            Changed(file.folder);
             host_.AppendLog(run_texts::FileRow(file.path, file.length));
             if (!leftover.empty()) {
                 host_.ShowMessage(leftover, MessageIcon::kError, kWalkerTitle);
                 run_.result.level_ended_early = true;
             }
         }
+        if (waiting.changed_folders.size() >= kUnsyncedFolders)
+            SyncChangedFolders();
     }
 
-    // The level's last renames, and its folder's entries on the disk.
+    // A folder renamed into, whose entries go on the disk at the end of the walk.
+    void Changed(const std::shared_ptr<const FolderRef>& folder) {
+        std::vector<std::shared_ptr<const FolderRef>>& folders = run_.waiting.changed_folders;
+        if (folders.empty() || folders.back() != folder)
+            folders.push_back(folder);
+    }
+
+    void SyncChangedFolders() {
+        std::vector<std::shared_ptr<const FolderRef>> folders =
+            std::move(run_.waiting.changed_folders);
+        run_.waiting.changed_folders.clear();
+        for (const std::shared_ptr<const FolderRef>& folder : folders)
+            SyncFolder(*folder);
+    }
+
+    // A level's end: its rewrites wait on, for a batch over more folders.
     void EndLevel() {
-        CommitWaiting();
-        if (changed_any_) {
-            changed_any_ = false;
-            SyncFolder(Folder());
-        }
+        if (run_.stop_requested)
+            CommitWaiting();
     }
 
     void Uncount(long long bytes) {
@@ -325,6 +366,7 @@ class FolderLevel {
             return true;
         if (Pause())
             return false;
+        CommitWaiting();  // the rows of the files before come first
         if (journals)
             SettleJournals(*folder);
         for (const std::string& name : names) {
@@ -377,8 +419,8 @@ class FolderLevel {
         if (folder_ref_ != nullptr)
             return *folder_ref_;
         if (!run_.walk_root) {
-            own_folder_ = FolderRef::Open(folder_);
-            folder_ref_ = &own_folder_;
+            own_folder_ = std::make_shared<FolderRef>(FolderRef::Open(folder_));
+            folder_ref_ = own_folder_.get();
             return *folder_ref_;
         }
         const std::string& root = run_.walk_root_path;
@@ -388,13 +430,23 @@ class FolderLevel {
         }
         const std::string prefix = !root.empty() && root.back() == '/' ? root : root + "/";
         if (folder_.size() > prefix.size() && folder_.compare(0, prefix.size(), prefix) == 0) {
-            own_folder_ =
-                FolderRef::OpenBeneath(*run_.walk_root, folder_.substr(prefix.size()), folder_);
+            own_folder_ = std::make_shared<FolderRef>(
+                FolderRef::OpenBeneath(*run_.walk_root, folder_.substr(prefix.size()), folder_));
         } else {
-            own_folder_ = FolderRef::Open(folder_);  // a folder the host names outside the tree
+            // A folder the host names outside the tree.
+            own_folder_ = std::make_shared<FolderRef>(FolderRef::Open(folder_));
         }
-        folder_ref_ = &own_folder_;
+        folder_ref_ = own_folder_.get();
         return *folder_ref_;
+    }
+
+    // The level's folder, for what outlives the level: the rewrites waiting for their renames,
+    // the folders whose entries are not yet synced. The walk's root lives as long as the walk.
+    std::shared_ptr<const FolderRef> FolderShared() {
+        const FolderRef& folder = Folder();
+        if (own_folder_ && own_folder_.get() == &folder)
+            return own_folder_;
+        return std::shared_ptr<const FolderRef>(std::shared_ptr<const FolderRef>(), &folder);
     }
 
     Next ProcessFile(const std::vector<std::string>& names, std::size_t index) {
@@ -539,7 +591,7 @@ class FolderLevel {
                 CommitWaiting();
                 const long long length =
                     RewriteInPlaceIn(folder, name, stretches, identity, read_file);
-                changed_any_ = true;
+                Changed(FolderShared());
                 host_.AppendLog(run_texts::FileRow(path, length));
                 return Next::kNextName;
             }
@@ -555,6 +607,7 @@ class FolderLevel {
         for (const std::string_view stretch : stretches)
             length += static_cast<long long>(stretch.size());
         WaitingRewrite waiting;
+        waiting.folder = FolderShared();
         waiting.name = name;
         waiting.path = path;
         waiting.rewrite = std::move(rewrite);
@@ -563,9 +616,10 @@ class FolderLevel {
         waiting.length = length;
         waiting.counted_bytes = counted;
         waiting.file_count = run_.file_count;
-        waiting_.push_back(std::move(waiting));
-        waiting_bytes_ += static_cast<std::size_t>(length);
-        if (waiting_.size() >= kBatchFiles || waiting_bytes_ >= kBatchBytes)
+        WaitingRewrites& all = run_.waiting;
+        all.files.push_back(std::move(waiting));
+        all.bytes += static_cast<std::size_t>(length);
+        if (all.files.size() >= kBatchFiles || all.bytes >= kBatchBytes)
             CommitWaiting();
         return Next::kNextName;
     }
@@ -579,7 +633,7 @@ class FolderLevel {
         try {
             return PrepareRewriteIn(folder, name, stretches, identity, read_fd, rewrite_context_);
         } catch (const PlatformError& error) {
-            if (error.number() != kErrDiskFull || waiting_.empty())
+            if (error.number() != kErrDiskFull || run_.waiting.files.empty())
                 throw;
         }
         CommitWaiting();
@@ -610,6 +664,11 @@ class FolderLevel {
     }
 
     [[noreturn]] void EndProgram(const std::string& description) {
+        // What was renamed before the error stays renamed after a power cut too.
+        try {
+            SyncChangedFolders();
+        } catch (const PlatformError&) {
+        }
         host_.ShowMessage(description, MessageIcon::kNone, kAppTitle);
         host_.EndProgram();
         throw ProgramEnded{};
@@ -636,15 +695,12 @@ class FolderLevel {
     // preparer, whose threads use it too.
     std::optional<LevelProgram> program_;
     bool plan_checked_ = false;
-    FolderRef own_folder_;  // this level's folder, when it is not the root
+    std::shared_ptr<FolderRef> own_folder_;  // this level's folder, when it is not the root
     const FolderRef* folder_ref_ = nullptr;
     RunOptions last_options_;      // as the level last read them
     PieceRecipe prepared_recipe_;  // what the files prepared from now on follow
     std::unique_ptr<FilePreparer> preparer_;
     RewriteContext rewrite_context_;       // the run's closer, and what the preparer may free
-    std::vector<WaitingRewrite> waiting_;  // made, synced and renamed by CommitWaiting
-    std::size_t waiting_bytes_ = 0;
-    bool changed_any_ = false;  // a file of the level's folder was replaced since its last sync
 };
 
 void WalkFolder(WalkContext& walk, const std::string& folder) {

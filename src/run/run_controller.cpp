@@ -118,6 +118,11 @@ void RunController::ProcessFolder(const std::string& folder) {
             }
         }
         ~HeldRoot() {
+            // Rewrites still waiting (a walk cut short by an error) are dropped while their
+            // folders are still held.
+            walk_.waiting.files.clear();
+            walk_.waiting.bytes = 0;
+            walk_.waiting.changed_folders.clear();
             walk_.walk_root.reset();
             walk_.walk_root_path.clear();
             walk_.swept_folders.clear();

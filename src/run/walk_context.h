@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "fs/closer.h"
+#include "fs/file_read.h"
 #include "fs/folder_ref.h"
+#include "fs/rewrite.h"
 #include "run/prepare_threads.h"
 #include "run/run_host.h"
 #include "tables/code_table.h"
@@ -25,6 +27,29 @@ struct RunResult {
     bool level_ended_early = false;  // a message was shown or Cancel answered in a level
     bool stopped = false;            // the stop request ended the walk
     bool program_ended = false;      // an error ended the program (no totals)
+};
+
+// A rewrite waiting for its rename, with what the counters got from its file. Its folder is
+// declared first, so that it outlives the rest.
+struct WaitingRewrite {
+    std::shared_ptr<const FolderRef> folder;
+    std::string name;
+    std::string path;
+    PreparedRewrite rewrite;
+    FileIdentity identity;
+    UniqueFd read_file;
+    long long length = 0;
+    long long counted_bytes = 0;  // what its file added to the byte counter
+    long long file_count = 0;     // the file counter with its file
+};
+
+// The rewrites of a walk made and waiting to be synced and renamed as one batch, over the
+// folders of the walk, and the folders renamed into whose entries are not yet synced.
+struct WaitingRewrites {
+    std::vector<WaitingRewrite> files;
+    std::size_t bytes = 0;  // the new bytes of the files
+    std::vector<std::shared_ptr<const FolderRef>> changed_folders;
+    int levels = 0;  // the levels of the walk under way
 };
 
 struct WalkContext {
@@ -65,6 +90,9 @@ struct WalkContext {
 
     // Closes the replaced files' last references in the background; its end waits for them.
     Closer closer;
+
+    // After the tree's folder, which the first waiting rewrites may be in.
+    WaitingRewrites waiting;
 };
 
 // One level of the walk over a folder: its subfolders (each a level of its own), then its files.
