@@ -428,24 +428,12 @@ int PreparedRewrite::DropNow() {
     return err;
 }
 
-int PreparedRewrite::StartSync() {
-    if (synced_ || fd_ || name_.empty())
+int PreparedRewrite::Sync() {
+    if (synced_ || name_.empty())
         return 0;
     fd_ = UniqueFd(::openat(folder_fd_, name_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (!fd_)
         return errno;
-    ::sync_file_range(fd_.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
-    return 0;
-}
-
-int PreparedRewrite::Sync() {
-    if (synced_ || name_.empty())
-        return 0;
-    if (!fd_) {
-        fd_ = UniqueFd(::openat(folder_fd_, name_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-        if (!fd_)
-            return errno;
-    }
     synced_ = true;
     int err = 0;
     if (::fdatasync(fd_.get()) != 0)
@@ -500,6 +488,13 @@ std::string CommitPreparedIn(const FolderRef& folder, const std::string& name,
     std::string leftover;
     CommitTemporary(folder, name, path, tmp_name, expected, read_file, context, leftover);
     return leftover;
+}
+
+int SyncFileSystemOf(const FolderRef& folder) {
+    const UniqueFd fd(::openat(folder.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd)
+        return errno;
+    return ::syncfs(fd.get()) == 0 ? 0 : errno;
 }
 
 void SyncFolder(const FolderRef& folder) {

@@ -67,14 +67,11 @@ class PreparedRewrite {
     int DropNow();
     // The temporary file's name, where there is one.
     const std::string& temporary_name() const { return name_; }
-    // Sends the new bytes on their way to the disk, without waiting. Returns 0 or an errno
-    // value.
-    int StartSync();
     // Waits until the new bytes are on the disk. Returns 0 or an errno value. CommitPreparedIn
-    // syncs a file not synced yet; a batch of prepared files started first, all of them, then
-    // synced one after another, lets the device take the writes together and one commit of the
-    // file system's journal serve most of them.
+    // syncs a file not synced yet.
     int Sync();
+    // The new bytes are on the disk already: SyncFileSystemOf put them there.
+    void MarkSynced() { synced_ = true; }
 
   private:
     friend PreparedRewrite PrepareRewriteIn(const FolderRef&, const std::string&,
@@ -109,6 +106,12 @@ PreparedRewrite PrepareRewriteIn(const FolderRef& folder, const std::string& nam
 std::string CommitPreparedIn(const FolderRef& folder, const std::string& name,
                              PreparedRewrite prepared, const FileIdentity& expected,
                              UniqueFd& read_file, const RewriteContext& context);
+
+// Waits until everything written to the file system of the folder is on the disk, the new
+// bytes of every prepared rewrite there among them: for a batch of many small files one pass of
+// the file system's own writing costs far less than a sync of each. Returns 0 or an errno value
+// (an error of any file written there since the last such sync).
+int SyncFileSystemOf(const FolderRef& folder);
 
 // Waits until the folder's entries (the renames made in it) are on the disk.
 void SyncFolder(const FolderRef& folder);

@@ -1,4 +1,5 @@
 // ProcessFolder: one level of the walk over a folder, its subfolders and its files.
+#include <algorithm>
 #include <deque>
 #include <exception>
 #include <memory>
@@ -182,16 +183,23 @@ class FolderLevel {
         std::vector<WaitingRewrite> batch = std::move(waiting.files);
         waiting.files.clear();
         waiting.bytes = 0;
-        // First every sync, so that the device takes the writes together and the journal's
-        // commits serve many files each.
+        // First the new bytes of all of them on the disk, by one sync of each file system they
+        // are on; where that fails, file by file, so that the error falls to its file.
+        std::vector<unsigned long long> devices;
+        bool all_synced = true;
+        for (const WaitingRewrite& file : batch) {
+            const unsigned long long device = file.identity.device;
+            if (std::find(devices.begin(), devices.end(), device) != devices.end())
+                continue;
+            devices.push_back(device);
+            all_synced = SyncFileSystemOf(*file.folder) == 0 && all_synced;
+        }
         std::size_t synced = 0;
         int sync_error = 0;
-        for (WaitingRewrite& file : batch) {
-            if (file.rewrite.StartSync() != 0)
-                break;  // its sync below meets the cause again
-        }
         for (; synced < batch.size(); ++synced) {
-            if ((sync_error = batch[synced].rewrite.Sync()) != 0)
+            if (all_synced)
+                batch[synced].rewrite.MarkSynced();
+            else if ((sync_error = batch[synced].rewrite.Sync()) != 0)
                 break;
         }
         for (std::size_t i = 0; i < batch.size(); ++i) {
