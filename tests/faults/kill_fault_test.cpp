@@ -196,15 +196,15 @@ void SigkillAtRandomMoments(const std::vector<std::string>& extra, std::size_t m
 }
 
 TEST(KillFaultTest, SigkillAtRandomMomentsOfARun) {
-    // At most the rewrites of one folder (60 files) waiting for their renames, and the old
-    // bytes of the file whose rename has just swapped them out.
-    SigkillAtRandomMoments({}, 61, "SIGKILL at a random moment of a run over 300 files (-R)");
+    // At most a batch of rewrites waiting for their renames (256 files), and the old bytes of
+    // the file whose rename has just swapped them out.
+    SigkillAtRandomMoments({}, 257, "SIGKILL at a random moment of a run over 300 files (-R)");
 }
 
 TEST(KillFaultTest, SigkillAtRandomMomentsOfARunThatPreparesFilesAhead) {
-    // At most the files prepared ahead (64), those being prepared (3), the rewrites waiting for
-    // their renames (60) and the old bytes of the file at its rename.
-    SigkillAtRandomMoments({"--ahead", "3"}, 128,
+    // At most the files prepared ahead (64), those being prepared (3), a batch of rewrites
+    // waiting for their renames (256) and the old bytes of the file at its rename.
+    SigkillAtRandomMoments({"--ahead", "3"}, 324,
                            "SIGKILL at a random moment of a run over 300 files (-R --ahead 3)");
 }
 
@@ -344,8 +344,9 @@ TEST(KillFaultTest, SigkillAtChosenSystemCalls) {
         lost += check.bytes_lost;
         EXPECT_EQ(check.mixed, 0);
         EXPECT_TRUE(check.strangers.empty());
-        // At most the rewrites waiting for their renames, all in one folder.
-        EXPECT_LE(check.temporaries.size(), 11u);
+        // At most the rewrites waiting for their renames (a batch takes more than the 30 files
+        // of the run) and the old bytes of the file at its rename.
+        EXPECT_LE(check.temporaries.size(), 31u);
         ExpectLaterRunRecovers(dir.path(), sample, check);
     }
     ReportRow("SIGKILL at chosen system calls (every call of one 900 KB rewrite, " +

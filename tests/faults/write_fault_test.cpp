@@ -386,6 +386,11 @@ TEST_P(RewriteStepFault, KeepsTheOldBytesAndRemovesTheTemporaryFile) {
         if (IsTheCall(tracee, fault, root)) {
             tracee.FailCall(fault.err);
             ++failed;
+        } else if (fault.call == SYS_fdatasync && tracee.at_entry() &&
+                   tracee.number() == SYS_syncfs) {
+            // The new bytes of b cannot reach the disk: the sync of the whole file system says
+            // so first, and the sync of b then names the file.
+            tracee.FailCall(fault.err);
         }
     }
     ASSERT_GT(failed, 0) << fault.name << ": the call never came";
