@@ -421,5 +421,26 @@ TEST(ChangeFaultTest, ReplacedByAHardLinkToASetIdFileBeforeTheRewrite) {
     }
 }
 
+// A page that another program holds open for writing (an editor, a log writer) while vlm runs:
+// it keeps its bytes and the writer's, with a message, and the level goes on with its next file.
+TEST(ChangeFaultTest, APageHeldOpenForWritingByAnotherProgramIsLeftWithAMessage) {
+    Pages pages;
+    const std::string b = pages.root + "/b.htm";
+    const int writer = ::open(b.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    const RunResult run = RunVlm(In(pages.root));
+    ASSERT_EQ(::write(writer, "kraj\r\n", 6), 6);
+    ::close(writer);
+    EXPECT_EQ(run.exit_code, 1) << run.Describe();
+    EXPECT_NE(
+        run.err.find("Datoteku drugi program drži otvorenu za pisanje pa nije prepisana: " + b),
+        std::string::npos)
+        << run.Describe();
+    EXPECT_EQ(ReadFile(pages.root + "/a.htm"), DefaultConversion(pages.a));
+    EXPECT_EQ(ReadFile(b), pages.b + "kraj\r\n") << "the writer's bytes are all there";
+    EXPECT_EQ(ReadFile(pages.root + "/c.htm"), DefaultConversion(pages.c)) << run.Describe();
+    EXPECT_TRUE(TemporaryFiles(pages.root).empty());
+}
+
 }  // namespace
 }  // namespace faults
