@@ -147,4 +147,15 @@ FolderRef FolderRef::OpenBeneath(const FolderRef& root, const std::string& relat
     return FolderRef(UniqueFd(fd), path);
 }
 
+int FolderRef::SyncEntries() const {
+    // The folder may be held by a bare reference, which cannot be synced: a descriptor of its
+    // own for it.
+    const UniqueFd fd(::openat(fd_.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd)
+        return errno == EACCES ? 0 : errno;
+    if (::fsync(fd.get()) != 0 && errno != EINVAL && errno != EROFS)
+        return errno;
+    return 0;
+}
+
 }  // namespace velmora

@@ -26,6 +26,9 @@ class FolderRef {
     int fd() const { return fd_.get(); }
     explicit operator bool() const { return static_cast<bool>(fd_); }
     const std::string& path() const { return path_; }
+    // Waits until the folder's entries are on the disk. Returns 0 or an errno value; a folder
+    // that may be entered but not read, and a file system that cannot sync a folder, give 0.
+    int SyncEntries() const;
     // The path a name in the folder is shown by.
     std::string PathOf(const std::string& name) const;
     // The group a new file in the folder gets from the folder (its set-group-ID bit), if any.

@@ -156,17 +156,6 @@ bool ParseHead(const std::string& bytes, JournalHead& head, std::size_t& offset)
     return FormatHead(head) == bytes.substr(0, offset);
 }
 
-int SyncFolderFd(int folder_fd) {
-    // The held folder may be a bare reference, which cannot be synced: a descriptor of its own.
-    const UniqueFd fd(::openat(folder_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!fd)
-        return errno == EACCES ? 0 : errno;  // a folder that may be entered but not read
-    // Some file systems cannot sync a folder by itself, and say so.
-    if (::fsync(fd.get()) != 0 && errno != EINVAL && errno != EROFS)
-        return errno;
-    return 0;
-}
-
 }  // namespace
 
 bool IsJournalName(std::string_view name) {
@@ -268,7 +257,7 @@ long long RewriteInPlaceIn(const FolderRef& folder, const std::string& name,
     if (err == 0 && ::fdatasync(journal_fd.get()) != 0)
         err = errno;
     if (err == 0)
-        err = SyncFolderFd(folder.fd());
+        err = folder.SyncEntries();
     if (err != 0) {
         drop_journal();
         throw ErrorFromErrno(err, path);
@@ -287,7 +276,7 @@ long long RewriteInPlaceIn(const FolderRef& folder, const std::string& name,
         throw ErrorFromErrno(err, path);
     }
     drop_journal();
-    SyncFolderFd(folder.fd());
+    folder.SyncEntries();
     return static_cast<long long>(head.new_size);
 }
 
@@ -382,7 +371,7 @@ std::vector<JournalOutcome> SettleJournalsIn(const FolderRef& folder) {
         remove(JournalOutcome::Kind::kRestored);
     }
     if (!outcomes.empty())
-        SyncFolderFd(folder.fd());
+        folder.SyncEntries();
     return outcomes;
 }
 

@@ -151,17 +151,6 @@ bool Untouched(int fd, const FileIdentity& expected) {
            st.st_gid == expected.group;
 }
 
-int SyncFolderFd(int folder_fd) {
-    // The held folder may be a bare reference, which cannot be synced: a descriptor of its own.
-    const UniqueFd fd(::openat(folder_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!fd)
-        return errno == EACCES ? 0 : errno;  // a folder that may be entered but not read
-    // Some file systems cannot sync a folder by itself, and say so.
-    if (::fsync(fd.get()) != 0 && errno != EINVAL && errno != EROFS)
-        return errno;
-    return 0;
-}
-
 // What a file written by path (a save) passes on to its successor.
 struct OldFile {
     bool exists = false;
@@ -360,7 +349,7 @@ void ReplaceFollowingLinks(const std::string& path, const std::vector<std::strin
         ::unlinkat(folder.fd(), tmp_name.c_str(), 0);
         throw ErrorFromErrno(err, path);
     }
-    if (const int sync_error = SyncFolderFd(folder.fd()))
+    if (const int sync_error = folder.SyncEntries())
         throw ErrorFromErrno(sync_error, path);
 }
 
@@ -498,7 +487,7 @@ int SyncFileSystemOf(const FolderRef& folder) {
 }
 
 void SyncFolder(const FolderRef& folder) {
-    if (const int err = SyncFolderFd(folder.fd()))
+    if (const int err = folder.SyncEntries())
         throw ErrorFromErrno(err, folder.path());
 }
 

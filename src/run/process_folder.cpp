@@ -56,47 +56,44 @@ class FolderLevel {
             explicit Depth(int& count) : levels(count) { ++levels; }
             ~Depth() { --levels; }
         } depth(run_.waiting.levels);
-        try {
+        Trapped([this] {
             try {
                 Walk();
                 EndLevel();
-            } catch (const PlatformError& error) {
+            } catch (const ProgramEnded&) {
+                throw;  // the program has ended: nothing more is put in place
+            } catch (...) {
                 // The files before the failing one are put in place first, as they came first.
                 CommitWaiting();
                 throw;
-            } catch (const std::exception&) {
-                CommitWaiting();
-                throw;
             }
-        } catch (const PlatformError& error) {
-            HandleError(error);
-        } catch (const std::bad_alloc&) {
-            EndProgram("Nema dovoljno memorije");
-        } catch (const std::exception& error) {
-            EndProgram(error.what());
-        }
-        if (run_.waiting.levels == 1)
-            EndWalk();
-    }
-
-    // The end of the walk: the last renames, and every folder's entries on the disk. Where that
-    // fails, the error ends the program as any other would.
-    void EndWalk() {
-        try {
-            CommitWaiting();
-            SyncChangedFolders();
-        } catch (const PlatformError& error) {
-            HandleError(error);
-        } catch (const std::bad_alloc&) {
-            EndProgram("Nema dovoljno memorije");
-        } catch (const std::exception& error) {
-            EndProgram(error.what());
+        });
+        // The end of the walk: the last renames, and every folder's entries on the disk.
+        if (run_.waiting.levels == 1) {
+            Trapped([this] {
+                CommitWaiting();
+                SyncChangedFolders();
+            });
         }
     }
 
   private:
     enum class Mode { kSeveralFiles, kOneFile, kAllFiles };
     enum class Next { kNextName, kEndLevel };
+
+    // Runs work under the level's error trap.
+    template <typename Work>
+    void Trapped(Work work) {
+        try {
+            work();
+        } catch (const PlatformError& error) {
+            HandleError(error);
+        } catch (const std::bad_alloc&) {
+            EndProgram("Nema dovoljno memorije");
+        } catch (const std::exception& error) {
+            EndProgram(error.what());
+        }
+    }
 
     void Walk() {
         // The subfolders first, from the last in the list to the first.
@@ -708,7 +705,7 @@ class FolderLevel {
     RunOptions last_options_;      // as the level last read them
     PieceRecipe prepared_recipe_;  // what the files prepared from now on follow
     std::unique_ptr<FilePreparer> preparer_;
-    RewriteContext rewrite_context_;       // the run's closer, and what the preparer may free
+    RewriteContext rewrite_context_;  // the run's closer, and what the preparer may free
 };
 
 void WalkFolder(WalkContext& walk, const std::string& folder) {
