@@ -1,6 +1,5 @@
 #include "fs/in_place.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
@@ -14,6 +13,7 @@
 
 #include "base/platform_error.h"
 #include "base/shown_path.h"
+#include "fs/leftovers.h"
 
 namespace velmora {
 namespace {
@@ -280,31 +280,17 @@ long long RewriteInPlaceIn(const FolderRef& folder, const std::string& name,
     return static_cast<long long>(head.new_size);
 }
 
-std::vector<JournalOutcome> SettleJournalsIn(const FolderRef& folder) {
+std::vector<JournalOutcome> SettleJournalsIn(const FolderRef& folder,
+                                             const std::vector<std::string>& journals) {
     std::vector<JournalOutcome> outcomes;
-    std::vector<std::string> names;
-    {
-        const int listing_fd = ::openat(folder.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (listing_fd < 0)
-            return outcomes;
-        DIR* dir = ::fdopendir(listing_fd);
-        if (dir == nullptr) {
-            ::close(listing_fd);
-            return outcomes;
-        }
-        while (const dirent* entry = ::readdir(dir)) {
-            if (IsJournalName(entry->d_name))
-                names.emplace_back(entry->d_name);
-        }
-        ::closedir(dir);
-    }
-    const uid_t me = ::geteuid();
-    for (const std::string& journal : names) {
+    for (const std::string& journal : journals) {
         JournalOutcome outcome;
         outcome.journal = journal;
+        // Looked at once more, right before it is used.
         struct stat st {};
-        if (::fstatat(folder.fd(), journal.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
-            !S_ISREG(st.st_mode) || st.st_nlink != 1 || (me != 0 && st.st_uid != me)) {
+        if (!IsJournalName(journal) ||
+            ::fstatat(folder.fd(), journal.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !LeftByThisUser(st)) {
             continue;  // not one of ours
         }
         const UniqueFd fd(

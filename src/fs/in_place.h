@@ -42,8 +42,10 @@ struct JournalOutcome {
 // True for the name of a journal as RewriteInPlaceIn makes it.
 bool IsJournalName(std::string_view name);
 
-// Settles every journal in the folder that this program could have made (its name, an
-// ordinary file with one link, owned by the runner or run as root), as the outcomes say.
-std::vector<JournalOutcome> SettleJournalsIn(const FolderRef& folder);
+// Settles the journals of those names in the folder (as ListLeftoverTemporaries finds them),
+// each only while it is one this program could have made (its name, an ordinary file with one
+// link, owned by the runner or run as root), as the outcomes say.
+std::vector<JournalOutcome> SettleJournalsIn(const FolderRef& folder,
+                                             const std::vector<std::string>& journals);
 
 }  // namespace velmora

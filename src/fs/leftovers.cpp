@@ -12,7 +12,6 @@
 #include "base/platform_error.h"
 
 namespace velmora {
-namespace {
 
 // What only a rewrite of this user leaves: an ordinary file with one link, of the effective
 // user, or of anyone when that user is root.
@@ -20,8 +19,6 @@ bool LeftByThisUser(const struct stat& st) {
     const uid_t user = ::geteuid();
     return S_ISREG(st.st_mode) && st.st_nlink == 1 && (user == 0 || st.st_uid == user);
 }
-
-}  // namespace
 
 bool IsTemporaryFileName(std::string_view name) {
     constexpr std::size_t kTail = kTemporaryMark.size() + kTemporarySuffixLength;
@@ -39,7 +36,8 @@ bool IsTemporaryFileName(std::string_view name) {
     return true;
 }
 
-std::vector<std::string> ListLeftoverTemporaries(const FolderRef& folder, bool* journals) {
+std::vector<std::string> ListLeftoverTemporaries(const FolderRef& folder,
+                                                 std::vector<std::string>* journals) {
     const int fd = ::openat(folder.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         throw ErrorFromErrno(errno, folder.path());
@@ -61,9 +59,8 @@ std::vector<std::string> ListLeftoverTemporaries(const FolderRef& folder, bool* 
             }
             break;
         }
-        if (journals != nullptr && IsJournalName(entry->d_name))
-            *journals = true;
-        if (!IsTemporaryFileName(entry->d_name))
+        const bool journal = journals != nullptr && IsJournalName(entry->d_name);
+        if (!journal && !IsTemporaryFileName(entry->d_name))
             continue;
         if (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN)
             continue;  // a link, a folder, a device of that name is nobody's leftover
@@ -71,7 +68,7 @@ std::vector<std::string> ListLeftoverTemporaries(const FolderRef& folder, bool* 
         if (::fstatat(folder.fd(), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
             continue;  // gone since the folder was read, or out of reach: left alone
         if (LeftByThisUser(st))
-            names.emplace_back(entry->d_name);
+            (journal ? *journals : names).emplace_back(entry->d_name);
     }
     ::closedir(dir);
     return names;

@@ -2,6 +2,8 @@
 // left behind: finding those that can only be this user's own, and removing them.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -27,10 +29,14 @@ bool IsTemporaryFileName(std::string_view name);
 // user can have left: a temporary file's name, an ordinary file (not a link, a folder or a
 // device), one link, and owned by the effective user (any owner when that user is root, whose
 // temporary files take the owner of the file they replace). Throws PlatformError when the folder
-// cannot be read. journals, when given, is set when the folder holds a journal of a write in
-// place (IsJournalName) too, for SettleJournalsIn.
+// cannot be read. journals, when given, receives the names of the journals of writes in place
+// (IsJournalName) that pass the same test, for SettleJournalsIn.
 std::vector<std::string> ListLeftoverTemporaries(const FolderRef& folder,
-                                                 bool* journals = nullptr);
+                                                 std::vector<std::string>* journals = nullptr);
+
+// True for the status of a file this program's user can have left: an ordinary file with one
+// link, owned by the effective user (any owner when that user is root).
+bool LeftByThisUser(const struct stat& st);
 
 enum class LeftoverRemoval {
     kRemoved,

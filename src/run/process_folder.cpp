@@ -357,7 +357,7 @@ class FolderLevel {
     bool RemoveLeftovers() {
         const FolderRef* folder = nullptr;
         std::vector<std::string> names;
-        bool journals = false;
+        std::vector<std::string> journals;
         try {
             folder = &Folder();
             if (folder->inode() != 0 &&
@@ -367,13 +367,13 @@ class FolderLevel {
         } catch (const PlatformError&) {
             return true;
         }
-        if (names.empty() && !journals)
+        if (names.empty() && journals.empty())
             return true;
         if (Pause())
             return false;
         CommitWaiting();  // the rows of the files before come first
-        if (journals)
-            SettleJournals(*folder);
+        if (!journals.empty())
+            SettleJournals(*folder, journals);
         for (const std::string& name : names) {
             const std::string path = JoinPath(folder_, name);
             int error = 0;
@@ -395,8 +395,8 @@ class FolderLevel {
 
     // The journals that writes in place of a killed run left: each file whose write did not end
     // gets its old bytes back (it is converted again in its turn), with a row each.
-    void SettleJournals(const FolderRef& folder) {
-        for (const JournalOutcome& outcome : SettleJournalsIn(folder)) {
+    void SettleJournals(const FolderRef& folder, const std::vector<std::string>& journals) {
+        for (const JournalOutcome& outcome : SettleJournalsIn(folder, journals)) {
             const std::string journal = JoinPath(folder_, outcome.journal);
             switch (outcome.kind) {
                 case JournalOutcome::Kind::kRestored:
