@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <deque>
 #include <exception>
+#include <future>
 #include <memory>
 #include <new>
 #include <optional>
@@ -31,11 +32,12 @@ namespace velmora {
 constexpr std::size_t kLargeFileBytes = std::size_t{1} << 20;
 
 // Rewrites wait in their temporary files for their rename, over the folders of the walk, until
-// this many files, or this many new bytes, are waiting: then all are synced to the disk one
-// after another (one commit of the file system's journal serves most of them) and renamed in
-// their order. Each waiting file holds one descriptor (the file read).
-constexpr std::size_t kBatchFiles = 256;
-constexpr std::size_t kBatchBytes = std::size_t{16} << 20;
+// this many files, or this many new bytes, are waiting: then the batch is synced to the disk by
+// one sync of each file system it is on, on a thread of its own while the walk makes the next
+// batch, and renamed in its order when that one is full. So at most two batches wait, each
+// waiting file holding one descriptor (the file read).
+constexpr std::size_t kBatchFiles = 128;
+constexpr std::size_t kBatchBytes = std::size_t{8} << 20;
 // Folders renamed into whose entries are not yet synced, at most: each is held open.
 constexpr std::size_t kUnsyncedFolders = 64;
 
@@ -169,28 +171,104 @@ class FolderLevel {
         return false;
     }
 
-    // The walk's waiting rewrites, synced and renamed in their order, each with its row. A file
-    // that another program changed meanwhile keeps its bytes and gets its message; any other
-    // failure leaves the files after it as they were and goes on as that file's error, with the
-    // counters as they stood at it.
+    // The walk's waiting rewrites, synced and renamed in their order, each with its row: first
+    // the batch whose sync is under way, then the one being made. A file that another program
+    // changed meanwhile keeps its bytes and gets its message; any other failure leaves the files
+    // after it as they were and goes on as that file's error, with the counters as they stood at
+    // it.
     void CommitWaiting() {
+        CommitSyncing();
         WaitingRewrites& waiting = run_.waiting;
         if (waiting.files.empty())
             return;
+        std::vector<WaitingRewrite> batch = TakeBatch();
+        const std::vector<unsigned long long> devices = DevicesOf(batch);
+        CommitBatch(batch, SyncFileSystems(FoldersOn(batch, devices)));
+    }
+
+    // A full batch: the one before it is renamed, and its own sync starts on a thread of its
+    // own while the walk makes the next one. A batch is renamed only after its sync has ended,
+    // and that sync began after every rename before it, so it puts those on the disk too.
+    void BatchFull() {
+        CommitSyncing();
+        WaitingRewrites& waiting = run_.waiting;
+        waiting.syncing = TakeBatch();
+        waiting.syncing_devices = DevicesOf(waiting.syncing);
+        waiting.changed_before_sync = waiting.changed_folders.size();
+        waiting.synced = std::async(std::launch::async, SyncFileSystems,
+                                    FoldersOn(waiting.syncing, waiting.syncing_devices));
+    }
+
+    // The batch whose sync is under way, renamed once the sync has ended.
+    void CommitSyncing() {
+        WaitingRewrites& waiting = run_.waiting;
+        if (!waiting.synced.valid())
+            return;
+        const bool all_synced = waiting.synced.get();
+        std::vector<WaitingRewrite> batch = std::move(waiting.syncing);
+        waiting.syncing.clear();
+        if (all_synced) {
+            // The renames made before the sync began are on the disk now.
+            std::vector<ChangedFolder>& folders = waiting.changed_folders;
+            const auto synced_end =
+                folders.begin() + static_cast<std::ptrdiff_t>(
+                                      std::min(waiting.changed_before_sync, folders.size()));
+            const auto still = std::stable_partition(
+                folders.begin(), synced_end, [&](const ChangedFolder& folder) {
+                    return std::find(waiting.syncing_devices.begin(),
+                                     waiting.syncing_devices.end(),
+                                     folder.device) == waiting.syncing_devices.end();
+                });
+            folders.erase(still, synced_end);
+        }
+        waiting.changed_before_sync = 0;
+        waiting.syncing_devices.clear();
+        CommitBatch(batch, all_synced);
+    }
+
+    std::vector<WaitingRewrite> TakeBatch() {
+        WaitingRewrites& waiting = run_.waiting;
         std::vector<WaitingRewrite> batch = std::move(waiting.files);
         waiting.files.clear();
         waiting.bytes = 0;
-        // First the new bytes of all of them on the disk, by one sync of each file system they
-        // are on; where that fails, file by file, so that the error falls to its file.
+        return batch;
+    }
+
+    static std::vector<unsigned long long> DevicesOf(const std::vector<WaitingRewrite>& batch) {
         std::vector<unsigned long long> devices;
-        bool all_synced = true;
         for (const WaitingRewrite& file : batch) {
-            const unsigned long long device = file.identity.device;
-            if (std::find(devices.begin(), devices.end(), device) != devices.end())
-                continue;
-            devices.push_back(device);
-            all_synced = SyncFileSystemOf(*file.folder) == 0 && all_synced;
+            if (std::find(devices.begin(), devices.end(), file.identity.device) == devices.end())
+                devices.push_back(file.identity.device);
         }
+        return devices;
+    }
+
+    // One folder of the batch on each of the devices.
+    static std::vector<std::shared_ptr<const FolderRef>> FoldersOn(
+        const std::vector<WaitingRewrite>& batch, const std::vector<unsigned long long>& devices) {
+        std::vector<std::shared_ptr<const FolderRef>> folders;
+        for (const unsigned long long device : devices) {
+            for (const WaitingRewrite& file : batch) {
+                if (file.identity.device == device) {
+                    folders.push_back(file.folder);
+                    break;
+                }
+            }
+        }
+        return folders;
+    }
+
+    // The new bytes of a batch on the disk, by one sync of each file system it is on. False
+    // where one failed: its files are then synced one by one, so that the error falls to its
+    // file.
+    static bool SyncFileSystems(std::vector<std::shared_ptr<const FolderRef>> folders) {
+        bool all_synced = true;
+        for (const std::shared_ptr<const FolderRef>& folder : folders)
+            all_synced = SyncFileSystemOf(*folder) == 0 && all_synced;
+        return all_synced;
+    }
+
+    void CommitBatch(std::vector<WaitingRewrite>& batch, bool all_synced) {
         std::size_t synced = 0;
         int sync_error = 0;
         for (; synced < batch.size(); ++synced) {
@@ -228,21 +306,20 @@ class FolderLevel {
                                                                       error.description()),
                                       MessageIcon::kError, kWalkerTitle);
                 }
-                // The files from this one on stay as they were, and the counters go back to it.
+                // The files from this one on stay as they were (those of the batch being made
+                // after it too), and the counters go back to it.
+                std::vector<WaitingRewrite> later = TakeBatch();
                 long long not_written = 0;
                 for (std::size_t j = i; j < batch.size(); ++j)
                     not_written += batch[j].counted_bytes;
+                for (const WaitingRewrite& other : later)
+                    not_written += other.counted_bytes;
                 Uncount(not_written);
                 // Their temporary files go; one that cannot is named.
-                for (std::size_t j = i + 1; j < batch.size(); ++j) {
-                    const std::string temporary =
-                        batch[j].folder->PathOf(batch[j].rewrite.temporary_name());
-                    if (const int err = batch[j].rewrite.DropNow()) {
-                        host_.ShowMessage(run_texts::TemporaryLeftMessage(
-                                              temporary, ErrorFromErrno(err, "").description()),
-                                          MessageIcon::kError, kWalkerTitle);
-                    }
-                }
+                for (std::size_t j = i + 1; j < batch.size(); ++j)
+                    DropNamingLeftover(batch[j]);
+                for (WaitingRewrite& other : later)
+                    DropNamingLeftover(other);
                 if (run_.file_count != file.file_count) {
                     run_.file_count = file.file_count;
                     host_.ShowFileCount(std::to_string(run_.file_count));
@@ -250,30 +327,55 @@ class FolderLevel {
                 current_path_ = file.path;
                 throw;
             }
-            Changed(file.folder);
+            Changed(file.folder, file.identity.device);
             host_.AppendLog(run_texts::FileRow(file.path, file.length));
             if (!leftover.empty()) {
                 host_.ShowMessage(leftover, MessageIcon::kError, kWalkerTitle);
                 run_.result.level_ended_early = true;
             }
         }
-        if (waiting.changed_folders.size() >= kUnsyncedFolders)
+        if (run_.waiting.changed_folders.size() >= kUnsyncedFolders)
             SyncChangedFolders();
     }
 
-    // A folder renamed into, whose entries go on the disk at the end of the walk.
-    void Changed(const std::shared_ptr<const FolderRef>& folder) {
-        std::vector<std::shared_ptr<const FolderRef>>& folders = run_.waiting.changed_folders;
-        if (folders.empty() || folders.back() != folder)
-            folders.push_back(folder);
+    // A waiting rewrite that will not be renamed: its temporary file goes, or is named.
+    void DropNamingLeftover(WaitingRewrite& file) {
+        const std::string temporary = file.folder->PathOf(file.rewrite.temporary_name());
+        if (const int err = file.rewrite.DropNow()) {
+            host_.ShowMessage(
+                run_texts::TemporaryLeftMessage(temporary, ErrorFromErrno(err, "").description()),
+                MessageIcon::kError, kWalkerTitle);
+        }
     }
 
+    // A folder renamed into, whose entries go on the disk by a later sync.
+    void Changed(const std::shared_ptr<const FolderRef>& folder, unsigned long long device) {
+        std::vector<ChangedFolder>& folders = run_.waiting.changed_folders;
+        if (folders.empty() || folders.back().folder != folder)
+            folders.push_back({device, folder});
+    }
+
+    // The entries of the folders renamed into on the disk: one sync of each file system they
+    // are on, or where that fails, folder by folder, so that the error falls to its folder.
     void SyncChangedFolders() {
-        std::vector<std::shared_ptr<const FolderRef>> folders =
-            std::move(run_.waiting.changed_folders);
+        std::vector<ChangedFolder> folders = std::move(run_.waiting.changed_folders);
         run_.waiting.changed_folders.clear();
-        for (const std::shared_ptr<const FolderRef>& folder : folders)
-            SyncFolder(*folder);
+        run_.waiting.changed_before_sync = 0;
+        std::vector<unsigned long long> synced;
+        std::vector<unsigned long long> failed;
+        for (const ChangedFolder& changed : folders) {
+            const unsigned long long device = changed.device;
+            if (std::find(synced.begin(), synced.end(), device) != synced.end())
+                continue;
+            if (std::find(failed.begin(), failed.end(), device) == failed.end()) {
+                if (SyncFileSystemOf(*changed.folder) == 0) {
+                    synced.push_back(device);
+                    continue;
+                }
+                failed.push_back(device);
+            }
+            SyncFolder(*changed.folder);
+        }
     }
 
     // A level's end: its rewrites wait on, for a batch over more folders.
@@ -596,7 +698,7 @@ class FolderLevel {
                 CommitWaiting();
                 const long long length =
                     RewriteInPlaceIn(folder, name, stretches, identity, read_file);
-                Changed(FolderShared());
+                Changed(FolderShared(), identity.device);
                 host_.AppendLog(run_texts::FileRow(path, length));
                 return Next::kNextName;
             }
@@ -625,7 +727,7 @@ class FolderLevel {
         all.files.push_back(std::move(waiting));
         all.bytes += static_cast<std::size_t>(length);
         if (all.files.size() >= kBatchFiles || all.bytes >= kBatchBytes)
-            CommitWaiting();
+            BatchFull();
         return Next::kNextName;
     }
 

@@ -120,6 +120,12 @@ void RunController::ProcessFolder(const std::string& folder) {
         ~HeldRoot() {
             // Rewrites still waiting (a walk cut short by an error) are dropped while their
             // folders are still held.
+            if (walk_.waiting.synced.valid())
+                walk_.waiting.synced.wait();
+            walk_.waiting.synced = {};
+            walk_.waiting.syncing.clear();
+            walk_.waiting.syncing_devices.clear();
+            walk_.waiting.changed_before_sync = 0;
             walk_.waiting.files.clear();
             walk_.waiting.bytes = 0;
             walk_.waiting.changed_folders.clear();

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <optional>
 #include <set>
@@ -43,13 +44,25 @@ struct WaitingRewrite {
     long long file_count = 0;     // the file counter with its file
 };
 
+// A folder renamed into, on its device, whose entries are not yet known to be on the disk.
+struct ChangedFolder {
+    unsigned long long device = 0;
+    std::shared_ptr<const FolderRef> folder;
+};
+
 // The rewrites of a walk made and waiting to be synced and renamed as one batch, over the
-// folders of the walk, and the folders renamed into whose entries are not yet synced.
+// folders of the walk; the batch before, whose sync runs on a thread of its own meanwhile; and
+// the folders renamed into whose entries are not yet synced.
 struct WaitingRewrites {
     std::vector<WaitingRewrite> files;
     std::size_t bytes = 0;  // the new bytes of the files
-    std::vector<std::shared_ptr<const FolderRef>> changed_folders;
+    std::vector<WaitingRewrite> syncing;
+    std::vector<unsigned long long> syncing_devices;  // the file systems its sync covers
+    std::size_t changed_before_sync = 0;  // the changed folders renamed into before it began
+    std::vector<ChangedFolder> changed_folders;
     int levels = 0;  // the levels of the walk under way
+    // Declared last, so that a sync still running is waited for before the files it syncs go.
+    std::future<bool> synced;  // true when every file system of the batch was synced
 };
 
 struct WalkContext {

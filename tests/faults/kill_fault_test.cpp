@@ -196,13 +196,13 @@ void SigkillAtRandomMoments(const std::vector<std::string>& extra, std::size_t m
 }
 
 TEST(KillFaultTest, SigkillAtRandomMomentsOfARun) {
-    // At most a batch of rewrites waiting for their renames (256 files), and the old bytes of
-    // the file whose rename has just swapped them out.
+    // At most two batches of rewrites waiting for their renames (128 files each: one syncing,
+    // one being made), and the old bytes of the file whose rename has just swapped them out.
     SigkillAtRandomMoments({}, 257, "SIGKILL at a random moment of a run over 300 files (-R)");
 }
 
 TEST(KillFaultTest, SigkillAtRandomMomentsOfARunThatPreparesFilesAhead) {
-    // At most the files prepared ahead (64), those being prepared (3), a batch of rewrites
+    // At most the files prepared ahead (64), those being prepared (3), two batches of rewrites
     // waiting for their renames (256) and the old bytes of the file at its rename.
     SigkillAtRandomMoments({"--ahead", "3"}, 324,
                            "SIGKILL at a random moment of a run over 300 files (-R --ahead 3)");

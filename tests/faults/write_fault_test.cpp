@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -406,6 +407,55 @@ TEST_P(RewriteStepFault, KeepsTheOldBytesAndRemovesTheTemporaryFile) {
     EXPECT_TRUE(TemporaryFiles(root).empty());
     ReportRow(std::string("rewrite step fails: ") + fault.name, 1,
               BytesLost(ReadFile(root + "/b.htm"), {pages.b}));
+}
+
+// Many small pages, so that one batch of rewrites is synced while the next is made: the sync
+// of the file system fails every time, and so does the sync of one page of the second batch.
+// The pages before it are renamed with their rows, that page and every one after it (those of
+// the batch being made too) keep their old bytes, and no temporary file stays.
+TEST(WriteFaultTest, ASyncThatFailsWhileTheNextBatchIsMadeStopsAtItsFile) {
+    if (!Tracee::Supported())
+        GTEST_SKIP() << "the tracer needs x86-64 Linux";
+    TempDir dir;
+    const std::string root = dir.path();
+    constexpr int kPages = 400;
+    constexpr int kFailing = 200;
+    std::vector<std::string> texts;
+    char name[32];
+    for (int i = 0; i < kPages; ++i) {
+        texts.push_back(SampleText(600, 100 + static_cast<unsigned>(i)));
+        std::snprintf(name, sizeof name, "/p%03d.htm", i);
+        WriteFile(root + name, texts.back());
+    }
+    std::snprintf(name, sizeof name, ".p%03d.htm.vlm-", kFailing);
+    const std::string failing_temp = name;
+    Tracee tracee(In(root));
+    int failed = 0;
+    while (tracee.Next()) {
+        if (!tracee.at_entry())
+            continue;
+        if (tracee.number() == SYS_syncfs) {
+            tracee.FailCall(EIO);
+        } else if (tracee.number() == SYS_fdatasync &&
+                   tracee.FdPath(tracee.arg(0)).find(failing_temp) != std::string::npos) {
+            tracee.FailCall(EIO);
+            ++failed;
+        }
+    }
+    ASSERT_GT(failed, 0) << "the sync of the page never came";
+    const RunResult run = tracee.Finish();
+    EXPECT_EQ(run.exit_code, 3) << run.Describe();
+    EXPECT_NE(run.err.find("Greska ulaza ili izlaza"), std::string::npos) << run.Describe();
+    const std::vector<std::string> rows = FileRows(run.out);
+    EXPECT_EQ(rows.size(), static_cast<std::size_t>(kFailing)) << run.Describe();
+    for (int i = 0; i < kPages; ++i) {
+        std::snprintf(name, sizeof name, "/p%03d.htm", i);
+        const std::string expected =
+            i < kFailing ? DefaultConversion(texts[static_cast<std::size_t>(i)])
+                         : texts[static_cast<std::size_t>(i)];
+        ASSERT_EQ(ReadFile(root + name), expected) << name;
+    }
+    EXPECT_TRUE(TemporaryFiles(root).empty());
 }
 
 constexpr const char* kReadOnlyMedium = "b.htm se nalazi na read-only mediju!";
