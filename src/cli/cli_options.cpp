@@ -4,6 +4,8 @@
 #include <array>
 #include <cctype>
 
+#include "run/run_options.h"
+
 namespace velmora::cli {
 namespace {
 
@@ -23,6 +25,8 @@ enum class Opt {
     kHereOnly,
     kLog,
     kAhead,
+    kDryRun,
+    kBackup,
     kListTables,
     kHelp,
     kVersion,
@@ -33,9 +37,11 @@ struct OptionDef {
     char short_name;  // 0: long form only
     std::string_view long_name;
     bool takes_value;
+    // A value only as "--opt=VALUE" (the option alone takes a default).
+    bool optional_value = false;
 };
 
-constexpr std::array<OptionDef, 18> kOptions{{
+constexpr std::array<OptionDef, 20> kOptions{{
     {Opt::kDir, 'C', "dir", true},
     {Opt::kFrom, 'f', "from", true},
     {Opt::kTo, 't', "to", true},
@@ -51,6 +57,8 @@ constexpr std::array<OptionDef, 18> kOptions{{
     {Opt::kHereOnly, 0, "here-only", true},
     {Opt::kLog, 0, "log", true},
     {Opt::kAhead, 0, "ahead", true},
+    {Opt::kDryRun, 'n', "dry-run", false},
+    {Opt::kBackup, 0, "backup", false, true},
     {Opt::kListTables, 0, "list-tables", false},
     {Opt::kHelp, 'h', "help", false},
     {Opt::kVersion, 'V', "version", false},
@@ -140,6 +148,16 @@ std::string Apply(const OptionDef& def, const std::string& value, CliOptions& op
             options.ahead = std::stoi(value);
             break;
         }
+        case Opt::kDryRun:
+            options.dry_run = true;
+            break;
+        case Opt::kBackup: {
+            const std::string suffix = value.empty() ? std::string(kDefaultBackupSuffix) : value;
+            if (suffix.find('/') != std::string::npos || suffix.find('\0') != std::string::npos)
+                return "nastavak sigurnosne kopije '" + suffix + "' ne smije sadržavati '/'";
+            options.backup_suffix = suffix;
+            break;
+        }
         case Opt::kListTables:
             options.list_tables = true;
             break;
@@ -216,7 +234,9 @@ ParseResult ParseCliOptions(const std::vector<std::string>& args) {
                 return fail("nepoznata opcija '--" + name + "'");
             std::string value;
             if (equals != std::string::npos) {
-                if (!def->takes_value)
+                if (def->optional_value && equals + 1 == arg.size())
+                    return fail("opcija " + OptionLabel(*def) + "= traži nastavak");
+                if (!def->takes_value && !def->optional_value)
                     return fail("opcija " + OptionLabel(*def) + " ne uzima vrijednost");
                 value = arg.substr(equals + 1);
             } else if (def->takes_value) {

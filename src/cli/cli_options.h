@@ -28,6 +28,9 @@ struct CliOptions {
     std::optional<AnswerPolicy> here_only;
     std::optional<std::string> log_file;
     int ahead = 0;  // threads that prepare small files ahead of their turn
+    bool dry_run = false;  // -n: a check run (cmdCheck), nothing is written
+    // --backup[=SUFFIX]: the old bytes stay under the name with this added (chkBackup).
+    std::optional<std::string> backup_suffix;
     bool list_tables = false;
     bool help = false;
     bool version = false;

@@ -49,6 +49,17 @@ Opcije (vrijednost kao "--opcija VRIJEDNOST" ili "--opcija=VRIJEDNOST"):
                            datoteke (do 1 MB) dok su prethodne na redu; rad,
                            log i brojila su isti, samo brze na disku koji
                            brzo oslobadja prostor (zadano: 0, bez toga)
+  -n, --dry-run            provjera: cijeli rad s pitanjima, redovima loga i
+                           brojilima, a ništa se ne zapisuje; uz svaku datoteku
+                           broj slova i traženih tekstova koji bi se promijenili
+                           ("- provjera: slova N, tekstova M", uz ", bez promjene"
+                           kad bi datoteka ostala ista); na kraju red
+                           "PROVJERA: ništa nije zapisano"
+      --backup[=NASTAVAK]  stari sadržaj svake prepisane datoteke ostaje uz nju
+                           pod imenom s dodanim nastavkom (zadano: ".bak", kao
+                           "sed -i.bak"); postojeća datoteka tog imena se
+                           zamjenjuje; uz masku koja bi obuhvatila i kopije rad
+                           se ne pokreće
       --list-tables        ispisi imena starih, zatim novih tablica, i izadji
   -h, --help               ove upute
   -V, --version            verzija programa
@@ -88,6 +99,10 @@ Primjeri:
       DOS 852 tekstovi u Windows-1250
   vlm --strip-tags --no-letters stranica.htm
       ukloni sve HTML tagove iz jedne stranice
+  vlm -n -R
+      provjera: što bi se promijenilo u svim stranicama stabla, bez pisanja
+  vlm --backup -R
+      promijeni stranice, stari sadržaj ostaje u stranica.htm.bak
   vlm -s 'Stari naslov' -r 'Novi naslov' --no-letters --log promjene
       zamijeni tekst u svim stranicama mape, log spremi u promjene.txt
 )HELP";

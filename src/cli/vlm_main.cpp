@@ -144,6 +144,8 @@ Controls SetControls(const CliOptions& cli, const Startup& startup, TableState& 
     options.search_text = std::move(search_text);
     options.replace_text = std::move(replace_text);
     options.start_folder = *start_folder;
+    options.dry_run = cli.dry_run;
+    options.backup_suffix = cli.backup_suffix.value_or(std::string());
     controls.settings.names = cli.names;
     const bool terminal = TerminalAvailable();
     controls.settings.read_only = DefaultPolicy(cli.read_only, terminal, AnswerPolicy::kNo);

@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "base/platform_error.h"
+#include "base/shown_path.h"
 
 namespace velmora {
 namespace {
@@ -54,6 +55,33 @@ void SetAttributesNormal(const FolderRef& folder, const std::string& name) {
         }
     }
     throw ErrorFromErrno(err, folder.PathOf(name));
+}
+
+void SetAttributesNormalOf(int read_fd, FileIdentity& identity, const std::string& path) {
+    const auto changed = [&path] {
+        return PlatformError(
+            kErrFileKept,
+            "Datoteku je tijekom obrade promijenio drugi program pa nije prepisana: " +
+                ShownPath(path));
+    };
+    struct stat st {};
+    if (::fstat(read_fd, &st) != 0)
+        throw ErrorFromErrno(errno, path);
+    if (!SameFileStatus(st, identity))
+        throw changed();
+    if (::fchmod(read_fd, (st.st_mode & 07777) | S_IWUSR) != 0)
+        throw ErrorFromErrno(errno, path);
+    if (::fstat(read_fd, &st) != 0)
+        throw ErrorFromErrno(errno, path);
+    if (static_cast<unsigned long long>(st.st_ino) != identity.inode ||
+        static_cast<unsigned long long>(st.st_size) != identity.size ||
+        st.st_mtim.tv_sec != identity.modify_seconds ||
+        st.st_mtim.tv_nsec != identity.modify_nanoseconds) {
+        throw changed();
+    }
+    identity.mode = st.st_mode;
+    identity.change_seconds = st.st_ctim.tv_sec;
+    identity.change_nanoseconds = st.st_ctim.tv_nsec;
 }
 
 std::optional<unsigned long long> WritableFileSize(const FolderRef& folder,

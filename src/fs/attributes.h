@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "fs/file_read.h"
 #include "fs/folder_ref.h"
 
 namespace velmora {
@@ -29,6 +30,12 @@ bool IsSpecialFile(const struct stat& status);
 // Attributes set to normal: the owner's write permission is given back, other bits are kept.
 // Throws PlatformError.
 void SetAttributesNormal(const FolderRef& folder, const std::string& name);
+
+// SetAttributesNormal for the file read (read_fd, open since the read of that identity), through
+// that descriptor, so that no other file under the name is touched; identity then takes the new
+// mode and status change, while the file's bytes are still those read. Throws PlatformError:
+// kErrFileKept when the file changed since the read, others by their number.
+void SetAttributesNormalOf(int read_fd, FileIdentity& identity, const std::string& path);
 
 // True when the folder has an entry of that name (of any kind; a link is not followed).
 bool NameExists(const FolderRef& folder, const std::string& name);

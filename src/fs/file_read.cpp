@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -114,6 +115,44 @@ std::string ReadFileTextIn(const FolderRef& folder, const std::string& name, int
             *keep = std::move(fd);
     }
     return text;
+}
+
+bool FileHoldsBytes(int fd, const std::vector<std::string_view>& stretches,
+                    const FileIdentity& identity) {
+    unsigned long long length = 0;
+    for (const std::string_view stretch : stretches)
+        length += stretch.size();
+    if (length != identity.size)
+        return false;
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        static_cast<unsigned long long>(st.st_ino) != identity.inode ||
+        static_cast<unsigned long long>(st.st_size) != identity.size ||
+        st.st_mtim.tv_sec != identity.modify_seconds ||
+        st.st_mtim.tv_nsec != identity.modify_nanoseconds) {
+        return false;
+    }
+    // A block at a time: no second copy of the file, and the first difference (usually near
+    // the start, in a page's head) ends the comparison.
+    char block[64 * 1024];
+    off_t offset = 0;
+    for (std::string_view stretch : stretches) {
+        while (!stretch.empty()) {
+            const std::size_t want = std::min(stretch.size(), sizeof block);
+            const ssize_t got = ::pread(fd, block, want, offset);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                return false;
+            const std::size_t n = static_cast<std::size_t>(got);
+            if (stretch.compare(0, n, std::string_view(block, n)) != 0)
+                return false;
+            stretch.remove_prefix(n);
+            offset += got;
+        }
+    }
+    // Nothing beyond them.
+    return ::pread(fd, block, 1, offset) == 0;
 }
 
 std::string ReadWholeFile(const std::string& path) {

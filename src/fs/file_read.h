@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "fs/folder_ref.h"
 #include "fs/unique_fd.h"
@@ -44,6 +46,13 @@ bool SameFileStatus(const struct stat& status, const FileIdentity& identity);
 // receives the open file.
 std::string ReadFileTextIn(const FolderRef& folder, const std::string& name, int shortfall,
                            FileIdentity* identity, UniqueFd* keep = nullptr);
+
+// True when the file read (fd, open since the read of that identity) still holds exactly the
+// bytes of the stretches, one after another: the same length, its bytes not changed since the
+// read (its modification time), and every byte equal, compared a block at a time against what
+// the file holds. False on any difference and where a look fails.
+bool FileHoldsBytes(int fd, const std::vector<std::string_view>& stretches,
+                    const FileIdentity& identity);
 
 // The whole file at path, read in binary; a symbolic link is followed. Throws PlatformError:
 // 53 for a missing file, a folder or anything else that is no ordinary file, read failures.

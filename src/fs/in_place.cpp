@@ -14,6 +14,7 @@
 #include "base/platform_error.h"
 #include "base/shown_path.h"
 #include "fs/leftovers.h"
+#include "fs/rewrite.h"
 
 namespace velmora {
 namespace {
@@ -173,7 +174,8 @@ bool IsJournalName(std::string_view name) {
 
 long long RewriteInPlaceIn(const FolderRef& folder, const std::string& name,
                            const std::vector<std::string_view>& stretches,
-                           const FileIdentity& expected, const UniqueFd& read_file) {
+                           const FileIdentity& expected, const UniqueFd& read_file,
+                           const std::string& backup_suffix) {
     const std::string path = folder.PathOf(name);
     // A lease, where this program may take one, shows another program that has the file open
     // for writing; it goes at once, as the write below would break it itself.
@@ -224,6 +226,10 @@ long long RewriteInPlaceIn(const FolderRef& folder, const std::string& name,
         throw ErrorFromErrno(err, path);
     if (old_bytes.size() != expected.size)
         throw ChangedMeanwhile(path);
+    // The backup, complete before the journal, whose sync of the folder puts its name on the
+    // disk too.
+    if (!backup_suffix.empty())
+        BackupCopyIn(folder, name, name + backup_suffix, old_bytes, read_file.get(), expected);
 
     JournalHead head;
     head.inode = expected.inode;

@@ -20,10 +20,12 @@ namespace velmora {
 // another file or the file changed since it was read, when another program has it open for
 // writing (where a lease shows it), when this program may not write it, or
 // when a write would drop its set-ID bits; others with their description. Where the write
-// itself fails, the old bytes are put back before the error goes on.
+// itself fails, the old bytes are put back before the error goes on. With a backup suffix, the
+// old bytes go first to the backup beside the file (BackupCopyIn), on the disk with the journal.
 long long RewriteInPlaceIn(const FolderRef& folder, const std::string& name,
                            const std::vector<std::string_view>& stretches,
-                           const FileIdentity& expected, const UniqueFd& read_file);
+                           const FileIdentity& expected, const UniqueFd& read_file,
+                           const std::string& backup_suffix = std::string());
 
 // What became of a journal found in a folder.
 struct JournalOutcome {

@@ -222,6 +222,43 @@ std::string WriteTemporary(const FolderRef& folder, const std::string& name,
     return tmp_name;
 }
 
+PlatformError BackupRefused(const std::string& path, const std::string& backup_path, int err) {
+    return PlatformError(kErrFileKept, "Sigurnosna kopija " + ShownPath(backup_path) +
+                                           " ne može se zapisati (" +
+                                           ErrorFromErrno(err, std::string()).description() +
+                                           ") pa datoteka nije prepisana: " + ShownPath(path));
+}
+
+// The old file (the name, of that identity) under the backup's name too, as a second link,
+// before the rename takes the name from it: at every moment the old bytes are under the name or
+// under the backup. An earlier entry of that name goes first (a link is removed, never
+// followed; a folder stays, and the file is kept). Returns 0, an errno value, or -1 when the
+// name no longer stands for the file of that identity.
+int LinkBackup(const FolderRef& folder, const std::string& name, const std::string& backup,
+               const FileIdentity& expected) {
+    struct stat st {};
+    if (::fstatat(folder.fd(), backup.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISDIR(st.st_mode))
+            return EISDIR;
+        if (static_cast<unsigned long long>(st.st_ino) == expected.inode &&
+            static_cast<unsigned long long>(st.st_dev) == expected.device)
+            return -1;  // already another name of it: a write in place was due
+        if (::unlinkat(folder.fd(), backup.c_str(), 0) != 0 && errno != ENOENT)
+            return errno;
+    } else if (errno != ENOENT) {
+        return errno;
+    }
+    if (::linkat(folder.fd(), name.c_str(), folder.fd(), backup.c_str(), 0) != 0)
+        return errno;
+    if (::fstatat(folder.fd(), backup.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+        static_cast<unsigned long long>(st.st_ino) != expected.inode ||
+        static_cast<unsigned long long>(st.st_dev) != expected.device) {
+        ::unlinkat(folder.fd(), backup.c_str(), 0);
+        return -1;
+    }
+    return 0;
+}
+
 // The temporary file (its bytes on the disk) takes the name's place, only while the name still
 // stands for the file read, that file has not changed and nobody has it open for writing (a
 // lease on kept, where the system allows one, shows that, from here to the end). The two trade
@@ -260,6 +297,22 @@ void CommitTemporary(const FolderRef& folder, const std::string& name, const std
         drop_temporary();
         throw ChangedMeanwhile(path);
     }
+    // The backup, where one is asked for: the old file under its second name, which it keeps
+    // once the rename has taken the first; wherever the rewrite fails from here on, it goes.
+    std::string backup;
+    if (!context.backup_suffix.empty()) {
+        backup = name + context.backup_suffix;
+        if (const int err = LinkBackup(folder, name, backup, expected)) {
+            drop_temporary();
+            if (err < 0)
+                throw ChangedMeanwhile(path);
+            throw BackupRefused(path, folder.PathOf(backup), err);
+        }
+    }
+    const auto drop_backup = [&] {
+        if (!backup.empty())
+            ::unlinkat(folder.fd(), backup.c_str(), 0);
+    };
     if (::renameat2(folder.fd(), tmp_name.c_str(), folder.fd(), name.c_str(), RENAME_EXCHANGE) ==
         0) {
         // A write, a chmod or an open for writing that came just before the swap.
@@ -269,6 +322,7 @@ void CommitTemporary(const FolderRef& folder, const std::string& name, const std
                 throw ErrorFromErrno(errno, path);
             }
             drop_temporary();  // the new bytes, under the hidden name again
+            drop_backup();     // the old file has its name back
             throw ChangedMeanwhile(path);
         }
         // The old file under the hidden name now; where it cannot be removed, the next run
@@ -284,11 +338,13 @@ void CommitTemporary(const FolderRef& folder, const std::string& name, const std
         if (::renameat(folder.fd(), tmp_name.c_str(), folder.fd(), name.c_str()) != 0) {
             const int err = errno;
             drop_temporary();
+            drop_backup();
             throw ErrorFromErrno(err, path);
         }
     } else {
         const int err = errno;
         drop_temporary();
+        drop_backup();
         throw ErrorFromErrno(err, path);
     }
     if (lease_end.held) {
@@ -374,7 +430,8 @@ long long RewriteFileIn(const FolderRef& folder, const std::string& name,
     PreparedRewrite prepared =
         PrepareRewriteIn(folder, name, stretches, expected, read_file.get(), context);
     if (prepared.in_place())
-        return RewriteInPlaceIn(folder, name, stretches, expected, read_file);
+        return RewriteInPlaceIn(folder, name, stretches, expected, read_file,
+                                context.backup_suffix);
     const std::string leftover =
         CommitPreparedIn(folder, name, std::move(prepared), expected, read_file, context);
     if (!leftover.empty())
@@ -477,6 +534,40 @@ std::string CommitPreparedIn(const FolderRef& folder, const std::string& name,
     std::string leftover;
     CommitTemporary(folder, name, path, tmp_name, expected, read_file, context, leftover);
     return leftover;
+}
+
+void BackupCopyIn(const FolderRef& folder, const std::string& name, const std::string& backup,
+                  std::string_view old_bytes, int read_fd, const FileIdentity& identity) {
+    const std::string path = folder.PathOf(name);
+    const std::string backup_path = folder.PathOf(backup);
+    struct stat st {};
+    if (::fstatat(folder.fd(), backup.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISDIR(st.st_mode)) {
+        throw BackupRefused(path, backup_path, EISDIR);
+    }
+    // Under the hidden name of the file's own temporary files, which the next run removes
+    // where a kill leaves one.
+    UniqueFd fd;
+    std::string tmp_name;
+    try {
+        tmp_name = WriteTemporary(folder, name, backup_path, {old_bytes}, RewriteContext(), fd);
+    } catch (const PlatformError& error) {
+        throw PlatformError(kErrFileKept, error.description());
+    }
+    bool kept = false;
+    int err = PassOnEverything(fd.get(), read_fd, identity, kept);
+    if (err == 0 && ::fdatasync(fd.get()) != 0)
+        err = errno;
+    if (err == 0 && ::close(fd.Release()) != 0)
+        err = errno;
+    if (err == 0 &&
+        ::renameat(folder.fd(), tmp_name.c_str(), folder.fd(), backup.c_str()) != 0)
+        err = errno;
+    if (err != 0) {
+        fd.Reset();
+        ::unlinkat(folder.fd(), tmp_name.c_str(), 0);
+        throw BackupRefused(path, backup_path, err);
+    }
 }
 
 int SyncFileSystemOf(const FolderRef& folder) {

@@ -23,7 +23,21 @@ struct RewriteContext {
     // Frees space the run holds (files prepared ahead); a rewrite that finds the disk full
     // calls it, and waits for the closer, before it tries once more.
     std::function<void()> release_space;
+    // Not empty: the old bytes stay beside the file under its name with this added (a backup,
+    // as "sed -i.bak" keeps one); an earlier file of that name is replaced, a link there is
+    // replaced and never followed, and a file whose backup cannot be made keeps its bytes.
+    // The rename keeps the old file itself as the backup (its owner, group, mode and attributes
+    // as they were); a write in place first copies the old bytes there (BackupCopyIn).
+    std::string backup_suffix;
 };
+
+// The backup of a file written in place: the old bytes (of the file of that name as it was read,
+// read_fd, of that identity) in a new file named backup beside it, given what the file has as far as the system
+// lets this program (else owner-only rights), synced, and renamed over backup (an earlier file or
+// a link of that name is replaced, never followed); the folder's entries are synced by the
+// caller. Throws PlatformError: kErrFileKept when backup names a folder or cannot be written.
+void BackupCopyIn(const FolderRef& folder, const std::string& name, const std::string& backup,
+                  std::string_view old_bytes, int read_fd, const FileIdentity& identity);
 
 // Replaces the bytes of the file of that name in a folder held open by the stretches, written
 // one after another, and returns the new length. Everything of the file but its bytes stays

@@ -130,6 +130,11 @@ std::optional<PreparedFile> FilePreparer::Prepare(std::size_t index, const Piece
     } catch (...) {
         return std::nullopt;  // a conversion that fails fails again at the turn, in its place
     }
+    // Bytes that stay as they are need no temporary file: the turn leaves the file alone.
+    if (file.bytes == file.text) {
+        held = file.text.size() + file.bytes.size();
+        return file;
+    }
     try {
         file.rewrite =
             PrepareRewriteIn(folder_, name, {file.bytes}, file.identity, file.read_file.get(),

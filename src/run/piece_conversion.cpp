@@ -17,6 +17,10 @@ const ConversionProgram& LevelProgram::Get() {
     return *program_;
 }
 
+ChangeCounts LevelProgram::CountChanges(std::string_view piece) const {
+    return velmora::CountChanges(piece, from_, to_, plan_);
+}
+
 std::string_view ConvertPieceAt(std::string& text, const PieceSpan& span, const PieceRecipe& recipe,
                                 LevelProgram& program, std::deque<std::string>& own_bytes) {
     std::string_view piece(text.data() + span.offset, span.length);

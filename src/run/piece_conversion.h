@@ -10,6 +10,7 @@
 
 #include "tables/code_table.h"
 #include "text/conversion_plan.h"
+#include "text/convert_text.h"
 #include "text/convert_text_fast.h"
 #include "text/pieces.h"
 
@@ -36,6 +37,8 @@ class LevelProgram {
     // The program. Throws what ConvertText throws for the tables and the plan, at every call
     // until one prepares it, just as each piece's ConvertText would.
     const ConversionProgram& Get();
+    // What the program would replace in the piece (for a check run). Throws what Get throws.
+    ChangeCounts CountChanges(std::string_view piece) const;
 
   private:
     const CodeTable& from_;

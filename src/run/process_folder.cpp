@@ -46,6 +46,7 @@ class FolderLevel {
     FolderLevel(WalkContext& run, const std::string& folder)
         : run_(run), host_(run.host), folder_(folder) {
         rewrite_context_.closer = &run_.closer;
+        rewrite_context_.backup_suffix = run_.backup_suffix;
     }
     FolderLevel(const FolderLevel&) = delete;
     FolderLevel& operator=(const FolderLevel&) = delete;
@@ -237,6 +238,8 @@ class FolderLevel {
     static std::vector<unsigned long long> DevicesOf(const std::vector<WaitingRewrite>& batch) {
         std::vector<unsigned long long> devices;
         for (const WaitingRewrite& file : batch) {
+            if (file.bytes_kept)
+                continue;  // nothing of it to sync
             if (std::find(devices.begin(), devices.end(), file.identity.device) == devices.end())
                 devices.push_back(file.identity.device);
         }
@@ -279,6 +282,10 @@ class FolderLevel {
         }
         for (std::size_t i = 0; i < batch.size(); ++i) {
             WaitingRewrite& file = batch[i];
+            if (file.bytes_kept) {
+                host_.AppendLog(run_texts::FileRow(file.path, file.length));
+                continue;
+            }
             const FolderRef& folder = *file.folder;
             const std::string temporary = file.rewrite.temporary_name();
             std::string leftover;
@@ -457,6 +464,9 @@ class FolderLevel {
     // A folder that cannot be held or read here is left to the level's files, which meet the
     // error as they always have.
     bool RemoveLeftovers() {
+        // A check run leaves them as they are.
+        if (run_.dry_run)
+            return true;
         const FolderRef* folder = nullptr;
         std::vector<std::string> names;
         std::vector<std::string> journals;
@@ -566,10 +576,12 @@ class FolderLevel {
         ++run_.file_count;
         host_.ShowFileCount(std::to_string(run_.file_count));
         const FolderRef& folder = Folder();
-        if (index == 0 && run_.prepare_threads > 0 && names.size() > 1)
+        if (index == 0 && run_.prepare_threads > 0 && !run_.dry_run && names.size() > 1)
             StartPreparing(folder, names);
 
-        // A file whose read ends early is handled once more with shortfall 4.
+        // A file whose read ends early is handled once more with shortfall 4; a read-only file
+        // the user let be changed is not asked about again.
+        bool write_allowed = false;
         for (int shortfall = 0;; shortfall = 4) {
             // The file as it was read ahead, if it was: taken before the file's status is read,
             // so that one look at the status serves both.
@@ -588,7 +600,7 @@ class FolderLevel {
                 run_.result.level_ended_early = true;
                 return Next::kNextName;
             }
-            if (read_only) {
+            if (read_only && !write_allowed) {
                 CommitWaiting();
                 const Answer answer = host_.AskYesNoCancel(run_texts::ReadOnlyQuestion(path),
                                                            MessageIcon::kWarning, kWalkerTitle);
@@ -600,11 +612,14 @@ class FolderLevel {
                     run_.result.level_ended_early = true;
                     return Next::kEndLevel;
                 }
-                SetAttributesNormal(folder, name);
+                // Its write permission is given back only where its bytes change.
+                write_allowed = true;
+            } else if (read_only) {
+                // Answered before the read that ended early.
             } else if (prepared && SameFileStatus(status, prepared->identity)) {
                 // Still the file that was read.
                 return ConvertAndWrite(folder, name, prepared->text, prepared->identity,
-                                       std::move(prepared->read_file), &*prepared);
+                                       std::move(prepared->read_file), &*prepared, false);
             }
             if (prepared)
                 ++run_.prepared_dropped;
@@ -625,7 +640,8 @@ class FolderLevel {
                 run_.result.level_ended_early = true;
                 return Next::kNextName;
             }
-            return ConvertAndWrite(folder, name, *text, identity, std::move(read_file), nullptr);
+            return ConvertAndWrite(folder, name, *text, identity, std::move(read_file), nullptr,
+                                   read_only);
         }
     }
 
@@ -633,9 +649,14 @@ class FolderLevel {
     // pieces stay in the text where their conversion keeps their length (a one-byte table, a
     // search text of the same length or not found); a piece that changes its length, or loses
     // its tags, gets bytes of its own. A rewrite prepared ahead is put in place when it holds
-    // exactly these bytes.
+    // exactly these bytes. A file whose new bytes are its old ones stays as it is (its inode,
+    // its times, its links), with its row as any other; a read-only file the user let be
+    // changed (make_writable) gets its write permission only where its bytes change. A check
+    // run writes nothing: each file gets its row with what would change in it.
     Next ConvertAndWrite(const FolderRef& folder, const std::string& name, std::string& text,
-                         const FileIdentity& identity, UniqueFd read_file, PreparedFile* prepared) {
+                         const FileIdentity& read_identity, UniqueFd read_file,
+                         PreparedFile* prepared, bool make_writable) {
+        FileIdentity identity = read_identity;
         const std::string& path = current_path_;
         const std::optional<std::vector<PieceSpan>> spans =
             SplitPieceSpans(text, [this] { return Pause(); });
@@ -645,6 +666,7 @@ class FolderLevel {
         std::vector<std::string_view> pieces;
         pieces.reserve(spans->size());
         std::deque<std::string> own_bytes;
+        ChangeCounts changes;  // a check run's
         const long long bytes_before = run_.byte_count;
         const std::string text_before = run_.byte_count_text;
         // Nothing of a file that is not written is counted.
@@ -669,6 +691,9 @@ class FolderLevel {
                 prepared_recipe_ = recipe;
                 preparer_->SetRecipe(recipe);
             }
+            if (run_.dry_run && recipe.convert)
+                changes += program_->CountChanges(
+                    std::string_view(text.data() + span.offset, span.length));
             const std::string_view piece = ConvertPieceAt(text, span, recipe, *program_, own_bytes);
             pieces.push_back(piece);
             run_.byte_count += static_cast<long long>(piece.size()) + 2;
@@ -680,8 +705,39 @@ class FolderLevel {
             host_.ShowProgressNow();
         const std::vector<std::string_view> stretches = PieceStretches(pieces, text);
         const long long counted = run_.byte_count - bytes_before;
+        long long length = 0;
+        for (const std::string_view stretch : stretches)
+            length += static_cast<long long>(stretch.size());
+        const bool unchanged = FileHoldsBytes(read_file.get(), stretches, identity);
+        if (run_.dry_run) {
+            host_.AppendLog(
+                run_texts::CheckRow(path, length, changes.letters, changes.texts, unchanged));
+            return Next::kNextName;
+        }
+        if (unchanged) {
+            if (prepared != nullptr && prepared->rewrite) {
+                ++run_.prepared_dropped;
+                prepared->rewrite.Drop();
+            }
+            WaitingRewrite kept;
+            kept.folder = FolderShared();
+            kept.name = name;
+            kept.path = path;
+            kept.identity = identity;
+            kept.length = length;
+            kept.counted_bytes = counted;
+            kept.file_count = run_.file_count;
+            kept.bytes_kept = true;
+            WaitingRewrites& all = run_.waiting;
+            all.files.push_back(std::move(kept));
+            if (all.files.size() >= kBatchFiles)
+                BatchFull();
+            return Next::kNextName;
+        }
         PreparedRewrite rewrite;
         try {
+            if (make_writable)
+                SetAttributesNormalOf(read_file.get(), identity, path);
             if (prepared != nullptr && prepared->rewrite && SameBytes(stretches, prepared->bytes)) {
                 rewrite = std::move(prepared->rewrite);
                 ++run_.prepared_used;
@@ -696,10 +752,10 @@ class FolderLevel {
             if (rewrite.in_place()) {
                 // Written at once, after the files before it.
                 CommitWaiting();
-                const long long length =
-                    RewriteInPlaceIn(folder, name, stretches, identity, read_file);
+                const long long written = RewriteInPlaceIn(folder, name, stretches, identity,
+                                                           read_file, run_.backup_suffix);
                 Changed(FolderShared(), identity.device);
-                host_.AppendLog(run_texts::FileRow(path, length));
+                host_.AppendLog(run_texts::FileRow(path, written));
                 return Next::kNextName;
             }
         } catch (const PlatformError& error) {
@@ -710,9 +766,6 @@ class FolderLevel {
             ShowKept(error);
             return Next::kNextName;
         }
-        long long length = 0;
-        for (const std::string_view stretch : stretches)
-            length += static_cast<long long>(stretch.size());
         WaitingRewrite waiting;
         waiting.folder = FolderShared();
         waiting.name = name;

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 #include "base/platform_error.h"
 #include "fs/folder_ref.h"
+#include "run/listing.h"
 #include "run/walker_texts.h"
 #include "tables/codepage.h"
 
@@ -28,6 +30,24 @@ void AppendHeader(RunHost& host, const RunOptions& options) {
         host.AppendLog(std::string(run_texts::kReplacePrefix) + Cp1250ToUtf8(options.replace_text));
     }
     host.AppendLog(std::string(run_texts::kRule));
+}
+
+// A name that a backup of a page the mask takes would get, when the mask takes it too (the next
+// run would treat it as a page): tried with each pattern's own shortest name.
+std::optional<std::string> BackupTakenByMask(const std::string& mask, const std::string& suffix) {
+    std::size_t start = 0;
+    while (start <= mask.size()) {
+        const std::size_t end = std::min(mask.find(';', start), mask.size());
+        std::string sample = mask.substr(start, end - start);
+        for (char& c : sample) {
+            if (c == '*' || c == '?')
+                c = 'a';
+        }
+        if (!sample.empty() && MatchesMask(sample, mask) && MatchesMask(sample + suffix, mask))
+            return sample + suffix;
+        start = end + 1;
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -55,9 +75,22 @@ RunResult RunController::Run() {
     walk_.selection_count = static_cast<std::int16_t>(std::min<std::size_t>(
         walk_.remembered_names.size(), std::numeric_limits<std::int16_t>::max()));
 
-    // Several files and subfolders: the question whether to stay in this folder.
+    // What the run is: a check run, backups.
+    walk_.dry_run = options.dry_run;
+    walk_.backup_suffix = options.dry_run ? std::string() : options.backup_suffix;
+
     bool cancelled = false;
-    if (walk_.selection_count > 1 && options.include_subfolders) {
+    // Backups that the mask would take for pages: the run does not start.
+    if (!walk_.backup_suffix.empty()) {
+        if (const std::optional<std::string> example =
+                BackupTakenByMask(options.mask, walk_.backup_suffix)) {
+            host_.ShowMessage(run_texts::BackupMaskMessage(options.mask, *example),
+                              MessageIcon::kWarning, kAppTitle);
+            cancelled = true;
+        }
+    }
+    // Several files and subfolders: the question whether to stay in this folder.
+    if (!cancelled && walk_.selection_count > 1 && options.include_subfolders) {
         const Answer answer = host_.AskYesNoCancel(
             run_texts::SeveralFilesWarning(static_cast<long long>(walk_.remembered_names.size())),
             MessageIcon::kQuestion, kAppTitle);
@@ -94,8 +127,12 @@ RunResult RunController::Run() {
         host_.AppendLog(std::string(run_texts::kTotalsPrefix) + count_text + joiner +
                         walk_.byte_count_text + " Byte");
         host_.AppendLog(std::string(run_texts::kRule));
+        if (walk_.dry_run)
+            host_.AppendLog(std::string(run_texts::kCheckRunEndRow));
         host_.AppendLog("");
     }
+    walk_.dry_run = false;
+    walk_.backup_suffix.clear();
 
     // Back to idle, with the one-run options unchecked.
     host_.UncheckOption(OptionBox::kSubfolder);

@@ -5,6 +5,9 @@
 
 namespace velmora {
 
+// The suffix of the backups that chkBackup and a bare vlm --backup keep.
+inline constexpr const char* kDefaultBackupSuffix = ".bak";
+
 struct RunOptions {
     bool convert_letters = true;      // chkCPhide checked
     bool search_replace = true;       // chkSRhide checked
@@ -18,6 +21,12 @@ struct RunOptions {
     std::string search_text;          // text of txtSearch (8-bit)
     std::string replace_text;         // text of txtReplace (8-bit)
     std::string start_folder;         // the folder open in dirList (file-system path)
+    // A check run (cmdCheck, vlm -n): the whole run with its questions, rows and counters, and
+    // nothing written. Read once, when the run starts.
+    bool dry_run = false;
+    // Not empty: each rewritten file's old bytes stay beside it under its name with this added
+    // (chkBackup, vlm --backup). Read once, when the run starts.
+    std::string backup_suffix;
 };
 
 }  // namespace velmora

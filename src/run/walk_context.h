@@ -42,6 +42,9 @@ struct WaitingRewrite {
     long long length = 0;
     long long counted_bytes = 0;  // what its file added to the byte counter
     long long file_count = 0;     // the file counter with its file
+    // Its bytes stay as they are (the new bytes equal them): nothing to sync or rename, only
+    // its row in its order.
+    bool bytes_kept = false;
 };
 
 // A folder renamed into, on its device, whose entries are not yet known to be on the disk.
@@ -75,6 +78,10 @@ struct WalkContext {
     // StopRequested: set by cmdExit during a run and by any key press (or SIGINT in vlm).
     std::atomic<bool> stop_requested{false};
     RunResult result;
+
+    // What the run was started as: a check run that writes nothing, and the backups' suffix.
+    bool dry_run = false;
+    std::string backup_suffix;
 
     // The files selected when the run started: every folder of the walk takes them.
     std::int16_t selection_count = 0;

@@ -22,6 +22,22 @@ std::string FileRow(const std::string& path, long long length) {
     return ShownPath(path) + " - " + std::to_string(length) + " Byte";
 }
 
+std::string CheckRow(const std::string& path, long long length, long long letters,
+                     long long texts, bool unchanged) {
+    std::string row = FileRow(path, length) + " - provjera: slova " + std::to_string(letters) +
+                      ", tekstova " + std::to_string(texts);
+    if (unchanged)
+        row += ", bez promjene";
+    return row;
+}
+
+std::string BackupMaskMessage(const std::string& mask, const std::string& example) {
+    return "Maska " + ShownPath(mask) + " obuhvaća i sigurnosne kopije (npr. " +
+           ShownPath(example) +
+           "), pa bi ih sljedeći rad mijenjao kao stranice. Odaberite masku koja ih ne "
+           "obuhvaća ili drugi nastavak kopija.";
+}
+
 std::string ReadOnlyRow(const std::string& path) {
     return ShownPath(path) + " - (Read-only)";
 }

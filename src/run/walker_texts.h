@@ -20,6 +20,17 @@ std::string SeveralFilesWarning(long long count);
 // The row of a file written back: its path and its new length in bytes.
 std::string FileRow(const std::string& path, long long length);
 
+// The row of a file in a check run: its row as the run would give it, and what the conversion
+// would replace in it (letters, search texts), or that its bytes would stay as they are.
+std::string CheckRow(const std::string& path, long long length, long long letters,
+                     long long texts, bool unchanged);
+
+// The last row of a check run.
+inline constexpr std::string_view kCheckRunEndRow = "PROVJERA: ništa nije zapisano";
+
+// A backup suffix that the mask would take for pages, with an example name.
+std::string BackupMaskMessage(const std::string& mask, const std::string& example);
+
 // The row of a read-only file the user chose to leave as it is.
 std::string ReadOnlyRow(const std::string& path);
 

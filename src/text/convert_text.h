@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "tables/code_table.h"
 #include "text/conversion_plan.h"
@@ -24,5 +25,23 @@ bool ConvertTextInPlace(char* data, std::size_t size, std::string& out, const Co
 // The straightforward form, entry after entry; the reference that faster forms must equal.
 std::string ConvertTextPlain(std::string piece, const CodeTable& from, const CodeTable& to,
                              const ConversionPlan& plan);
+
+// What a piece's conversion replaces: the letters (every entry but 0) and the search texts
+// (entry 0), each replacement once, in the order the pass makes them.
+struct ChangeCounts {
+    long long letters = 0;
+    long long texts = 0;
+    ChangeCounts& operator+=(const ChangeCounts& other) {
+        letters += other.letters;
+        texts += other.texts;
+        return *this;
+    }
+    bool operator==(const ChangeCounts&) const = default;
+};
+
+// The replacements ConvertText would make in the piece, counted by the plain form (a check run
+// counts with it; a real run never does). Throws what ConvertText throws.
+ChangeCounts CountChanges(std::string_view piece, const CodeTable& from, const CodeTable& to,
+                          const ConversionPlan& plan);
 
 }  // namespace velmora

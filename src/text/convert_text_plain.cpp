@@ -1,6 +1,7 @@
 // The replacement pass in its straightforward form: entry after entry, each over the whole
 // piece, exactly as the plan orders them.
 #include <string_view>
+#include <utility>
 
 #include "tables/codepage.h"
 #include "text/applied_entries.h"
@@ -31,11 +32,13 @@ std::size_t FindIgnoringCase(std::string_view hay, std::string_view needle, std:
     return std::string_view::npos;
 }
 
-}  // namespace
-
-std::string ConvertTextPlain(std::string piece, const CodeTable& from, const CodeTable& to,
-                             const ConversionPlan& plan) {
+// The pass itself; counts, when given, receives what each kind of entry replaced.
+std::string ApplyPlain(std::string piece, const CodeTable& from, const CodeTable& to,
+                       const ConversionPlan& plan, ChangeCounts* counts) {
     for (const AppliedEntry& entry : AppliedEntries(from, to, plan)) {
+        // Entry 0 is the search text, every other entry a letter.
+        long long* const tally =
+            counts == nullptr ? nullptr : (entry.from == &from[0] ? &counts->texts : &counts->letters);
         const std::string& find = *entry.from;
         const std::string& repl = *entry.to;
         const bool case_sensitive = entry.case_sensitive;
@@ -48,6 +51,8 @@ std::string ConvertTextPlain(std::string piece, const CodeTable& from, const Cod
         if (f == g) {
             for (std::size_t p = find_at(0); p != std::string::npos; p = find_at(p + g)) {
                 piece.replace(p, f, repl);
+                if (tally != nullptr)
+                    ++*tally;
             }
         } else {
             std::string result;
@@ -56,12 +61,28 @@ std::string ConvertTextPlain(std::string piece, const CodeTable& from, const Cod
                 result.append(piece, start, p - start);
                 result += repl;
                 start = p + f;
+                if (tally != nullptr)
+                    ++*tally;
             }
             result.append(piece, start, std::string::npos);
             piece = std::move(result);
         }
     }
     return piece;
+}
+
+}  // namespace
+
+std::string ConvertTextPlain(std::string piece, const CodeTable& from, const CodeTable& to,
+                             const ConversionPlan& plan) {
+    return ApplyPlain(std::move(piece), from, to, plan, nullptr);
+}
+
+ChangeCounts CountChanges(std::string_view piece, const CodeTable& from, const CodeTable& to,
+                          const ConversionPlan& plan) {
+    ChangeCounts counts;
+    ApplyPlain(std::string(piece), from, to, plan, &counts);
+    return counts;
 }
 
 }  // namespace velmora

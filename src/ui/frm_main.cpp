@@ -250,8 +250,24 @@ void FrmMain::BuildCounters() {
     ui_.cmdExit = Make<QPushButton>(this, "cmdExit", font, QString::fromUtf8("Izla&z"));
     ui_.cmdExit->setGeometry(396, 120, 110, 28);
     SetTextColour(ui_.cmdExit, QColor(255, 192, 192), QPalette::Button);
-    for (QPushButton* button : {ui_.cmdChange, ui_.cmdExit})
+    // Between the two: the same run as cmdChange, written nowhere.
+    ui_.cmdCheck = Make<QPushButton>(this, "cmdCheck", font, QString::fromUtf8("Pro&vjeri"));
+    ui_.cmdCheck->setGeometry(334, 120, 58, 28);
+    ui_.cmdCheck->setAccessibleName(QString::fromUtf8("Provjeri bez pisanja"));
+    ui_.cmdCheck->setToolTip(QString::fromUtf8(
+        "Cijeli rad bez pisanja: u logu što bi se u svakoj datoteci promijenilo "
+        "(slova i traženi tekstovi); datoteke ostaju kakve jesu"));
+    for (QPushButton* button : {ui_.cmdChange, ui_.cmdCheck, ui_.cmdExit})
         button->setAutoDefault(false);
+
+    ui_.chkBackup = Make<QCheckBox>(this, "chkBackup", font, QString::fromUtf8("Sačuvaj k&opije"));
+    ui_.chkBackup->setGeometry(220, 160, 112, 20);
+    ui_.chkBackup->setAccessibleName(QString::fromUtf8("Sačuvaj stare datoteke"));
+    ui_.chkBackup->setToolTip(
+        QString::fromUtf8("Stari sadržaj svake prepisane datoteke ostaje uz nju, pod imenom s "
+                          "dodanim nastavkom %1 (postojeća datoteka tog imena se zamjenjuje)")
+            .arg(QString::fromLatin1(kDefaultBackupSuffix)));
+    CaptionColourRule(ui_.chkBackup, false);
 
     ui_.imgOrva = Make<ClickablePicture>(this, "imgOrva", font);
     ui_.imgOrva->setPixmap(LogoPixmap());
@@ -510,6 +526,14 @@ void FrmMain::ChangeClicked() {
     }
     if (end_requested_ && !program_ended_)
         EndProgramNow(0);
+}
+
+void FrmMain::CheckClicked() {
+    if (controller_->running() || program_ended_)
+        return;
+    check_run_ = true;
+    ChangeClicked();
+    check_run_ = false;
 }
 
 void FrmMain::ExitClicked() {

@@ -61,6 +61,8 @@ class FrmMain : public QWidget {
         QLabel* Label5 = nullptr;
         QPushButton* cmdChange = nullptr;
         QPushButton* cmdExit = nullptr;
+        QPushButton* cmdCheck = nullptr;  // a check run: everything but the writing
+        QCheckBox* chkBackup = nullptr;   // the old bytes stay beside each file (.bak)
         ClickablePicture* imgOrva = nullptr;
         QPushButton* cmdLog = nullptr;
         QGroupBox* Frame1 = nullptr;
@@ -108,8 +110,11 @@ class FrmMain : public QWidget {
     // The mask rule: the pattern of filList becomes the text of cmbMaska. Throws PlatformError.
     void ApplyMask();
 
-    // cmdChange, cmdExit, cmdLog and imgOrva.
+    // cmdChange, cmdCheck, cmdExit, cmdLog and imgOrva.
     void ChangeClicked();
+    void CheckClicked();
+    // True while a run started by cmdCheck runs.
+    bool check_run() const { return check_run_; }
     void ExitClicked();
     void LogClicked();
     void AboutClicked();
@@ -160,6 +165,7 @@ class FrmMain : public QWidget {
     std::unique_ptr<QtRunHost> host_;
     std::unique_ptr<RunController> controller_;
     bool end_requested_ = false;
+    bool check_run_ = false;
     bool program_ended_ = false;
 };
 

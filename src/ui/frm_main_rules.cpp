@@ -46,6 +46,9 @@ void FrmMain::ConnectRules() {
             [this](QListWidgetItem* item) { FileDoubleClicked(FileList::NameOf(item)); });
 
     connect(ui_.cmdChange, &QPushButton::clicked, this, &FrmMain::ChangeClicked);
+    connect(ui_.cmdCheck, &QPushButton::clicked, this, &FrmMain::CheckClicked);
+    connect(ui_.chkBackup, &QCheckBox::toggled, this,
+            [this](bool checked) { CaptionColourRule(ui_.chkBackup, checked); });
     connect(ui_.cmdExit, &QPushButton::clicked, this, &FrmMain::ExitClicked);
     connect(ui_.cmdLog, &QPushButton::clicked, this, &FrmMain::LogClicked);
     connect(ui_.imgOrva, &ClickablePicture::clicked, this, &FrmMain::AboutClicked);

@@ -43,6 +43,8 @@ RunOptions QtRunHost::ReadRunOptions() {
     options.search_text = window_.SearchText();
     options.replace_text = window_.ReplaceText();
     options.start_folder = ui.dirList->path();
+    options.dry_run = window_.check_run();
+    options.backup_suffix = ui.chkBackup->isChecked() ? kDefaultBackupSuffix : "";
     if (running_)
         options_ = options;
     return options;
@@ -267,6 +269,8 @@ void QtRunHost::ShowRunState(RunState state) {
     events_at_ = -kEventIntervalNs;
     ui.cmdExit->setText(running ? QString::fromUtf8("&Stop") : QString::fromUtf8("Izla&z"));
     ui.cmdChange->setEnabled(!running);
+    ui.cmdCheck->setEnabled(!running);
+    ui.chkBackup->setEnabled(!running);
     if (!running)
         ui.cmdChange->setFocus();
 }

@@ -1,6 +1,7 @@
 // The command line's forms: long and short options, values attached or apart, bundles, "--".
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,51 @@ TEST(ParseCliOptions, RefusesWhatTheWindowCouldNotBeSetTo) {
         EXPECT_EQ(parsed.error.find('\n'), std::string::npos);
     }
 }
+
+}  // namespace
+}  // namespace velmora::cli
+
+namespace velmora::cli {
+namespace {
+
+// -n/--dry-run and --backup[=SUFFIX]: the suffix only attached, ".bak" without one.
+struct CheckAndBackupCase {
+    std::vector<std::string> args;
+    bool dry_run;
+    std::optional<std::string> backup_suffix;
+    std::vector<std::string> names;
+    std::string error;
+};
+
+class CheckAndBackupOptions : public ::testing::TestWithParam<CheckAndBackupCase> {};
+
+TEST_P(CheckAndBackupOptions, ParseAsTheWindowsControls) {
+    const CheckAndBackupCase& c = GetParam();
+    const ParseResult parsed = ParseCliOptions(c.args);
+    EXPECT_EQ(parsed.error, c.error);
+    if (!c.error.empty())
+        return;
+    EXPECT_EQ(parsed.options.dry_run, c.dry_run);
+    EXPECT_EQ(parsed.options.backup_suffix, c.backup_suffix);
+    EXPECT_EQ(parsed.options.names, c.names);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, CheckAndBackupOptions,
+    ::testing::Values(
+        CheckAndBackupCase{{}, false, std::nullopt, {}, ""},
+        CheckAndBackupCase{{"-n"}, true, std::nullopt, {}, ""},
+        CheckAndBackupCase{{"-Rn", "--dry-run"}, true, std::nullopt, {}, ""},
+        CheckAndBackupCase{{"--backup"}, false, ".bak", {}, ""},
+        CheckAndBackupCase{{"--backup", ".orig"}, false, ".bak", {".orig"}, ""},
+        CheckAndBackupCase{{"--backup=~"}, false, "~", {}, ""},
+        CheckAndBackupCase{{"--backup="}, false, std::nullopt, {}, "opcija --backup= traži nastavak"},
+        CheckAndBackupCase{{"--backup=x/y"},
+                           false,
+                           std::nullopt,
+                           {},
+                           "nastavak sigurnosne kopije 'x/y' ne smije sadržavati '/'"},
+        CheckAndBackupCase{{"--dry-run=da"}, false, std::nullopt, {}, "opcija --dry-run ne uzima vrijednost"}));
 
 }  // namespace
 }  // namespace velmora::cli

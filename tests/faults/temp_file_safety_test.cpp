@@ -121,7 +121,7 @@ TEST(TempFileSafetyTest, TheNameCannotBeForetold) {
     std::set<std::string> names;
     for (int i = 0; i < 5; ++i) {
         TempDir dir;
-        WriteFile(dir / "p.htm", "x\r\n");
+        WriteFile(dir / "p.htm", "\x8A\r\n");  // Š: its bytes change
         Tracee tracee(In(dir.path()));
         ASSERT_TRUE(RunUntil(tracee, CreatesTemporary));
         const std::string path = tracee.PathArg();

@@ -652,7 +652,8 @@ class FileSizeLimit {
 };
 
 TEST_F(RunFixture, AFileTooLargeToWriteEndsTheProgramAndKeepsItsBytes) {
-    const std::string text = std::string(300, 'x') + "\r\n";
+    // Š at its end, so that the new bytes differ and the write is tried.
+    const std::string text = std::string(300, 'x') + "\x8A\r\n";
     tree.Write("a.htm", text);
     RunResult result;
     {

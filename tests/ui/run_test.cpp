@@ -90,6 +90,9 @@ class RunTest : public QObject {
     void optionChangedAtAPauseHoldsForTheFilesAfterIt();
     void namesOutsideUtf8ReadEscapedInTheLogItsSaveAndTheCurrentFile();
     void aTreeDeeperThanTheLongestPathIsWalkedWhole();
+    void checkButtonRunsACheckRunIntoTheLogAndWritesNothing();
+    void backupBoxMapsToTheBackupSuffixAndKeepsTheOldBytes();
+    void newControlsHaveNamesTipsAndOverlapNothing();
 
   private:
     void StartRun() { QTest::mouseClick(window_->ui().cmdChange, Qt::LeftButton); }
@@ -617,6 +620,75 @@ void RunTest::aTreeDeeperThanTheLongestPathIsWalkedWhole() {
     QVERIFY(seam_->quits.empty());
     QCOMPARE(window_->ui().dirList->path(), dir_->path());
     VerifyIdle();
+}
+
+void RunTest::checkButtonRunsACheckRunIntoTheLogAndWritesNothing() {
+    const FrmMain::Controls& ui = window_->ui();
+    const std::size_t entries = dir_->EntryCount();
+    QTest::mouseClick(ui.cmdCheck, Qt::LeftButton);
+    QVERIFY(Untouched());
+    QCOMPARE(dir_->EntryCount(), entries);
+    const long long size_a = static_cast<long long>(ConvertedPage(kIsoBodyA).size());
+    const long long size_b = static_cast<long long>(ConvertedPage(kIsoBodyB).size());
+    const std::string bytes = FormatByteCount(size_a + size_b);
+    // The counters as the real run shows them.
+    QCOMPARE(ui.lblBrojFiles->text(), QString("2"));
+    QCOMPARE(ui.lblSize->text(), QString::fromStdString(bytes));
+    const std::vector<std::string> expected = {
+        "",
+        "Windows CP-1250 => ISO 8859-2",
+        "Pronadji: charset=windows-1250",
+        "Zamijeni: charset=ISO-8859-2",
+        kRule,
+        a_ + " - " + std::to_string(size_a) + " Byte - provjera: slova 3, tekstova 1",
+        b_ + " - " + std::to_string(size_b) + " Byte - provjera: slova 0, tekstova 1",
+        kRule,
+        "UKUPNO: 2 datoteke = " + bytes + " Byte",
+        kRule,
+        "PROVJERA: ništa nije zapisano",
+        "",
+    };
+    QCOMPARE(LogRows(*window_), expected);
+    QVERIFY(seam_->boxes.empty());
+    VerifyIdle();
+    QVERIFY(ui.cmdCheck->isEnabled());
+    QVERIFY(!window_->check_run());
+    // cmdChange afterwards is a real run again.
+    StartRun();
+    QCOMPARE(ReadBytes(a_), ConvertedPage(kIsoBodyA));
+}
+
+void RunTest::backupBoxMapsToTheBackupSuffixAndKeepsTheOldBytes() {
+    const FrmMain::Controls& ui = window_->ui();
+    QVERIFY(!ui.chkBackup->isChecked());
+    QCOMPARE(window_->host().ReadRunOptions().backup_suffix, std::string());
+    ui.chkBackup->setChecked(true);
+    QCOMPARE(window_->host().ReadRunOptions().backup_suffix, std::string(".bak"));
+    QCOMPARE(ui.chkBackup->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+    StartRun();
+    QCOMPARE(ReadBytes(a_), ConvertedPage(kIsoBodyA));
+    QCOMPARE(ReadBytes(a_ + ".bak"), Page(kBodyA));
+    QCOMPARE(ReadBytes(b_ + ".bak"), Page(kBodyB));
+    QVERIFY(ui.chkBackup->isChecked());  // it stays for the next run
+    ui.chkBackup->setChecked(false);
+    QCOMPARE(window_->host().ReadRunOptions().backup_suffix, std::string());
+}
+
+void RunTest::newControlsHaveNamesTipsAndOverlapNothing() {
+    const FrmMain::Controls& ui = window_->ui();
+    for (QWidget* control : {static_cast<QWidget*>(ui.cmdCheck), static_cast<QWidget*>(ui.chkBackup)}) {
+        QVERIFY(!control->accessibleName().isEmpty());
+        QVERIFY(!control->toolTip().isEmpty());
+        QVERIFY(control->isVisible());
+        for (QWidget* other : window_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (other == control || !other->isVisible())
+                continue;
+            QVERIFY2(!other->geometry().intersects(control->geometry()),
+                     qPrintable(control->objectName() + " / " + other->objectName()));
+        }
+    }
+    QCOMPARE(ui.cmdCheck->text(), QString::fromUtf8("Pro&vjeri"));
+    QCOMPARE(ui.chkBackup->text(), QString::fromUtf8("Sačuvaj k&opije"));
 }
 
 QTEST_MAIN(RunTest)

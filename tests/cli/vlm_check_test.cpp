@@ -1,0 +1,88 @@
+// vlm -n (a check run) and vlm --backup over a tree of pages, as a user runs them.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "expected_rows.h"
+#include "support/temp_tree.h"
+#include "support/vlm_process.h"
+
+namespace velmora::cli_test {
+namespace {
+
+using velmora::testing::RunVlm;
+using velmora::testing::TempTree;
+using velmora::testing::VlmOutput;
+
+// Š š Ž ž and the charset declaration, which the default job changes; then a settled page.
+const std::string kOld = "<meta charset=windows-1250>\r\n\x8A\x9A\x8E\x9E\r\n";
+const std::string kNew = "<meta charset=ISO-8859-2>\r\n\xA9\xB9\xAE\xBE\r\n";
+
+ino_t InodeOf(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+class VlmCheck : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        tree_.Write("a.htm", kOld);
+        tree_.Write("B/b.htm", kOld);
+        tree_.Write("n.htm", kNew);
+    }
+    std::string Row(const std::string& file) const {
+        return tree_.Path(file) + " - " + std::to_string(kNew.size()) + " Byte";
+    }
+    TempTree tree_;
+};
+
+TEST_F(VlmCheck, ACheckRunPrintsTheRunWithWhatWouldChangeAndWritesNothing) {
+    const ino_t inode = InodeOf(tree_.Path("a.htm"));
+    const VlmOutput result = RunVlm({"-n", "-R"}, tree_.root());
+    EXPECT_EQ(result.exit_code, 0) << result.Describe();
+    std::vector<std::string> rows = RunRows(
+        kDefaultHeader,
+        {Row("B/b.htm") + " - provjera: slova 4, tekstova 1",
+         Row("a.htm") + " - provjera: slova 4, tekstova 1",
+         Row("n.htm") + " - provjera: slova 0, tekstova 0, bez promjene"},
+        "UKUPNO: 3 datoteke =   " + std::to_string(3 * kNew.size()) + " Byte");
+    rows.insert(rows.end() - 1, "PROVJERA: ništa nije zapisano");
+    EXPECT_EQ(result.Rows(), rows);
+    EXPECT_EQ(tree_.Read("a.htm"), kOld);
+    EXPECT_EQ(tree_.Read("B/b.htm"), kOld);
+    EXPECT_EQ(InodeOf(tree_.Path("a.htm")), inode);
+    EXPECT_EQ(tree_.EntryCount(), 4u);
+}
+
+TEST_F(VlmCheck, BackupsRestoreTheOldBytesInEveryFolder) {
+    const VlmOutput result = RunVlm({"-R", "--backup=.stari"}, tree_.root());
+    EXPECT_EQ(result.exit_code, 0) << result.Describe();
+    // The rows are those of a run without backups.
+    EXPECT_EQ(result.Rows(),
+              RunRows(kDefaultHeader, {Row("B/b.htm"), Row("a.htm"), Row("n.htm")},
+                      "UKUPNO: 3 datoteke =   " + std::to_string(3 * kNew.size()) + " Byte"));
+    for (const char* file : {"a.htm", "B/b.htm"}) {
+        EXPECT_EQ(tree_.Read(file), kNew) << file;
+        ASSERT_EQ(std::rename(tree_.Path(std::string(file) + ".stari").c_str(),
+                              tree_.Path(file).c_str()),
+                  0);
+        EXPECT_EQ(tree_.Read(file), kOld) << file;
+    }
+    EXPECT_FALSE(tree_.Exists("n.htm.stari"));  // its bytes stayed as they were
+}
+
+TEST_F(VlmCheck, AMaskThatTakesTheBackupsIsRefusedBeforeAnyFile) {
+    const VlmOutput result = RunVlm({"--backup", "-m", "*.*"}, tree_.root());
+    EXPECT_EQ(result.exit_code, 1) << result.Describe();
+    EXPECT_NE(result.err.find("Maska *.* obuhvaća i sigurnosne kopije (npr. a.a.bak)"),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(tree_.Read("a.htm"), kOld);
+    EXPECT_EQ(tree_.EntryCount(), 4u);
+}
+
+}  // namespace
+}  // namespace velmora::cli_test
