@@ -15,10 +15,14 @@
 namespace velmora::page {
 
 // A code page's bytes as UTF-8: the sequence of each byte, its bytes first to last and zeros
-// after, and its length (1 to 3).
+// after, and its length (1 to 3); for the vector form the high nibbles that hold bytes of three
+// (U+0800 and up), with a flag (0xFF) for each such byte of their 16.
 struct ToUtf8Tables {
     std::array<std::array<char, 4>, 256> sequence{};
     std::array<std::uint8_t, 256> length{};
+    std::size_t three_groups = 0;
+    std::array<unsigned char, 8> three_nibble{};
+    std::array<std::array<unsigned char, 16>, 8> three_flags{};
 };
 
 ToUtf8Tables MakeToUtf8Tables(const CodePageData& page);
@@ -75,6 +79,9 @@ std::size_t Utf8Size(const ToUtf8Tables& tables, const char* src, std::size_t si
 std::size_t ToUtf8(const ToUtf8Tables& tables, const char* src, std::size_t size, char* dst);
 Utf8Progress FromUtf8(const FromUtf8Tables& tables, const char* src, std::size_t size, char* dst,
                       Utf8Progress at);
+// FromUtf8 that ends at the first character at or past `end` (at most size): stop kEnd there.
+Utf8Progress FromUtf8Until(const FromUtf8Tables& tables, const char* src, std::size_t size,
+                           std::size_t end, char* dst, Utf8Progress at);
 
 }  // namespace plain
 

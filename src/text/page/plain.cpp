@@ -25,6 +25,20 @@ ToUtf8Tables MakeToUtf8Tables(const CodePageData& page) {
             tables.length[b] = 3;
         }
     }
+    for (std::size_t hi = 8; hi < 16; ++hi) {
+        std::array<unsigned char, 16> flags{};
+        bool any = false;
+        for (std::size_t lo = 0; lo < 16; ++lo) {
+            const bool three = tables.length[hi * 16 + lo] == 3;
+            flags[lo] = three ? 0xFF : 0;
+            any = any || three;
+        }
+        if (any) {
+            tables.three_nibble[tables.three_groups] = static_cast<unsigned char>(hi);
+            tables.three_flags[tables.three_groups] = flags;
+            ++tables.three_groups;
+        }
+    }
     return tables;
 }
 
@@ -51,8 +65,13 @@ std::size_t ToUtf8(const ToUtf8Tables& tables, const char* src, std::size_t size
 
 Utf8Progress FromUtf8(const FromUtf8Tables& tables, const char* src, std::size_t size, char* dst,
                       Utf8Progress at) {
+    return FromUtf8Until(tables, src, size, size, dst, at);
+}
+
+Utf8Progress FromUtf8Until(const FromUtf8Tables& tables, const char* src, std::size_t size,
+                           std::size_t end, char* dst, Utf8Progress at) {
     at.stop = Utf8Stop::kEnd;
-    while (at.read < size) {
+    while (at.read < end) {
         const char c = src[at.read];
         if (static_cast<unsigned char>(c) < 0x80) {
             dst[at.written++] = c;
