@@ -186,8 +186,8 @@ std::vector<std::pair<std::string, std::string>> PageTexts(CodePage page) {
             high += static_cast<char>(b);
     }
     std::vector<std::pair<std::string, std::string>> texts;
-    for (const auto& [name, cp1250] : {std::pair<const char*, const std::string*>{"corpus", &corpus},
-                                       {"dense", &dense}}) {
+    for (const auto& [name, cp1250] :
+         {std::pair<const char*, const std::string*>{"corpus", &corpus}, {"dense", &dense}}) {
         // In the other pages the signs they lack are left out.
         std::string text;
         for (char c : *cp1250) {
@@ -203,12 +203,12 @@ std::vector<std::pair<std::string, std::string>> PageTexts(CodePage page) {
 
 const char* IconvName(CodePage page) {
     switch (page) {
-    case CodePage::kIso88592:
-        return "ISO-8859-2";
-    case CodePage::kDos852:
-        return "IBM852";
-    case CodePage::kWindows1250:
-        break;
+        case CodePage::kIso88592:
+            return "ISO-8859-2";
+        case CodePage::kDos852:
+            return "IBM852";
+        case CodePage::kWindows1250:
+            break;
     }
     return "WINDOWS-1250";
 }
@@ -238,43 +238,51 @@ void RegisterWholePage() {
                     ("WholePage/" + page_name + " => UTF-8" + suffix).c_str(),
                     [=](benchmark::State& state) {
                         fast::UseVectorPath(vector);
-                        RunConvert(state, [page](std::string piece) {
-                            return CodePageToUtf8(piece, page);
-                        }, text);
+                        RunConvert(
+                            state,
+                            [page](std::string piece) { return CodePageToUtf8(piece, page); },
+                            text);
                         fast::UseVectorPath(true);
                     });
                 benchmark::RegisterBenchmark(
                     ("WholePage/UTF-8 => " + page_name + suffix).c_str(),
                     [=](benchmark::State& state) {
                         fast::UseVectorPath(vector);
-                        RunConvert(state, [page](std::string piece) {
-                            return Utf8ToCodePage(piece, page, LackingRule::kRefuse).text;
-                        }, utf8);
+                        RunConvert(
+                            state,
+                            [page](std::string piece) {
+                                return Utf8ToCodePage(piece, page, LackingRule::kRefuse).text;
+                            },
+                            utf8);
                         fast::UseVectorPath(true);
                     });
             }
             // The C library's converter on the same texts, for comparison.
             const std::string suffix = " (" + text_name + ")/iconv";
-            benchmark::RegisterBenchmark(
-                ("WholePage/" + page_name + " => UTF-8" + suffix).c_str(),
-                [=](benchmark::State& state) {
-                    iconv_t cd = iconv_open("UTF-8", IconvName(page));
-                    RunConvert(state, [cd](std::string piece) {
-                        const std::size_t room = piece.size() * 3;
-                        return IconvAll(cd, std::move(piece), room);
-                    }, text);
-                    iconv_close(cd);
-                });
-            benchmark::RegisterBenchmark(
-                ("WholePage/UTF-8 => " + page_name + suffix).c_str(),
-                [=](benchmark::State& state) {
-                    iconv_t cd = iconv_open(IconvName(page), "UTF-8");
-                    RunConvert(state, [cd](std::string piece) {
-                        const std::size_t room = piece.size();
-                        return IconvAll(cd, std::move(piece), room);
-                    }, utf8);
-                    iconv_close(cd);
-                });
+            benchmark::RegisterBenchmark(("WholePage/" + page_name + " => UTF-8" + suffix).c_str(),
+                                         [=](benchmark::State& state) {
+                                             iconv_t cd = iconv_open("UTF-8", IconvName(page));
+                                             RunConvert(
+                                                 state,
+                                                 [cd](std::string piece) {
+                                                     const std::size_t room = piece.size() * 3;
+                                                     return IconvAll(cd, std::move(piece), room);
+                                                 },
+                                                 text);
+                                             iconv_close(cd);
+                                         });
+            benchmark::RegisterBenchmark(("WholePage/UTF-8 => " + page_name + suffix).c_str(),
+                                         [=](benchmark::State& state) {
+                                             iconv_t cd = iconv_open(IconvName(page), "UTF-8");
+                                             RunConvert(
+                                                 state,
+                                                 [cd](std::string piece) {
+                                                     const std::size_t room = piece.size();
+                                                     return IconvAll(cd, std::move(piece), room);
+                                                 },
+                                                 utf8);
+                                             iconv_close(cd);
+                                         });
         }
     }
     // An HTML page with the signs ISO 8859-2 lacks: their references on the way.
@@ -282,14 +290,15 @@ void RegisterWholePage() {
     for (std::size_t at = 0; at < marks.size(); at += 400)
         marks[at] = '\x84';  // „
     const std::string utf8 = CodePageToUtf8(marks, CodePage::kWindows1250);
-    benchmark::RegisterBenchmark("WholePage/UTF-8 => ISO 8859-2, references (corpus)/fast",
-                                 [=](benchmark::State& state) {
-                                     RunConvert(state, [](std::string piece) {
-                                         return Utf8ToCodePage(piece, CodePage::kIso88592,
-                                                               LackingRule::kReference)
-                                             .text;
-                                     }, utf8);
-                                 });
+    benchmark::RegisterBenchmark(
+        "WholePage/UTF-8 => ISO 8859-2, references (corpus)/fast", [=](benchmark::State& state) {
+            RunConvert(
+                state,
+                [](std::string piece) {
+                    return Utf8ToCodePage(piece, CodePage::kIso88592, LackingRule::kReference).text;
+                },
+                utf8);
+        });
 }
 
 // The floors, in the same harness: handing the piece back untouched, and one memchr over it

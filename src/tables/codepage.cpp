@@ -93,8 +93,7 @@ constexpr bool IsOneToOne(const HighHalf& high) {
     }
     return true;
 }
-static_assert(IsOneToOne(kWindows1250High) && IsOneToOne(kIso88592High) &&
-              IsOneToOne(kDos852High));
+static_assert(IsOneToOne(kWindows1250High) && IsOneToOne(kIso88592High) && IsOneToOne(kDos852High));
 
 constexpr CodePageData kWindows1250Data = MakeCodePageData(kWindows1250High);
 constexpr CodePageData kIso88592Data = MakeCodePageData(kIso88592High);
@@ -162,24 +161,24 @@ void AppendUtf8(std::string& out, char32_t c) {
 
 const CodePageData& CodePageTables(CodePage page) {
     switch (page) {
-    case CodePage::kIso88592:
-        return kIso88592Data;
-    case CodePage::kDos852:
-        return kDos852Data;
-    case CodePage::kWindows1250:
-        break;
+        case CodePage::kIso88592:
+            return kIso88592Data;
+        case CodePage::kDos852:
+            return kDos852Data;
+        case CodePage::kWindows1250:
+            break;
     }
     return kWindows1250Data;
 }
 
 std::string_view CodePageTableName(CodePage page) {
     switch (page) {
-    case CodePage::kIso88592:
-        return table_names::kIso88592;
-    case CodePage::kDos852:
-        return table_names::kDos852;
-    case CodePage::kWindows1250:
-        break;
+        case CodePage::kIso88592:
+            return table_names::kIso88592;
+        case CodePage::kDos852:
+            return table_names::kDos852;
+        case CodePage::kWindows1250:
+            break;
     }
     return table_names::kWindows1250;
 }

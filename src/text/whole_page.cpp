@@ -24,7 +24,8 @@ const page::ToUtf8Tables& ToUtf8TablesOf(CodePage page) {
 }
 
 void AppendReference(std::string& out, std::size_t& written, char32_t code_point) {
-    const std::string reference = "&#" + std::to_string(static_cast<unsigned long>(code_point)) + ";";
+    const std::string reference =
+        "&#" + std::to_string(static_cast<unsigned long>(code_point)) + ";";
     std::memcpy(out.data() + written, reference.data(), reference.size());
     written += reference.size();
 }
@@ -42,7 +43,8 @@ TextPlace PlaceOf(std::string_view text, std::size_t offset, bool utf8) {
                         : 0;
     for (; i < offset; ++i) {
         const auto b = static_cast<unsigned char>(text[i]);
-        const bool line_end = b == '\n' || (b == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'));
+        const bool line_end =
+            b == '\n' || (b == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'));
         if (line_end) {
             ++place.line;
             place.column = 1;
@@ -211,15 +213,15 @@ std::string RefusalMessage(const WholePageResult& result, std::string_view page_
                               std::to_string(at.column) + ", bajt " + std::to_string(at.offset) +
                               " brojeći od 0";
     switch (result.outcome) {
-    case PageOutcome::kLacking:
-        return "Kodna stranica " + std::string(page_name) + " nema znak " +
-               CodePointName(result.code_point) + " (" + place +
-               "). Datoteka nije promijenjena.";
-    case PageOutcome::kInvalidUtf8:
-        return "Datoteka nije ispravan UTF-8: neispravan niz bajtova (" + place +
-               "). Datoteka nije promijenjena.";
-    case PageOutcome::kConverted:
-        break;
+        case PageOutcome::kLacking:
+            return "Kodna stranica " + std::string(page_name) + " nema znak " +
+                   CodePointName(result.code_point) + " (" + place +
+                   "). Datoteka nije promijenjena.";
+        case PageOutcome::kInvalidUtf8:
+            return "Datoteka nije ispravan UTF-8: neispravan niz bajtova (" + place +
+                   "). Datoteka nije promijenjena.";
+        case PageOutcome::kConverted:
+            break;
     }
     return {};
 }

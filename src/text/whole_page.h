@@ -59,9 +59,9 @@ struct TextPlace {
 
 struct WholePageResult {
     PageOutcome outcome = PageOutcome::kConverted;
-    std::string text;          // the converted text; empty unless kConverted
-    char32_t code_point = 0;   // kLacking: the first character the new page lacks
-    TextPlace place;           // kLacking, kInvalidUtf8: where its sequence starts
+    std::string text;         // the converted text; empty unless kConverted
+    char32_t code_point = 0;  // kLacking: the first character the new page lacks
+    TextPlace place;          // kLacking, kInvalidUtf8: where its sequence starts
 
     bool converted() const { return outcome == PageOutcome::kConverted; }
 };

@@ -21,12 +21,12 @@ namespace {
 
 const char* IconvName(CodePage page) {
     switch (page) {
-    case CodePage::kWindows1250:
-        return "WINDOWS-1250";
-    case CodePage::kIso88592:
-        return "ISO-8859-2";
-    case CodePage::kDos852:
-        return "IBM852";
+        case CodePage::kWindows1250:
+            return "WINDOWS-1250";
+        case CodePage::kIso88592:
+            return "ISO-8859-2";
+        case CodePage::kDos852:
+            return "IBM852";
     }
     return "";
 }

@@ -110,11 +110,14 @@ TEST(WholePage, CroatianTextSurvivesTheRoundTripThroughWindows1250) {
     const WholePageResult page = ToPage(text, CodePage::kWindows1250);
     ASSERT_TRUE(page.converted());
     EXPECT_LT(page.text.size(), text.size());
-    EXPECT_NE(page.text.find("\x84:\x93 ne prihva\xE6" "a"), std::string::npos);
+    EXPECT_NE(page.text.find("\x84:\x93 ne prihva\xE6"
+                             "a"),
+              std::string::npos);
     EXPECT_EQ(CodePageToUtf8(page.text, CodePage::kWindows1250), text);
     // And from the code page's side: the page's bytes to UTF-8 and back.
-    EXPECT_EQ(ToPage(CodePageToUtf8(page.text, CodePage::kWindows1250), CodePage::kWindows1250).text,
-              page.text);
+    EXPECT_EQ(
+        ToPage(CodePageToUtf8(page.text, CodePage::kWindows1250), CodePage::kWindows1250).text,
+        page.text);
 }
 
 TEST(WholePage, CroatianTextInThePagesWithoutQuotationMarks) {
@@ -132,8 +135,8 @@ TEST(WholePage, CroatianTextInThePagesWithoutQuotationMarks) {
         const WholePageResult html = ToPage(text, page, LackingRule::kReference);
         ASSERT_TRUE(html.converted());
         std::string expected = text;
-        for (const auto& [mark, reference] : {std::pair<std::string, std::string>{"„", "&#8222;"},
-                                              {"“", "&#8220;"}}) {
+        for (const auto& [mark, reference] :
+             {std::pair<std::string, std::string>{"„", "&#8222;"}, {"“", "&#8220;"}}) {
             for (std::size_t at = expected.find(mark); at != std::string::npos;
                  at = expected.find(mark, at + reference.size()))
                 expected.replace(at, mark.size(), reference);
@@ -160,8 +163,7 @@ TEST(WholePage, CharactersThePageLacksBecomeDecimalReferences) {
         {"U+0800, the first of three bytes", Utf8(0x800), CodePage::kWindows1250, "&#2048;"},
         {"U+FFFF", Utf8(0xFFFF), CodePage::kIso88592, "&#65535;"},
         {"U+10000, the first of four bytes", Utf8(0x10000), CodePage::kDos852, "&#65536;"},
-        {"the last code point", "a" + Utf8(0x10FFFF) + "b", CodePage::kIso88592,
-         "a&#1114111;b"},
+        {"the last code point", "a" + Utf8(0x10FFFF) + "b", CodePage::kIso88592, "a&#1114111;b"},
         {"one after another", "日本語", CodePage::kWindows1250, "&#26085;&#26412;&#35486;"},
         {"beside letters", "Đ€đ", CodePage::kIso88592, "\xD0&#8364;\xF0"},
         {"a reference already in the text stays", "&#8364;€", CodePage::kIso88592,
@@ -207,15 +209,19 @@ TEST(WholePage, OutsideHtmlTheFirstLackingCharacterRefusesTheText) {
         {"after CR LF", "a\r\nb\r\n xΩ", U'\u03A9', {8, 3, 3}},
         {"after a lone CR", "a\rb\r\rΩ", U'\u03A9', {5, 4, 1}},
         {"a four-byte character", "Šuma " + Utf8(0x1F332), U'\U0001F332', {6, 1, 6}},
-        {"after a byte order mark", "\xEF\xBB\xBF" "ab€", U'\u20AC', {5, 1, 3}},
+        {"after a byte order mark",
+         "\xEF\xBB\xBF"
+         "ab€",
+         U'\u20AC',
+         {5, 1, 3}},
     };
     for (const PlaceCase& c : cases) {
         const WholePageResult result = ToPage(c.utf8, CodePage::kIso88592);
         EXPECT_EQ(result.outcome, PageOutcome::kLacking) << c.what;
         EXPECT_EQ(result.code_point, c.code_point) << c.what;
-        EXPECT_EQ(result.place, c.place) << c.what << ": offset " << result.place.offset
-                                         << ", line " << result.place.line << ", column "
-                                         << result.place.column;
+        EXPECT_EQ(result.place, c.place)
+            << c.what << ": offset " << result.place.offset << ", line " << result.place.line
+            << ", column " << result.place.column;
         EXPECT_TRUE(result.text.empty()) << c.what;
     }
 }
@@ -225,7 +231,10 @@ TEST(WholePage, TheRefusalMessagesNameTheCharacterAndThePlace) {
     EXPECT_EQ(RefusalMessage(lacking, table_names::kIso88592),
               "Kodna stranica ISO 8859-2 nema znak U+20AC (redak 2, stupac 3, bajt 6 brojeći od "
               "0). Datoteka nije promijenjena.");
-    const WholePageResult invalid = ToPage("ab\n\xC8" "c", CodePage::kWindows1250);
+    const WholePageResult invalid = ToPage(
+        "ab\n\xC8"
+        "c",
+        CodePage::kWindows1250);
     EXPECT_EQ(RefusalMessage(invalid, table_names::kWindows1250),
               "Datoteka nije ispravan UTF-8: neispravan niz bajtova (redak 2, stupac 1, bajt 3 "
               "brojeći od 0). Datoteka nije promijenjena.");
@@ -244,7 +253,10 @@ struct InvalidCase {
 
 TEST(WholePage, TextThatIsNotValidUtf8IsRefusedAtItsFirstInvalidSequence) {
     const InvalidCase cases[] = {
-        {"a Windows-1250 letter", "Ka\xE8" "a", 2},
+        {"a Windows-1250 letter",
+         "Ka\xE8"
+         "a",
+         2},
         {"a stray continuation byte", "ab\x80", 2},
         {"two-byte overlong, C0", "\xC0\x80", 0},
         {"two-byte overlong, C1", "x\xC1\xBF", 1},
@@ -274,8 +286,8 @@ TEST(WholePage, TextThatIsNotValidUtf8IsRefusedAtItsFirstInvalidSequence) {
         }
     }
     // The edges of the valid forms convert.
-    const std::string valid = Utf8(0x80) + Utf8(0x7FF) + Utf8(0xD7FF) + Utf8(0xE000) +
-                              Utf8(0xFFFD) + Utf8(0x10FFFF);
+    const std::string valid =
+        Utf8(0x80) + Utf8(0x7FF) + Utf8(0xD7FF) + Utf8(0xE000) + Utf8(0xFFFD) + Utf8(0x10FFFF);
     const WholePageResult result = ToPage(valid, CodePage::kIso88592, LackingRule::kReference);
     ASSERT_TRUE(result.converted());
     EXPECT_EQ(result.text, "\x80&#2047;&#55295;&#57344;&#65533;&#1114111;");
@@ -285,18 +297,22 @@ TEST(WholePage, TextThatIsNotValidUtf8IsRefusedAtItsFirstInvalidSequence) {
 
 TEST(WholePage, ALeadingByteOrderMarkIsDroppedAndNoneIsAdded) {
     const std::string bom = "\xEF\xBB\xBF";
-    EXPECT_EQ(ToPage(bom + "čaj", CodePage::kWindows1250).text, "\xE8" "aj");
+    EXPECT_EQ(ToPage(bom + "čaj", CodePage::kWindows1250).text,
+              "\xE8"
+              "aj");
     EXPECT_EQ(ToPage(bom, CodePage::kDos852).text, "");
     const WholePageResult converted = ToPage(bom + "\r\n", CodePage::kIso88592);
     ASSERT_TRUE(converted.converted());
     EXPECT_EQ(converted.text, "\r\n");
     // From a code page nothing is added, and the three bytes that spell a mark in UTF-8 are
     // three letters of Windows-1250 (ď » ż).
-    EXPECT_EQ(CodePageToUtf8("\xE8" "aj", CodePage::kWindows1250), "čaj");
+    EXPECT_EQ(CodePageToUtf8("\xE8"
+                             "aj",
+                             CodePage::kWindows1250),
+              "čaj");
     EXPECT_EQ(CodePageToUtf8("\xEF\xBB\xBF", CodePage::kWindows1250), "ď»ż");
     // One further on is U+FEFF, a character no page has.
-    EXPECT_EQ(ToPage("a" + bom, CodePage::kWindows1250, LackingRule::kReference).text,
-              "a&#65279;");
+    EXPECT_EQ(ToPage("a" + bom, CodePage::kWindows1250, LackingRule::kReference).text, "a&#65279;");
     const WholePageResult second = ToPage(bom + bom, CodePage::kWindows1250);
     EXPECT_EQ(second.outcome, PageOutcome::kLacking);
     EXPECT_EQ(second.code_point, U'\uFEFF');
@@ -326,7 +342,8 @@ TEST(WholePage, CodePageToCodePageThroughTheCharacters) {
                 ToPage(CodePageToUtf8(bytes, from), to, LackingRule::kReference);
             ASSERT_TRUE(direct.converted());
             EXPECT_EQ(direct.text, through.text);
-            const WholePageResult refused = CodePageToCodePage(bytes, from, to, LackingRule::kRefuse);
+            const WholePageResult refused =
+                CodePageToCodePage(bytes, from, to, LackingRule::kRefuse);
             const WholePageResult refused_through = ToPage(CodePageToUtf8(bytes, from), to);
             EXPECT_EQ(refused.outcome, refused_through.outcome);
             EXPECT_EQ(refused.code_point, refused_through.code_point);
@@ -340,8 +357,8 @@ TEST(WholePage, CodePageToCodePageThroughTheCharacters) {
     const WholePageResult html = CodePageToCodePage("\x84\xC8\x8A\x93 \x80", CodePage::kWindows1250,
                                                     CodePage::kIso88592, LackingRule::kReference);
     EXPECT_EQ(html.text, "&#8222;\xC8\xA9&#8220; &#8364;");
-    const WholePageResult refused = CodePageToCodePage(
-        "\xC8\r\nab\x80", CodePage::kWindows1250, CodePage::kIso88592, LackingRule::kRefuse);
+    const WholePageResult refused = CodePageToCodePage("\xC8\r\nab\x80", CodePage::kWindows1250,
+                                                       CodePage::kIso88592, LackingRule::kRefuse);
     EXPECT_EQ(refused.outcome, PageOutcome::kLacking);
     EXPECT_EQ(refused.code_point, U'\u20AC');
     EXPECT_EQ(refused.place, (TextPlace{5, 2, 3}));
@@ -372,7 +389,9 @@ struct TableCase {
 
 TEST(WholePage, TheLetterFormsOfOtherTablesBecomeUtf8AndOtherHighBytesReadAsWindows1250) {
     const TableCase cases[] = {
-        {table_names::kUnicodeUtf8, "&#268;ovjek &#273;ak \x84" "x\x93 \x80",
+        {table_names::kUnicodeUtf8,
+         "&#268;ovjek &#273;ak \x84"
+         "x\x93 \x80",
          "Čovjek đak „x“ €"},
         // Đ and đ the other way round from their byte values, as that table writes them.
         {table_names::kSymbolicHtml, "&#240;ur&#208;a &#138;ibenik &#200;", "Đurđa Šibenik Č"},
@@ -380,7 +399,10 @@ TEST(WholePage, TheLetterFormsOfOtherTablesBecomeUtf8AndOtherHighBytesReadAsWind
         // The bare letters of CCDSZ cannot be told from the text's own: they stand.
         {table_names::kCcdsz, "Cokolada \xE8 Zaba", "Cokolada č Zaba"},
         // A page already in Windows-1250 is read as it is.
-        {table_names::kWindows1250, "\xC8" "a\x84", "Ča„"},
+        {table_names::kWindows1250,
+         "\xC8"
+         "a\x84",
+         "Ča„"},
     };
     for (const TableCase& c : cases) {
         const TableToUtf8 prepared = TableToUtf8::Prepare(Table(c.table), PlanFor(c.table));
@@ -391,8 +413,8 @@ TEST(WholePage, TheLetterFormsOfOtherTablesBecomeUtf8AndOtherHighBytesReadAsWind
 TEST(WholePage, OnlyTheTenLetterEntriesOfTheTablesPlanMove) {
     // The header is not touched, and entries past the ten letters of a table of vlm.cfg stand
     // for no letter.
-    CodeTable custom{"charset=moj", "Cx", "cx", "Tx", "tx", "Dx", "dx", "Sx", "sx", "Zx", "zx",
-                     "Qx"};
+    CodeTable custom{"charset=moj", "Cx", "cx", "Tx", "tx", "Dx",
+                     "dx",          "Sx", "sx", "Zx", "zx", "Qx"};
     const ConversionPlan plan{0, 11, 1, 1};
     const TableToUtf8 prepared = TableToUtf8::Prepare(custom, plan);
     EXPECT_EQ(prepared.Apply("charset=moj Cxe Qx zx"), "charset=moj Če Qx ž");

@@ -78,9 +78,9 @@ using Utf8SizeBlocksFn = std::size_t (*)(const ToUtf8Tables&, const char*, std::
                                          std::size_t*);
 // Utf8SizeBlocks<n> at index n, for 0 to 8 high nibbles of bytes of three.
 constexpr Utf8SizeBlocksFn kUtf8SizeBlocks[] = {
-    &Utf8SizeBlocks<0>, &Utf8SizeBlocks<1>, &Utf8SizeBlocks<2>, &Utf8SizeBlocks<3>,
-    &Utf8SizeBlocks<4>, &Utf8SizeBlocks<5>, &Utf8SizeBlocks<6>, &Utf8SizeBlocks<7>,
-    &Utf8SizeBlocks<8>};
+    &Utf8SizeBlocks<0>, &Utf8SizeBlocks<1>, &Utf8SizeBlocks<2>,
+    &Utf8SizeBlocks<3>, &Utf8SizeBlocks<4>, &Utf8SizeBlocks<5>,
+    &Utf8SizeBlocks<6>, &Utf8SizeBlocks<7>, &Utf8SizeBlocks<8>};
 
 std::size_t Utf8Size(const ToUtf8Tables& tables, const char* src, std::size_t size) {
     std::size_t total = 0;
@@ -126,9 +126,9 @@ __attribute__((target("avx2"))) std::size_t ToUtf8(const ToUtf8Tables& tables, c
     return w + plain::ToUtf8(tables, src + i, size - i, dst + w);
 }
 
-__attribute__((target("avx2"))) Utf8Progress FromUtf8(const FromUtf8Tables& tables,
-                                                      const char* src, std::size_t size,
-                                                      char* dst, Utf8Progress at) {
+__attribute__((target("avx2"))) Utf8Progress FromUtf8(const FromUtf8Tables& tables, const char* src,
+                                                      std::size_t size, char* dst,
+                                                      Utf8Progress at) {
     at.stop = Utf8Stop::kEnd;
     // No character writes more bytes than it reads: while 32 bytes are left to read, dst has
     // room for 32.

@@ -134,8 +134,8 @@ inline std::size_t DecodeUtf8(const char* src, std::size_t size, std::size_t i, 
 
 // One character that is not ASCII, from UTF-8 to the page: its byte written and the progress
 // moved on, or the progress stopped at it. Inline, so that every form runs it without a call.
-inline bool FromUtf8One(const FromUtf8Tables& tables, const char* src, std::size_t size,
-                        char* dst, Utf8Progress& at) {
+inline bool FromUtf8One(const FromUtf8Tables& tables, const char* src, std::size_t size, char* dst,
+                        Utf8Progress& at) {
     char32_t c = 0;
     const std::size_t length = DecodeUtf8(src, size, at.read, &c);
     if (length == 0) {

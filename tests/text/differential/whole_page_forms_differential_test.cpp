@@ -188,10 +188,10 @@ void CheckFromUtf8(std::string_view text, CodePage page, const char* what) {
 // UTF-8 of a page's text with, now and then, a character no page has or a byte that breaks
 // the UTF-8 (a lone lead byte, a continuation byte, a cut sequence).
 std::string SpoiledUtf8(Random& random, std::string_view page_text, CodePage page, int percent) {
-    static const char32_t kLacking[] = {0x3A9, 0x5D0, 0x800, 0xFEFF, 0xFFFD, 0x10000, 0x1F600,
-                                        0x10FFFF};
-    static const char* kBroken[] = {"\xC4", "\x80", "\xE2\x82", "\xF0\x9F\x98", "\xC0\xAF",
-                                    "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xFF"};
+    static const char32_t kLacking[] = {0x3A9,  0x5D0,   0x800,   0xFEFF,
+                                        0xFFFD, 0x10000, 0x1F600, 0x10FFFF};
+    static const char* kBroken[] = {"\xC4",     "\x80",         "\xE2\x82",         "\xF0\x9F\x98",
+                                    "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xFF"};
     std::string out;
     for (char b : page_text) {
         if (random.Chance(percent)) {
@@ -241,8 +241,8 @@ TEST(WholePageForms, TheConversionIsTheSameWithTheVectorFormsOff) {
     Random random(7303);
     for (int i = 0; i < 100; ++i) {
         const CodePage page = kCodePages[static_cast<std::size_t>(random.Uniform(0, 2))];
-        const std::string text = random.PageText(
-            static_cast<std::size_t>(random.Uniform(0, 2000)), random.Uniform(0, 30));
+        const std::string text = random.PageText(static_cast<std::size_t>(random.Uniform(0, 2000)),
+                                                 random.Uniform(0, 30));
         const std::string utf8 = SpoiledUtf8(random, text, page, random.Chance(50) ? 0 : 1);
         std::vector<std::string> results;
         for (bool vector : {true, false}) {
