@@ -1,12 +1,15 @@
 // The core passes on 16000-character pieces, fast and plain side by side: the letters of every
 // built-in old/new pair with the start-up search text, the search text alone, tag stripping,
-// and memchr over the same piece as the floor. Bytes per second are of the input piece. The
+// whole pages between each code page and UTF-8 (with iconv(3) beside them), and memchr over the
+// same piece as the floor. Bytes per second are of the input piece. The
 // fast form is prepared once, as a folder of the run prepares it; Prepare times that alone.
 #include <benchmark/benchmark.h>
+#include <iconv.h>
 
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -15,7 +18,9 @@
 #include "text/conversion_plan.h"
 #include "text/convert_text.h"
 #include "text/convert_text_fast.h"
+#include "text/scan/scan.h"
 #include "text/strip_tags.h"
+#include "text/whole_page.h"
 
 namespace velmora {
 namespace {
@@ -158,6 +163,144 @@ void RegisterStripTags() {
     }
 }
 
+// ---- Whole pages ----
+
+// Texts of a code page: the corpus piece (ASCII with about 3 % of the ten letters), a dense
+// one (Croatian letters and the signs „ “ – at every other character) and one of bytes 128 to
+// 255 alone, each in the page's bytes. Bytes per second are of the input text: the page's bytes
+// one way, their UTF-8 (up to three times as many) the other.
+std::vector<std::pair<std::string, std::string>> PageTexts(CodePage page) {
+    const std::string corpus = PieceIn(table_names::kWindows1250);
+    std::string dense;
+    std::string high;
+    std::mt19937_64 rng(16002);
+    const std::string_view kDense = "\xC8\xE8\xC6\xE6\xD0\xF0\x8A\x9A\x8E\x9E\x84\x93\x96";
+    while (dense.size() < kPiece) {
+        dense += static_cast<char>('a' + rng() % 26);
+        dense += kDense[rng() % kDense.size()];
+    }
+    // Without the five bytes Windows-1250 leaves undefined, at which iconv would stop.
+    while (high.size() < kPiece) {
+        const auto b = static_cast<unsigned char>(128 + rng() % 128);
+        if (page != CodePage::kWindows1250 || CodePageToUnicode(page, b) != b)
+            high += static_cast<char>(b);
+    }
+    std::vector<std::pair<std::string, std::string>> texts;
+    for (const auto& [name, cp1250] :
+         {std::pair<const char*, const std::string*>{"corpus", &corpus}, {"dense", &dense}}) {
+        // In the other pages the signs they lack are left out.
+        std::string text;
+        for (char c : *cp1250) {
+            const auto b = UnicodeToCodePage(page, Cp1250ToUnicode(static_cast<unsigned char>(c)));
+            if (b)
+                text += static_cast<char>(*b);
+        }
+        texts.emplace_back(name, text);
+    }
+    texts.emplace_back("bytes 128-255", high);
+    return texts;
+}
+
+const char* IconvName(CodePage page) {
+    switch (page) {
+        case CodePage::kIso88592:
+            return "ISO-8859-2";
+        case CodePage::kDos852:
+            return "IBM852";
+        case CodePage::kWindows1250:
+            break;
+    }
+    return "WINDOWS-1250";
+}
+
+// iconv(3) over the same text into a buffer of room enough, opened once.
+std::string IconvAll(iconv_t cd, std::string text, std::size_t room) {
+    std::string out(room, '\0');
+    char* in = text.data();
+    std::size_t in_left = text.size();
+    char* at = out.data();
+    std::size_t out_left = out.size();
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    iconv(cd, &in, &in_left, &at, &out_left);
+    out.resize(out.size() - out_left);
+    return out;
+}
+
+void RegisterWholePage() {
+    for (CodePage page : kCodePages) {
+        const std::string page_name(CodePageTableName(page));
+        for (const auto& [text_name, text] : PageTexts(page)) {
+            const std::string utf8 = CodePageToUtf8(text, page);
+            for (const bool vector : {true, false}) {
+                const std::string form = vector ? "fast" : "plain";
+                const std::string suffix = " (" + text_name + ")/" + form;
+                benchmark::RegisterBenchmark(
+                    ("WholePage/" + page_name + " => UTF-8" + suffix).c_str(),
+                    [=](benchmark::State& state) {
+                        fast::UseVectorPath(vector);
+                        RunConvert(
+                            state,
+                            [page](std::string piece) { return CodePageToUtf8(piece, page); },
+                            text);
+                        fast::UseVectorPath(true);
+                    });
+                benchmark::RegisterBenchmark(
+                    ("WholePage/UTF-8 => " + page_name + suffix).c_str(),
+                    [=](benchmark::State& state) {
+                        fast::UseVectorPath(vector);
+                        RunConvert(
+                            state,
+                            [page](std::string piece) {
+                                return Utf8ToCodePage(piece, page, LackingRule::kRefuse).text;
+                            },
+                            utf8);
+                        fast::UseVectorPath(true);
+                    });
+            }
+            // The C library's converter on the same texts, for comparison.
+            const std::string suffix = " (" + text_name + ")/iconv";
+            benchmark::RegisterBenchmark(("WholePage/" + page_name + " => UTF-8" + suffix).c_str(),
+                                         [=](benchmark::State& state) {
+                                             iconv_t cd = iconv_open("UTF-8", IconvName(page));
+                                             RunConvert(
+                                                 state,
+                                                 [cd](std::string piece) {
+                                                     const std::size_t room = piece.size() * 3;
+                                                     return IconvAll(cd, std::move(piece), room);
+                                                 },
+                                                 text);
+                                             iconv_close(cd);
+                                         });
+            benchmark::RegisterBenchmark(("WholePage/UTF-8 => " + page_name + suffix).c_str(),
+                                         [=](benchmark::State& state) {
+                                             iconv_t cd = iconv_open(IconvName(page), "UTF-8");
+                                             RunConvert(
+                                                 state,
+                                                 [cd](std::string piece) {
+                                                     const std::size_t room = piece.size();
+                                                     return IconvAll(cd, std::move(piece), room);
+                                                 },
+                                                 utf8);
+                                             iconv_close(cd);
+                                         });
+        }
+    }
+    // An HTML page with the signs ISO 8859-2 lacks: their references on the way.
+    std::string marks = PieceIn(table_names::kWindows1250);
+    for (std::size_t at = 0; at < marks.size(); at += 400)
+        marks[at] = '\x84';  // „
+    const std::string utf8 = CodePageToUtf8(marks, CodePage::kWindows1250);
+    benchmark::RegisterBenchmark(
+        "WholePage/UTF-8 => ISO 8859-2, references (corpus)/fast", [=](benchmark::State& state) {
+            RunConvert(
+                state,
+                [](std::string piece) {
+                    return Utf8ToCodePage(piece, CodePage::kIso88592, LackingRule::kReference).text;
+                },
+                utf8);
+        });
+}
+
 // The floors, in the same harness: handing the piece back untouched, and one memchr over it
 // for a byte it does not hold.
 std::string Untouched(std::string piece) {
@@ -187,6 +330,7 @@ int main(int argc, char** argv) {
     velmora::RegisterLetters();
     velmora::RegisterSearch();
     velmora::RegisterStripTags();
+    velmora::RegisterWholePage();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
