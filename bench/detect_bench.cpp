@@ -20,9 +20,13 @@
 //   CROSCII (7-bit, declared ISO-8859-1): ASCII and ISO 8859-1 characters; the ten signs that
 //       CROSCII gives the letters, and what ISO 8859-1 cannot hold, left out
 //   UTF-8: the text as it is
+//   ASCII: the text without the diacritics (Č as C, Đ as D, ...) and without its other
+//       characters from 0x80 up: Croatian as it is often typed, where no table should be read
 // A guess is right when converting the page's letters from the guessed table gives the same
 // bytes as converting them from the true one (so a tie between tables that write this page's
-// letters alike is right); for the UTF-8 pages, when the guess is UTF-8.
+// letters alike is right); for the UTF-8 pages, when the guess is UTF-8; for the ASCII pages,
+// when the guess converts nothing (no table, UTF-8 or ASCII, or a table none of whose forms the
+// page holds).
 #include <iconv.h>
 #include <sys/stat.h>
 
@@ -66,6 +70,7 @@ const std::vector<BenchTable>& Tables() {
         {"croscii", "CROSCII CP-999", "ISO-8859-1"},
         {"symbolic", "Symbolic HTML tags", "WINDOWS-1250"},
         {"utf-8", "UTF-8", nullptr},
+        {"ascii", "ASCII", nullptr},
     };
     return tables;
 }
@@ -178,6 +183,17 @@ class CodePage {
 std::string EncodePage(const std::vector<char32_t>& page, const BenchTable& table) {
     const std::string name = table.name;
     std::string out;
+    if (name == "ASCII") {
+        static constexpr char kBase[] = "CcCcDdSsZz";
+        for (char32_t cp : page) {
+            const int letter = LetterIndex(cp);
+            if (letter >= 0)
+                out += kBase[letter];
+            else if (cp < 0x80)
+                out += static_cast<char>(cp);
+        }
+        return out;
+    }
     if (name == "UTF-8") {
         for (char32_t cp : page)
             out += EncodeUtf8(cp);
@@ -311,6 +327,8 @@ std::string PeerTable(const std::string& answer) {
         return "MS DOS CP-852";
     if (answer == "UTF-8")
         return "UTF-8";
+    if (answer == "ASCII")
+        return "ASCII";
     return {};
 }
 
@@ -327,7 +345,12 @@ std::string Marked(const std::string& page, const std::string& table_name) {
 }
 
 bool Right(const std::string& page, const BenchTable& truth, const std::string& guess) {
-    if (guess.empty())
+    if (guess == "mixed")
+        return false;
+    if (std::string(truth.name) == "ASCII")
+        return guess.empty() || guess == "UTF-8" || guess == "ASCII" ||
+               Marked(page, guess) == page;
+    if (guess.empty() || guess == "ASCII")
         return false;
     if (std::string(truth.name) == "UTF-8" || guess == "UTF-8")
         return guess == truth.name;
@@ -351,7 +374,7 @@ int PrintTable(const std::string& dir, const std::string& enca_path, const std::
     for (const BenchTable& table : Tables()) {
         const std::string name = table.name;
         const bool peers_know = name == "Windows CP-1250" || name == "ISO 8859-2" ||
-                                name == "MS DOS CP-852" || name == "UTF-8";
+                                name == "MS DOS CP-852" || name == "UTF-8" || name == "ASCII";
         for (int size : kSizes) {
             int total = 0;
             int ours = 0;
@@ -370,6 +393,8 @@ int PrintTable(const std::string& dir, const std::string& enca_path, const std::
                 std::string guess;
                 if (detection.kind == velmora::DetectedKind::kUtf8)
                     guess = "UTF-8";
+                else if (detection.kind == velmora::DetectedKind::kMixed)
+                    guess = "mixed";
                 else if (detection.kind == velmora::DetectedKind::kTable)
                     guess = detection.tables.front();
                 if (Right(page, table, guess)) {

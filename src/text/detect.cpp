@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdio>  // DEBUG-REMOVE
+#include <cstdlib>  // DEBUG-REMOVE
 #include <map>
 #include <utility>
 
@@ -17,29 +19,79 @@ namespace {
 // texts of `msgunfmt`, 869,304 characters, 15,046 of them the ten letters). They are counts,
 // not weights; the model smooths them.
 //
-// The context of a character: the class of the character before it and of the one after it,
-// each S (no letter: space, digit, sign, the start or end), L (a lower-case letter) or U (an
-// upper-case letter); the nine pairs in the order SS SL SU LS LL LU US UL UU.
-enum Cls : int { kS = 0, kL = 1, kU = 2 };
-constexpr int kContexts = 9;
+// The context of a character: the class of the character before it and of the one after it.
+// Before it: S (no letter: a sign, digit, line end, the start), L (a lower-case letter), U (an
+// upper-case letter) or W (a space after a lower-case letter: a word inside a sentence); after
+// it: S, L or U. The twelve pairs in the order SS SL SU LS LL LU US UL UU WS WL WU.
+enum Cls : int { kS = 0, kL = 1, kU = 2, kW = 3 };
+constexpr int kContexts = 12;
 
 // How often each letter stands in each context, in the order Č č Ć ć Đ đ Š š Ž ž.
 constexpr std::array<std::array<int, kContexts>, 10> kLetterContexts{{
-    {0, 146, 2, 0, 0, 0, 33, 0, 99},       // Č
-    {0, 428, 0, 160, 4266, 0, 0, 40, 0},   // č
-    {0, 3, 0, 0, 0, 0, 0, 0, 4},           // Ć
-    {0, 170, 0, 150, 2094, 0, 0, 0, 0},    // ć
-    {0, 0, 0, 0, 0, 0, 0, 0, 38},          // Đ
-    {0, 0, 0, 0, 1024, 0, 0, 1, 0},        // đ
-    {0, 174, 26, 0, 0, 0, 1, 0, 43},       // Š
-    {0, 182, 0, 74, 3308, 0, 0, 9, 0},     // š
-    {2, 31, 0, 0, 0, 0, 0, 0, 16},         // Ž
-    {0, 93, 0, 26, 2384, 0, 0, 19, 0},     // ž
+    {0, 142, 2, 0, 0, 0, 33, 0, 99, 0, 4, 0},        // Č
+    {0, 109, 0, 160, 4266, 0, 0, 40, 0, 0, 319, 0},  // č
+    {0, 3, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0},            // Ć
+    {0, 40, 0, 150, 2094, 0, 0, 0, 0, 0, 130, 0},    // ć
+    {0, 0, 0, 0, 0, 0, 0, 0, 38, 0, 0, 0},           // Đ
+    {0, 0, 0, 0, 1024, 0, 0, 1, 0, 0, 0, 0},         // đ
+    {0, 168, 18, 0, 0, 0, 1, 0, 43, 0, 6, 8},        // Š
+    {0, 40, 0, 74, 3308, 0, 0, 9, 0, 0, 142, 0},     // š
+    {0, 29, 0, 0, 0, 0, 0, 0, 16, 2, 2, 0},          // Ž
+    {0, 11, 0, 26, 2384, 0, 0, 19, 0, 0, 82, 0},     // ž
 }};
 
 // How often the ten signs that CROSCII gives the letters (^ ~ ] } \ | [ { @ `) stand in each
 // context in the same text, where they are signs: brackets, paths, addresses, alternatives.
-constexpr std::array<int, kContexts> kSignContexts{1015, 306, 297, 409, 115, 14, 436, 1, 16};
+// Each of them on its own, in that order, and all ten together.
+constexpr std::string_view kCrosciiSigns = "^~]}\\|[{@`";
+constexpr std::array<std::array<int, kContexts>, 10> kSignContextsEach{{
+    {18, 1, 0, 0, 0, 0, 0, 0, 0, 2, 3, 2},                    // ^
+    {6, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 1},                     // ~
+    {189, 66, 10, 194, 0, 1, 406, 1, 4, 2, 0, 0},             // ]
+    {24, 0, 0, 9, 0, 0, 3, 0, 1, 0, 0, 0},                    // }
+    {70, 33, 9, 5, 1, 1, 0, 0, 0, 50, 5, 2},                  // backslash
+    {136, 0, 0, 15, 7, 0, 5, 0, 0, 14, 0, 0},                 // |
+    {318, 45, 152, 73, 4, 12, 22, 0, 11, 118, 29, 117},       // [
+    {21, 8, 2, 1, 0, 0, 0, 0, 0, 4, 2, 0},                    // {
+    {7, 10, 0, 3, 102, 0, 0, 0, 0, 0, 0, 0},                  // @
+    {19, 7, 1, 109, 1, 0, 0, 0, 0, 13, 97, 1},                // `
+}};
+constexpr std::array<int, kContexts> kSignContexts{808, 170, 174, 409, 115, 14,
+                                                   436, 1,   16,  207, 136, 123};
+
+// The ASCII letter after each letter (a to z, either case), and the ASCII letters of the whole
+// text: "že" is common, "žl" rare, wherever ž is written.
+constexpr std::array<std::array<int, 26>, 10> kNextLetters{{
+    {41, 0, 0, 0, 72, 0, 0, 0, 107, 0, 1, 6, 0, 2, 0, 0, 0, 6, 0, 0, 11, 0, 0, 0, 0, 0},  // Č
+    {527, 0, 0, 0, 783, 0, 0, 0, 1481, 46, 884, 52, 0, 713, 0, 0, 0, 0, 0, 0, 208, 39, 0, 0, 0,
+     0},                                                                                  // č
+    {0, 0, 0, 1, 0, 0, 0, 0, 3, 0, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},       // Ć
+    {291, 0, 0, 1, 1324, 0, 0, 0, 410, 0, 2, 0, 0, 116, 2, 0, 0, 0, 0, 0, 118, 0, 0, 0, 0,
+     0},                                                                                  // ć
+    {20, 0, 0, 1, 14, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0},     // Đ
+    {211, 0, 0, 1, 477, 0, 0, 0, 64, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 272, 0, 0, 0, 0, 0},  // đ
+    {9, 0, 0, 0, 14, 0, 0, 0, 58, 0, 37, 1, 6, 0, 4, 27, 0, 7, 0, 26, 4, 50, 0, 0, 0, 0},  // Š
+    {394, 0, 9, 0, 727, 0, 0, 0, 596, 0, 896, 4, 4, 199, 8, 2, 0, 1, 0, 576, 16, 6, 0, 0, 0,
+     0},                                                                                  // š
+    {14, 0, 0, 0, 13, 0, 0, 0, 15, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 5, 0, 0, 0, 0, 0},    // Ž
+    {646, 9, 0, 48, 775, 0, 0, 0, 676, 9, 0, 0, 1, 230, 1, 0, 0, 2, 0, 0, 90, 0, 0, 0, 0,
+     0},                                                                                  // ž
+}};
+constexpr std::array<int, 26> kAllLetters{
+    75336, 9576,  9715,  20236, 61230, 3939,  9922,  3849,  63919, 27643, 27889, 20459, 18508,
+    46258, 49766, 23927, 207,   39450, 35860, 34592, 23018, 17845, 882,   1314,  1101,  14080};
+
+// The size of that text, how often the ten letters stand in it, and how often each ASCII sign
+// from '!' to '~' stands in it (letters and digits 0).
+constexpr double kMeasuredCharacters = 869304;
+constexpr double kMeasuredLetters = 15046;
+constexpr std::array<int, 95> kSignCounts{
+    0,    124, 213, 96,  101, 5815, 307, 248, 3141, 3153, 327, 226, 3934, 8518, 4785, 935,  // sp-/
+    0,    0,   0,   0,   0,   0,    0,   0,   0,    0,    3695, 704, 466, 1280, 481, 183,  // 0-?
+    122,  0,   0,   0,   0,   0,    0,   0,   0,    0,    0,   0,   0,    0,    0,    0,    // @-O
+    0,    0,   0,   0,   0,   0,    0,   0,   0,    0,    0,   901, 176, 873,  26,   721,  // P-_
+    248,  0,   0,   0,   0,   0,    0,   0,   0,    0,    0,   0,   0,    0,    0,    0,    // `-o
+    0,    0,   0,   0,   0,   0,    0,   0,   0,    0,    0,   38,  177, 37,   11};       // p-~
 
 // ---- The scores ----
 //
@@ -54,11 +106,19 @@ constexpr double kHighByteBase = 2.5;
 constexpr double kMultiByteBase = 3.0;
 // A form of three ASCII characters or more, such as "&#268;": a reference for that very letter.
 constexpr double kMarkupBase = 5.0;
-// A single ASCII sign is far more often the sign than a letter: a 7-bit text is plain ASCII
-// much more often than CROSCII.
-constexpr double kSignBase = -2.5;
+// A single ASCII sign (CROSCII's forms) weighs how often the letter stands in Croatian text in
+// that context against how often the sign does; signs are taken as at least this frequent (code
+// and markup hold far more of them than translations do), and the whole is taken this much
+// less likely again, since a 7-bit text is plain ASCII far more often than CROSCII.
+constexpr double kLeastSignShare = 3e-4;
+constexpr double kSignCaution = -1.0;
 // A byte outside valid UTF-8 weighs against reading the text as UTF-8.
 constexpr double kInvalidUtf8 = -3.0;
+// The least a form from 0x80 up or of more than one byte counts for, in any context.
+constexpr double kLeastFormGain = 0.5;
+// How far the letter after a letter may move its gain either way (the counts of the rare
+// letters are few).
+constexpr double kMostNextLetter = 3.0;
 // The residue that makes a text mixed: letters of another reading, each this sure, on bytes the
 // best reading leaves, at least two and this share of the best score.
 constexpr double kResidueLetter = 2.0;
@@ -95,6 +155,21 @@ double SignContext(int context) {
            (total + kContexts * kSmoothing);
 }
 
+// The context of one sign: its own counts, drawn towards those of all ten by this many.
+constexpr double kSignPull = 20;
+
+double SignContextOf(unsigned char sign, int context) {
+    const std::size_t index = kCrosciiSigns.find(static_cast<char>(sign));
+    if (index == std::string_view::npos)
+        return SignContext(context);
+    const auto& row = kSignContextsEach[index];
+    int total = 0;
+    for (int count : row)
+        total += count;
+    return (row[static_cast<std::size_t>(context)] + kSignPull * SignContext(context)) /
+           (total + kSignPull);
+}
+
 // The gain of a letter of one kind in each context, computed once.
 struct GainTable {
     std::array<std::array<std::array<double, kContexts>, 10>, 4> gain{};
@@ -116,7 +191,10 @@ struct GainTable {
                             value = kMarkupBase + share + std::log(here * kContexts);
                             break;
                         case FormKind::kSign:
-                            value = kSignBase + share + std::log(here / SignContext(context));
+                            // What the sign itself weighs is taken off where the sign is known.
+                            value = kSignCaution +
+                                    std::log(kMeasuredLetters / kMeasuredCharacters *
+                                             LetterShare(letter) * here);
                             break;
                     }
                     gain[static_cast<std::size_t>(kind)][static_cast<std::size_t>(letter)]
@@ -130,6 +208,48 @@ struct GainTable {
                    [static_cast<std::size_t>(prev * 3 + next)];
     }
 };
+
+// What a sign form's gain takes off for the sign itself: the log of how often the sign stands
+// in that context.
+double SignLog(unsigned char sign, int context) {
+    double share = kLeastSignShare;
+    if (sign >= ' ' && sign <= '~') {
+        share = std::max(share, kSignCounts[static_cast<std::size_t>(sign - ' ')] /
+                                    kMeasuredCharacters);
+    }
+    return std::log(share * SignContextOf(sign, context));
+}
+
+// How much more often the ASCII letter (0 to 25) follows the letter than it stands anywhere.
+double NextLetterLog(int letter, int next) {
+    const auto& row = kNextLetters[static_cast<std::size_t>(letter)];
+    double row_total = 0;
+    for (int count : row)
+        row_total += count;
+    double all_total = 0;
+    for (int count : kAllLetters)
+        all_total += count;
+    const double after = (row[static_cast<std::size_t>(next)] + kSmoothing) / (row_total + 26 * kSmoothing);
+    const double anywhere =
+        (kAllLetters[static_cast<std::size_t>(next)] + kSmoothing) / (all_total + 26 * kSmoothing);
+    return std::clamp(std::log(after / anywhere), -kMostNextLetter, kMostNextLetter);
+}
+
+struct NextLetterTable {
+    std::array<std::array<double, 26>, 10> value{};
+    NextLetterTable() {
+        for (int letter = 0; letter < 10; ++letter) {
+            for (int next = 0; next < 26; ++next)
+                value[static_cast<std::size_t>(letter)][static_cast<std::size_t>(next)] =
+                    NextLetterLog(letter, next);
+        }
+    }
+};
+
+const NextLetterTable& NextLetters() {
+    static const NextLetterTable table;
+    return table;
+}
 
 const GainTable& Gains() {
     static const GainTable table;
@@ -380,7 +500,91 @@ struct TextFacts {
     std::string_view text;
     std::vector<std::pair<std::size_t, std::size_t>> markup;
     bool wholly_utf8 = false;
+    // Where brackets of a pair stand that hold code: "{" and "}", or "[" and "]", with one of
+    // ; : = ( between them, as in CSS rules, program blocks and indexes ("{color:red}",
+    // "a[i+1]" does not, but "[i]" reads badly as letters anyway). In order.
+    std::vector<std::size_t> code_brackets;
 };
+
+// True when the byte at i stands between two ASCII letters, as a letter in a word does.
+bool InsideWord(std::string_view text, std::size_t i) {
+    return i > 0 && i + 1 < text.size() && IsAsciiLetter(static_cast<unsigned char>(text[i - 1])) &&
+           IsAsciiLetter(static_cast<unsigned char>(text[i + 1]));
+}
+
+std::vector<std::size_t> CodeBrackets(std::string_view text) {
+    constexpr std::size_t kLongestPair = 4096;
+    constexpr std::size_t kLongestQuote = 80;
+    std::vector<std::size_t> found;
+    for (const char* pair : {"{}", "[]"}) {
+        std::vector<std::size_t> open;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == pair[0]) {
+                open.push_back(i);
+            } else if (text[i] == pair[1] && !open.empty()) {
+                const std::size_t start = open.back();
+                open.pop_back();
+                if (i - start > kLongestPair)
+                    continue;
+                const std::string_view inside = text.substr(start + 1, i - start - 1);
+                if (inside.find_first_of(";:=(") != std::string_view::npos &&
+                    !InsideWord(text, start) && !InsideWord(text, i)) {
+                    found.push_back(start);
+                    found.push_back(i);
+                }
+            }
+        }
+    }
+    // "[" closed by "]", and "`" closed by "'", on the same line and near: an option, a
+    // placeholder, a quotation. (Ć, which "]" stands for, is the rarest of the ten letters.)
+    for (const char* pair : {"[]", "`'"}) {
+        for (std::size_t i = text.find(pair[0]); i != std::string_view::npos;
+             i = text.find(pair[0], i + 1)) {
+            const std::size_t close = text.find_first_of(std::string("\n") + pair[1], i + 1);
+            if (close != std::string_view::npos && text[close] == pair[1] &&
+                close - i <= kLongestQuote) {
+                found.push_back(i);
+                if (pair[1] == ']')
+                    found.push_back(close);
+            }
+        }
+    }
+    // Signs inside a word of code: a format, an assignment, a name ("%s[%s]", "a=b|c",
+    // "x_y{"); and empty pairs ("{}", "[]").
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = start;
+        while (end < text.size() && static_cast<unsigned char>(text[end]) > ' ')
+            ++end;
+        const std::string_view word = text.substr(start, end - start);
+        if (word.find_first_of("%=_$<>#") != std::string_view::npos) {
+            for (std::size_t k = 0; k < word.size(); ++k) {
+                if (std::string_view("^~]}\\|[{@`").find(word[k]) != std::string_view::npos)
+                    found.push_back(start + k);
+            }
+        }
+        for (std::size_t k = 0; k + 1 < word.size(); ++k) {
+            const std::string_view two = word.substr(k, 2);
+            if (two == "{}" || two == "[]" || two == "()") {
+                found.push_back(start + k);
+                found.push_back(start + k + 1);
+            }
+        }
+        start = end + 1;
+    }
+    // "|" between brackets on its line: alternatives, "(a|b)", "[x|y]".
+    for (std::size_t i = text.find('|'); i != std::string_view::npos; i = text.find('|', i + 1)) {
+        const std::size_t line_start = text.rfind('\n', i);
+        const std::size_t from = line_start == std::string_view::npos ? 0 : line_start + 1;
+        const std::size_t opener = text.substr(from, i - from).find_last_of("([");
+        const std::size_t closer = text.find_first_of(")]\n", i + 1);
+        if (opener != std::string_view::npos && closer != std::string_view::npos &&
+            text[closer] != '\n')
+            found.push_back(i);
+    }
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    return found;
+}
 
 // Reads the text as the reader's table would. With covered, marks the bytes of its letters;
 // with against, sums the residue on bytes that against leaves unmarked.
@@ -396,14 +600,32 @@ Reading Read(const TextFacts& facts, const Reader& reader, std::vector<char>* co
     int pending_prev = kS;
     std::size_t pending_at = 0;
 
-    auto settle = [&](int next_cls) {
+    const NextLetterTable& next_letters = NextLetters();
+    // next_letter: the ASCII letter that follows, 0 to 25, or -1.
+    auto settle = [&](int next_cls, int next_letter) {
         if (!pending)
             return;
         pending = false;
         const Form& form = *pending_form;
         double gain = 0;
-        if (form.letter < 10)
+        if (form.letter < 10) {
             gain = gains.Of(form.kind, form.letter, pending_prev, next_cls);
+            if (next_letter >= 0)
+                gain += next_letters.value[static_cast<std::size_t>(form.letter)]
+                                          [static_cast<std::size_t>(next_letter)];
+            if (form.kind != FormKind::kSign) {
+                // The byte is a character all the same, and any other than these letters is
+                // rare: a form in a poor context still counts for a little.
+                gain = std::max(gain, kLeastFormGain);
+            } else {
+                gain -= SignLog(static_cast<unsigned char>(form.bytes[0]),
+                                pending_prev * 3 + next_cls);
+                // A bracket of a pair that holds code reads as nothing.
+                if (std::binary_search(facts.code_brackets.begin(), facts.code_brackets.end(),
+                                       pending_at))
+                    gain = 0;
+            }
+        }
         reading.score += gain;
         ++reading.letters;
         reading.fingerprint = (reading.fingerprint ^ pending_at) * 1099511628211ull;
@@ -426,7 +648,7 @@ Reading Read(const TextFacts& facts, const Reader& reader, std::vector<char>* co
     std::size_t i = 0;
     while (i < text.size()) {
         if (next_markup < facts.markup.size() && facts.markup[next_markup].first == i) {
-            settle(kS);
+            settle(kS, -1);
             prev_cls = kS;
             i = facts.markup[next_markup].second;
             ++next_markup;
@@ -441,7 +663,7 @@ Reading Read(const TextFacts& facts, const Reader& reader, std::vector<char>* co
                 break;
             }
         }
-        int cls = kS;
+        int cls = byte == ' ' && prev_cls == kL ? kW : kS;
         std::size_t length = 1;
         if (found != nullptr) {
             cls = (found->letter < 10 && found->letter % 2 == 0) ? kU : kL;
@@ -468,7 +690,8 @@ Reading Read(const TextFacts& facts, const Reader& reader, std::vector<char>* co
             }
         }
         // A form never runs into markup that starts inside it.
-        settle(cls);
+        settle(cls == kW ? kS : cls,
+               found == nullptr && IsAsciiLetter(byte) ? (byte | 0x20) - 'a' : -1);
         if (found != nullptr) {
             pending = true;
             pending_form = found;
@@ -480,7 +703,7 @@ Reading Read(const TextFacts& facts, const Reader& reader, std::vector<char>* co
         while (next_markup < facts.markup.size() && facts.markup[next_markup].first < i)
             ++next_markup;
     }
-    settle(kS);
+    settle(kS, -1);
     return reading;
 }
 
@@ -512,6 +735,7 @@ Detection DetectTable(std::string_view text, const std::vector<DetectionCandidat
     facts.text = text;
     facts.markup = MarkupRanges(text);
     facts.wholly_utf8 = WhollyUtf8(text);
+    facts.code_brackets = CodeBrackets(text);
 
     // The readers: the candidates in order, then real UTF-8.
     std::vector<Reader> readers;
@@ -543,6 +767,14 @@ Detection DetectTable(std::string_view text, const std::vector<DetectionCandidat
         groups[it->second].members.push_back(r);
     }
 
+    if (std::getenv("VELMORA_DETECT_DEBUG") != nullptr) {  // DEBUG-REMOVE
+        for (const Group& group : groups) {  // DEBUG-REMOVE
+            std::fprintf(stderr, "group %.2f letters %lld:", group.score, group.letters);  // DEBUG-REMOVE
+            for (std::size_t r : group.members)  // DEBUG-REMOVE
+                std::fprintf(stderr, " %s", r < candidates.size() ? candidates[r].name.c_str() : "UTF-8");  // DEBUG-REMOVE
+            std::fprintf(stderr, "\n");  // DEBUG-REMOVE
+        }  // DEBUG-REMOVE
+    }  // DEBUG-REMOVE
     std::size_t best = 0;
     for (std::size_t g = 1; g < groups.size(); ++g) {
         if (groups[g].score > groups[best].score)
