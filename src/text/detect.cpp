@@ -42,7 +42,10 @@ constexpr std::array<std::array<int, kContexts>, 10> kLetterContexts{{
 
 // How often the ten signs that CROSCII gives the letters (^ ~ ] } \ | [ { @ `) stand in each
 // context in the same text, where they are signs: brackets, paths, addresses, alternatives.
-// Each of them on its own, in that order, and all ten together.
+// Each of them on its own, in that order, and all ten together. "[" and "`" are counted only
+// where they are not in a pair on their line ("[...]", "`...'", "`...`"): the pairs read as
+// signs before any context is weighed (CodeBrackets), and nearly every "[" and "`" of the text
+// stands in one.
 constexpr std::string_view kCrosciiSigns = "^~]}\\|[{@`";
 constexpr std::array<std::array<int, kContexts>, 10> kSignContextsEach{{
     {18, 1, 0, 0, 0, 0, 0, 0, 0, 2, 3, 2},                    // ^
@@ -51,10 +54,10 @@ constexpr std::array<std::array<int, kContexts>, 10> kSignContextsEach{{
     {24, 0, 0, 9, 0, 0, 3, 0, 1, 0, 0, 0},                    // }
     {70, 33, 9, 5, 1, 1, 0, 0, 0, 50, 5, 2},                  // backslash
     {136, 0, 0, 15, 7, 0, 5, 0, 0, 14, 0, 0},                 // |
-    {318, 45, 152, 73, 4, 12, 22, 0, 11, 118, 29, 117},       // [
+    {20, 0, 0, 0, 0, 0, 0, 0, 0, 12, 0, 0},                   // [ (not closed on its line)
     {21, 8, 2, 1, 0, 0, 0, 0, 0, 4, 2, 0},                    // {
     {7, 10, 0, 3, 102, 0, 0, 0, 0, 0, 0, 0},                  // @
-    {19, 7, 1, 109, 1, 0, 0, 0, 0, 13, 97, 1},                // `
+    {2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},                     // ` (not in a pair)
 }};
 constexpr std::array<int, kContexts> kSignContexts{808, 170, 174, 409, 115, 14,
                                                    436, 1,   16,  207, 136, 123};
@@ -126,7 +129,7 @@ constexpr double kResidueShare = 0.2;
 
 enum class FormKind { kHighByte, kMultiByte, kMarkup, kSign };
 
-double LetterShare(int letter) {
+double MeasuredShare(int letter) {
     long long total = 0;
     long long mine = 0;
     for (int i = 0; i < 10; ++i) {
@@ -137,6 +140,18 @@ double LetterShare(int letter) {
         }
     }
     return (static_cast<double>(mine) + kSmoothing) / (static_cast<double>(total) + 10 * kSmoothing);
+}
+
+// A capital's share is taken as at least this part of its small letter's: the least of the
+// other four pairs in the measured text (Ž to ž); Ć, 7 times in that text, is written more often
+// elsewhere (Ćirilica, names).
+constexpr double kLeastCapitalPart = 1.0 / 51;
+
+double LetterShare(int letter) {
+    const double measured = MeasuredShare(letter);
+    if (letter % 2 != 0)
+        return measured;
+    return std::max(measured, MeasuredShare(letter + 1) * kLeastCapitalPart);
 }
 
 double LetterContext(int letter, int context) {
@@ -535,17 +550,21 @@ std::vector<std::size_t> CodeBrackets(std::string_view text) {
             }
         }
     }
-    // "[" closed by "]", and "`" closed by "'", on the same line and near: an option, a
+    // "[" closed by "]", and "`" closed by "'" or "`", on the same line and near: an option, a
     // placeholder, a quotation. (Ć, which "]" stands for, is the rarest of the ten letters.)
-    for (const char* pair : {"[]", "`'"}) {
+    for (std::string_view pair : {std::string_view("[]"), std::string_view("`'`")}) {
         for (std::size_t i = text.find(pair[0]); i != std::string_view::npos;
              i = text.find(pair[0], i + 1)) {
-            const std::size_t close = text.find_first_of(std::string("\n") + pair[1], i + 1);
-            if (close != std::string_view::npos && text[close] == pair[1] &&
-                close - i <= kLongestQuote) {
+            const std::size_t close = text.find_first_of(std::string("\n") + std::string(pair.substr(1)), i + 1);
+            // Brackets and quotes stand outside words; a sign inside one is a letter's place.
+            if (close != std::string_view::npos && text[close] != '\n' &&
+                close - i <= kLongestQuote && !InsideWord(text, i) &&
+                (text[close] != '`' || !InsideWord(text, close))) {
                 found.push_back(i);
-                if (pair[1] == ']')
+                if (text[close] != '\'')
                     found.push_back(close);
+                if (text[close] == '`')
+                    i = close;  // the closing one opens nothing
             }
         }
     }
@@ -571,14 +590,17 @@ std::vector<std::size_t> CodeBrackets(std::string_view text) {
         }
         start = end + 1;
     }
-    // "|" between brackets on its line: alternatives, "(a|b)", "[x|y]".
+    // "|" between brackets in one word: alternatives, "(a|b)", "[x|y]".
     for (std::size_t i = text.find('|'); i != std::string_view::npos; i = text.find('|', i + 1)) {
-        const std::size_t line_start = text.rfind('\n', i);
-        const std::size_t from = line_start == std::string_view::npos ? 0 : line_start + 1;
+        std::size_t from = i;
+        while (from > 0 && static_cast<unsigned char>(text[from - 1]) > ' ')
+            --from;
         const std::size_t opener = text.substr(from, i - from).find_last_of("([");
-        const std::size_t closer = text.find_first_of(")]\n", i + 1);
-        if (opener != std::string_view::npos && closer != std::string_view::npos &&
-            text[closer] != '\n')
+        std::size_t to = i + 1;
+        while (to < text.size() && static_cast<unsigned char>(text[to]) > ' ')
+            ++to;
+        const std::size_t closer = text.substr(i + 1, to - i - 1).find_first_of(")]");
+        if (opener != std::string_view::npos && closer != std::string_view::npos)
             found.push_back(i);
     }
     std::sort(found.begin(), found.end());
@@ -601,10 +623,22 @@ Reading Read(const TextFacts& facts, const Reader& reader, std::vector<char>* co
     std::size_t pending_at = 0;
 
     const NextLetterTable& next_letters = NextLetters();
-    // next_letter: the ASCII letter that follows, 0 to 25, or -1.
+    // next_letter: the ASCII letter that follows, 0 to 25, or -1. next_cls -1: the text ends
+    // there, and may have been cut anywhere; the best of the three contexts counts.
     auto settle = [&](int next_cls, int next_letter) {
         if (!pending)
             return;
+        if (next_cls < 0) {
+            int best_next = kS;
+            for (int candidate : {kL, kU}) {
+                if (gains.Of(pending_form->kind, std::min(pending_form->letter, 9), pending_prev,
+                             candidate) >
+                    gains.Of(pending_form->kind, std::min(pending_form->letter, 9), pending_prev,
+                             best_next))
+                    best_next = candidate;
+            }
+            next_cls = best_next;
+        }
         pending = false;
         const Form& form = *pending_form;
         double gain = 0;
@@ -620,10 +654,6 @@ Reading Read(const TextFacts& facts, const Reader& reader, std::vector<char>* co
             } else {
                 gain -= SignLog(static_cast<unsigned char>(form.bytes[0]),
                                 pending_prev * 3 + next_cls);
-                // A bracket of a pair that holds code reads as nothing.
-                if (std::binary_search(facts.code_brackets.begin(), facts.code_brackets.end(),
-                                       pending_at))
-                    gain = 0;
             }
         }
         reading.score += gain;
@@ -663,6 +693,10 @@ Reading Read(const TextFacts& facts, const Reader& reader, std::vector<char>* co
                 break;
             }
         }
+        // A bracket of a pair, a quotation mark, a sign in code: no letter.
+        if (found != nullptr && found->kind == FormKind::kSign &&
+            std::binary_search(facts.code_brackets.begin(), facts.code_brackets.end(), i))
+            found = nullptr;
         int cls = byte == ' ' && prev_cls == kL ? kW : kS;
         std::size_t length = 1;
         if (found != nullptr) {
@@ -703,7 +737,7 @@ Reading Read(const TextFacts& facts, const Reader& reader, std::vector<char>* co
         while (next_markup < facts.markup.size() && facts.markup[next_markup].first < i)
             ++next_markup;
     }
-    settle(kS, -1);
+    settle(-1, -1);
     return reading;
 }
 
