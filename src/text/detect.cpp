@@ -542,7 +542,9 @@ std::vector<std::size_t> CodeBrackets(std::string_view text) {
                 if (i - start > kLongestPair)
                     continue;
                 const std::string_view inside = text.substr(start + 1, i - start - 1);
-                if (inside.find_first_of(";:=(") != std::string_view::npos &&
+                const bool list = inside.find(',') != std::string_view::npos &&
+                                  inside.find_first_of(" \t\r\n") == std::string_view::npos;
+                if ((list || inside.find_first_of(";:=(") != std::string_view::npos) &&
                     !InsideWord(text, start) && !InsideWord(text, i)) {
                     found.push_back(start);
                     found.push_back(i);
@@ -551,15 +553,33 @@ std::vector<std::size_t> CodeBrackets(std::string_view text) {
         }
     }
     // "[" closed by "]", and "`" closed by "'" or "`", on the same line and near: an option, a
-    // placeholder, a quotation. (Ć, which "]" stands for, is the rarest of the ten letters.)
-    for (std::string_view pair : {std::string_view("[]"), std::string_view("`'`")}) {
+    // placeholder, a quotation; a brace pair around a list without spaces ("{a,b}"). (Ć, which "]" stands for, is the rarest of the ten letters.)
+    // Brackets nest on their line: "[[CC]YY]".
+    {
+        std::vector<std::size_t> open;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '\n') {
+                open.clear();
+            } else if (text[i] == '[' && !InsideWord(text, i)) {
+                open.push_back(i);
+            } else if (text[i] == ']' && !open.empty()) {
+                if (i - open.back() <= kLongestQuote) {
+                    found.push_back(open.back());
+                    found.push_back(i);
+                }
+                open.pop_back();
+            }
+        }
+    }
+    for (std::string_view pair : {std::string_view("`'`")}) {
         for (std::size_t i = text.find(pair[0]); i != std::string_view::npos;
              i = text.find(pair[0], i + 1)) {
             const std::size_t close = text.find_first_of(std::string("\n") + std::string(pair.substr(1)), i + 1);
             // Brackets and quotes stand outside words; a sign inside one is a letter's place.
             if (close != std::string_view::npos && text[close] != '\n' &&
                 close - i <= kLongestQuote && !InsideWord(text, i) &&
-                (text[close] != '`' || !InsideWord(text, close))) {
+                (text[close] != '`' || !InsideWord(text, close) ||
+                 text.substr(i, close - i).find(' ') == std::string_view::npos)) {
                 found.push_back(i);
                 if (text[close] != '\'')
                     found.push_back(close);
@@ -569,13 +589,16 @@ std::vector<std::size_t> CodeBrackets(std::string_view text) {
         }
     }
     // Signs inside a word of code: a format, an assignment, a name ("%s[%s]", "a=b|c",
-    // "x_y{"); and empty pairs ("{}", "[]").
+    // "x_y{"), or a word of signs alone ("||", "{"); and empty pairs ("{}", "[]").
     for (std::size_t start = 0; start < text.size();) {
         std::size_t end = start;
         while (end < text.size() && static_cast<unsigned char>(text[end]) > ' ')
             ++end;
         const std::string_view word = text.substr(start, end - start);
-        if (word.find_first_of("%=_$<>#") != std::string_view::npos) {
+        const bool no_letter = std::none_of(word.begin(), word.end(), [](char c) {
+            return IsAsciiLetter(static_cast<unsigned char>(c)) || static_cast<unsigned char>(c) >= 0x80;
+        });
+        if (no_letter || word.find_first_of("%=_$<>#") != std::string_view::npos) {
             for (std::size_t k = 0; k < word.size(); ++k) {
                 if (std::string_view("^~]}\\|[{@`").find(word[k]) != std::string_view::npos)
                     found.push_back(start + k);
