@@ -123,9 +123,10 @@ constexpr double kLeastFormGain = 0.5;
 // letters are few).
 constexpr double kMostNextLetter = 3.0;
 // The residue that makes a text mixed: letters of another reading, each this sure, on bytes the
-// best reading leaves, at least two and this share of the best score.
+// best reading leaves; at least two, at least this sum, and at least this share of the best score.
 constexpr double kResidueLetter = 2.0;
-constexpr double kResidueShare = 0.2;
+constexpr double kResidueSum = 6.0;
+constexpr double kResidueShare = 0.05;
 
 enum class FormKind { kHighByte, kMultiByte, kMarkup, kSign };
 
@@ -544,8 +545,11 @@ std::vector<std::size_t> CodeBrackets(std::string_view text) {
                 const std::string_view inside = text.substr(start + 1, i - start - 1);
                 const bool list = inside.find(',') != std::string_view::npos &&
                                   inside.find_first_of(" \t\r\n") == std::string_view::npos;
+                // A rule written tight ("a{color:red}") may start inside a word; one that
+                // spreads over words starts and ends outside them.
+                const bool tight = inside.find_first_of(" \t\r\n") == std::string_view::npos;
                 if ((list || inside.find_first_of(";:=(") != std::string_view::npos) &&
-                    !InsideWord(text, start) && !InsideWord(text, i)) {
+                    (tight || (!InsideWord(text, start) && !InsideWord(text, i)))) {
                     found.push_back(start);
                     found.push_back(i);
                 }
@@ -589,7 +593,7 @@ std::vector<std::size_t> CodeBrackets(std::string_view text) {
         }
     }
     // Signs inside a word of code: a format, an assignment, a name ("%s[%s]", "a=b|c",
-    // "x_y{"), or a word of signs alone ("||", "{"); and empty pairs ("{}", "[]").
+    // "x_y{"), or a word of signs alone ("||", "{"); empty pairs ("{}", "[]"), and a sign twice.
     for (std::size_t start = 0; start < text.size();) {
         std::size_t end = start;
         while (end < text.size() && static_cast<unsigned char>(text[end]) > ' ')
@@ -606,7 +610,9 @@ std::vector<std::size_t> CodeBrackets(std::string_view text) {
         }
         for (std::size_t k = 0; k + 1 < word.size(); ++k) {
             const std::string_view two = word.substr(k, 2);
-            if (two == "{}" || two == "[]" || two == "()") {
+            // A sign twice ("||", "{{"): no letter of the ten is written twice in a row.
+            const bool twice = two[0] == two[1] && kCrosciiSigns.find(two[0]) != std::string_view::npos;
+            if (twice || two == "{}" || two == "[]" || two == "()") {
                 found.push_back(start + k);
                 found.push_back(start + k + 1);
             }
@@ -875,7 +881,8 @@ Detection DetectTable(std::string_view text, const std::vector<DetectionCandidat
             residue_group = g;
         }
     }
-    if (residue_group != 0 && best_residue >= kResidueShare * winner.score) {
+    if (residue_group != 0 && best_residue >= kResidueSum &&
+        best_residue >= kResidueShare * winner.score) {
         detection.kind = DetectedKind::kMixed;
         detection.mixed_with = names_of(groups[residue_group]);
         if (std::find(groups[residue_group].members.begin(), groups[residue_group].members.end(),
