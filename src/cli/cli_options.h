@@ -29,6 +29,7 @@ struct CliOptions {
     std::optional<std::string> log_file;
     int ahead = 0;  // threads that prepare small files ahead of their turn
     bool list_tables = false;
+    bool detect = false;  // --detect: report each file's table and change nothing
     bool help = false;
     bool version = false;
 };

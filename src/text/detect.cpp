@@ -847,7 +847,7 @@ Detection DetectTable(std::string_view text, const std::vector<DetectionCandidat
     for (const Group& group : groups)
         spread += std::exp(group.score - groups[best].score);
     Detection detection;
-    detection.confidence = static_cast<int>(std::floor(100.0 / spread));
+    detection.confidence = static_cast<int>(std::lround(100.0 / spread));
     detection.letters = groups[best].letters;
     if (best == 0)
         return detection;
