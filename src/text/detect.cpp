@@ -4,8 +4,6 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
-#include <cstdio>  // DEBUG-REMOVE
-#include <cstdlib>  // DEBUG-REMOVE
 #include <map>
 #include <utility>
 
@@ -830,14 +828,6 @@ Detection DetectTable(std::string_view text, const std::vector<DetectionCandidat
         groups[it->second].members.push_back(r);
     }
 
-    if (std::getenv("VELMORA_DETECT_DEBUG") != nullptr) {  // DEBUG-REMOVE
-        for (const Group& group : groups) {  // DEBUG-REMOVE
-            std::fprintf(stderr, "group %.2f letters %lld:", group.score, group.letters);  // DEBUG-REMOVE
-            for (std::size_t r : group.members)  // DEBUG-REMOVE
-                std::fprintf(stderr, " %s", r < candidates.size() ? candidates[r].name.c_str() : "UTF-8");  // DEBUG-REMOVE
-            std::fprintf(stderr, "\n");  // DEBUG-REMOVE
-        }  // DEBUG-REMOVE
-    }  // DEBUG-REMOVE
     std::size_t best = 0;
     for (std::size_t g = 1; g < groups.size(); ++g) {
         if (groups[g].score > groups[best].score)
