@@ -56,8 +56,8 @@ using velmora::CodeTable;
 constexpr int kSizes[] = {30, 80, 200, 2000};
 
 struct BenchTable {
-    const char* key;   // the folder of its pages
-    const char* name;  // the selector name, or "UTF-8"
+    const char* key;         // the folder of its pages
+    const char* name;        // the selector name, or "UTF-8"
     const char* iconv_name;  // the code page of its other characters, or null
 };
 
@@ -113,7 +113,8 @@ std::vector<char32_t> DecodeUtf8(const std::string& text) {
         }
         char32_t cp = length == 1 ? b0 : (b0 & (0x7F >> length));
         for (int k = 1; k < length; ++k)
-            cp = (cp << 6) | (static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]) & 0x3F);
+            cp = (cp << 6) |
+                 (static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]) & 0x3F);
         out.push_back(cp);
         i += static_cast<std::size_t>(length);
     }
@@ -208,7 +209,9 @@ std::string EncodePage(const std::vector<char32_t>& page, const BenchTable& tabl
         const int letter = LetterIndex(cp);
         if (letter >= 0) {
             out += (*letters)[static_cast<std::size_t>(letter) + 1];
-        } else if (croscii && cp < 0x80 && std::string_view("^~]}\\|[{@`").find(static_cast<char>(cp)) != std::string_view::npos) {
+        } else if (croscii && cp < 0x80 &&
+                   std::string_view("^~]}\\|[{@`").find(static_cast<char>(cp)) !=
+                       std::string_view::npos) {
             // CROSCII cannot hold these signs: they are its letters.
         } else if (cp < 0x80) {
             out += static_cast<char>(cp);
@@ -231,7 +234,8 @@ int MakePages(const std::string& text_path, const std::string& dir, int count, u
     }
     for (int size : kSizes) {
         std::mt19937 random(seed + static_cast<unsigned>(size));
-        std::uniform_int_distribution<std::size_t> place(0, text.size() - static_cast<std::size_t>(size) - 1);
+        std::uniform_int_distribution<std::size_t> place(
+            0, text.size() - static_cast<std::size_t>(size) - 1);
         for (int n = 0; n < count;) {
             std::size_t start = place(random);
             // From the start of a word.
@@ -240,8 +244,9 @@ int MakePages(const std::string& text_path, const std::string& dir, int count, u
                 ++start;
             if (start + static_cast<std::size_t>(size) > text.size())
                 continue;
-            const std::vector<char32_t> page(text.begin() + static_cast<std::ptrdiff_t>(start),
-                                             text.begin() + static_cast<std::ptrdiff_t>(start) + size);
+            const std::vector<char32_t> page(
+                text.begin() + static_cast<std::ptrdiff_t>(start),
+                text.begin() + static_cast<std::ptrdiff_t>(start) + size);
             bool has_letter = false;
             for (char32_t cp : page)
                 has_letter = has_letter || LetterIndex(cp) >= 0;
@@ -348,8 +353,7 @@ bool Right(const std::string& page, const BenchTable& truth, const std::string& 
     if (guess == "mixed")
         return false;
     if (std::string(truth.name) == "ASCII")
-        return guess.empty() || guess == "UTF-8" || guess == "ASCII" ||
-               Marked(page, guess) == page;
+        return guess.empty() || guess == "UTF-8" || guess == "ASCII" || Marked(page, guess) == page;
     if (guess.empty() || guess == "ASCII")
         return false;
     if (std::string(truth.name) == "UTF-8" || guess == "UTF-8")
@@ -363,7 +367,8 @@ std::string Percent(int right, int total) {
     return text;
 }
 
-int PrintTable(const std::string& dir, const std::string& enca_path, const std::string& uchardet_path) {
+int PrintTable(const std::string& dir, const std::string& enca_path,
+               const std::string& uchardet_path) {
     const auto enca = ReadAnswers(enca_path);
     const auto uchardet = ReadAnswers(uchardet_path);
     const auto candidates =
@@ -381,8 +386,8 @@ int PrintTable(const std::string& dir, const std::string& enca_path, const std::
             int enca_right = 0;
             int uchardet_right = 0;
             for (int n = 0;; ++n) {
-                const std::string path = dir + "/" + table.key + "/" + std::to_string(size) +
-                                         "/" + std::to_string(n) + ".txt";
+                const std::string path = dir + "/" + table.key + "/" + std::to_string(size) + "/" +
+                                         std::to_string(n) + ".txt";
                 std::ifstream probe(path);
                 if (!probe)
                     break;

@@ -46,16 +46,16 @@ constexpr std::array<std::array<int, kContexts>, 10> kLetterContexts{{
 // stands in one.
 constexpr std::string_view kCrosciiSigns = "^~]}\\|[{@`";
 constexpr std::array<std::array<int, kContexts>, 10> kSignContextsEach{{
-    {18, 1, 0, 0, 0, 0, 0, 0, 0, 2, 3, 2},                    // ^
-    {6, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 1},                     // ~
-    {189, 66, 10, 194, 0, 1, 406, 1, 4, 2, 0, 0},             // ]
-    {24, 0, 0, 9, 0, 0, 3, 0, 1, 0, 0, 0},                    // }
-    {70, 33, 9, 5, 1, 1, 0, 0, 0, 50, 5, 2},                  // backslash
-    {136, 0, 0, 15, 7, 0, 5, 0, 0, 14, 0, 0},                 // |
-    {20, 0, 0, 0, 0, 0, 0, 0, 0, 12, 0, 0},                   // [ (not closed on its line)
-    {21, 8, 2, 1, 0, 0, 0, 0, 0, 4, 2, 0},                    // {
-    {7, 10, 0, 3, 102, 0, 0, 0, 0, 0, 0, 0},                  // @
-    {2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},                     // ` (not in a pair)
+    {18, 1, 0, 0, 0, 0, 0, 0, 0, 2, 3, 2},         // ^
+    {6, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 1},          // ~
+    {189, 66, 10, 194, 0, 1, 406, 1, 4, 2, 0, 0},  // ]
+    {24, 0, 0, 9, 0, 0, 3, 0, 1, 0, 0, 0},         // }
+    {70, 33, 9, 5, 1, 1, 0, 0, 0, 50, 5, 2},       // backslash
+    {136, 0, 0, 15, 7, 0, 5, 0, 0, 14, 0, 0},      // |
+    {20, 0, 0, 0, 0, 0, 0, 0, 0, 12, 0, 0},        // [ (not closed on its line)
+    {21, 8, 2, 1, 0, 0, 0, 0, 0, 4, 2, 0},         // {
+    {7, 10, 0, 3, 102, 0, 0, 0, 0, 0, 0, 0},       // @
+    {2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},          // ` (not in a pair)
 }};
 constexpr std::array<int, kContexts> kSignContexts{808, 170, 174, 409, 115, 14,
                                                    436, 1,   16,  207, 136, 123};
@@ -64,19 +64,17 @@ constexpr std::array<int, kContexts> kSignContexts{808, 170, 174, 409, 115, 14,
 // text: "že" is common, "žl" rare, wherever ž is written.
 constexpr std::array<std::array<int, 26>, 10> kNextLetters{{
     {41, 0, 0, 0, 72, 0, 0, 0, 107, 0, 1, 6, 0, 2, 0, 0, 0, 6, 0, 0, 11, 0, 0, 0, 0, 0},  // Č
-    {527, 0, 0, 0, 783, 0, 0, 0, 1481, 46, 884, 52, 0, 713, 0, 0, 0, 0, 0, 0, 208, 39, 0, 0, 0,
-     0},                                                                                  // č
-    {0, 0, 0, 1, 0, 0, 0, 0, 3, 0, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},       // Ć
-    {291, 0, 0, 1, 1324, 0, 0, 0, 410, 0, 2, 0, 0, 116, 2, 0, 0, 0, 0, 0, 118, 0, 0, 0, 0,
-     0},                                                                                  // ć
-    {20, 0, 0, 1, 14, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0},     // Đ
+    {527, 0, 0, 0, 783, 0, 0, 0,   1481, 46, 884, 52, 0,
+     713, 0, 0, 0, 0,   0, 0, 208, 39,   0,  0,   0,  0},                            // č
+    {0, 0, 0, 1, 0, 0, 0, 0, 3, 0, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},  // Ć
+    {291, 0, 0, 1, 1324, 0, 0, 0, 410, 0, 2, 0, 0, 116, 2, 0, 0, 0, 0, 0, 118, 0, 0, 0, 0, 0},  // ć
+    {20, 0, 0, 1, 14, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0},       // Đ
     {211, 0, 0, 1, 477, 0, 0, 0, 64, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 272, 0, 0, 0, 0, 0},  // đ
-    {9, 0, 0, 0, 14, 0, 0, 0, 58, 0, 37, 1, 6, 0, 4, 27, 0, 7, 0, 26, 4, 50, 0, 0, 0, 0},  // Š
-    {394, 0, 9, 0, 727, 0, 0, 0, 596, 0, 896, 4, 4, 199, 8, 2, 0, 1, 0, 576, 16, 6, 0, 0, 0,
-     0},                                                                                  // š
-    {14, 0, 0, 0, 13, 0, 0, 0, 15, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 5, 0, 0, 0, 0, 0},    // Ž
-    {646, 9, 0, 48, 775, 0, 0, 0, 676, 9, 0, 0, 1, 230, 1, 0, 0, 2, 0, 0, 90, 0, 0, 0, 0,
-     0},                                                                                  // ž
+    {9, 0, 0, 0, 14, 0, 0, 0, 58, 0, 37, 1, 6, 0, 4, 27, 0, 7, 0, 26, 4, 50, 0, 0, 0, 0},   // Š
+    {394, 0, 9, 0, 727, 0, 0,   0,  596, 0, 896, 4, 4,
+     199, 8, 2, 0, 1,   0, 576, 16, 6,   0, 0,   0, 0},                                        // š
+    {14, 0, 0, 0, 13, 0, 0, 0, 15, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 5, 0, 0, 0, 0, 0},         // Ž
+    {646, 9, 0, 48, 775, 0, 0, 0, 676, 9, 0, 0, 1, 230, 1, 0, 0, 2, 0, 0, 90, 0, 0, 0, 0, 0},  // ž
 }};
 constexpr std::array<int, 26> kAllLetters{
     75336, 9576,  9715,  20236, 61230, 3939,  9922,  3849,  63919, 27643, 27889, 20459, 18508,
@@ -87,12 +85,12 @@ constexpr std::array<int, 26> kAllLetters{
 constexpr double kMeasuredCharacters = 869304;
 constexpr double kMeasuredLetters = 15046;
 constexpr std::array<int, 95> kSignCounts{
-    0,    124, 213, 96,  101, 5815, 307, 248, 3141, 3153, 327, 226, 3934, 8518, 4785, 935,  // sp-/
-    0,    0,   0,   0,   0,   0,    0,   0,   0,    0,    3695, 704, 466, 1280, 481, 183,  // 0-?
-    122,  0,   0,   0,   0,   0,    0,   0,   0,    0,    0,   0,   0,    0,    0,    0,    // @-O
-    0,    0,   0,   0,   0,   0,    0,   0,   0,    0,    0,   901, 176, 873,  26,   721,  // P-_
-    248,  0,   0,   0,   0,   0,    0,   0,   0,    0,    0,   0,   0,    0,    0,    0,    // `-o
-    0,    0,   0,   0,   0,   0,    0,   0,   0,    0,    0,   38,  177, 37,   11};       // p-~
+    0,   124, 213, 96, 101, 5815, 307, 248, 3141, 3153, 327,  226, 3934, 8518, 4785, 935,  // sp-/
+    0,   0,   0,   0,  0,   0,    0,   0,   0,    0,    3695, 704, 466,  1280, 481,  183,  // 0-?
+    122, 0,   0,   0,  0,   0,    0,   0,   0,    0,    0,    0,   0,    0,    0,    0,    // @-O
+    0,   0,   0,   0,  0,   0,    0,   0,   0,    0,    0,    901, 176,  873,  26,   721,  // P-_
+    248, 0,   0,   0,  0,   0,    0,   0,   0,    0,    0,    0,   0,    0,    0,    0,    // `-o
+    0,   0,   0,   0,  0,   0,    0,   0,   0,    0,    0,    38,  177,  37,   11};        // p-~
 
 // ---- The scores ----
 //
@@ -138,7 +136,8 @@ double MeasuredShare(int letter) {
                 mine += count;
         }
     }
-    return (static_cast<double>(mine) + kSmoothing) / (static_cast<double>(total) + 10 * kSmoothing);
+    return (static_cast<double>(mine) + kSmoothing) /
+           (static_cast<double>(total) + 10 * kSmoothing);
 }
 
 // A capital's share is taken as at least this part of its small letter's: the least of the
@@ -206,9 +205,8 @@ struct GainTable {
                             break;
                         case FormKind::kSign:
                             // What the sign itself weighs is taken off where the sign is known.
-                            value = kSignCaution +
-                                    std::log(kMeasuredLetters / kMeasuredCharacters *
-                                             LetterShare(letter) * here);
+                            value = kSignCaution + std::log(kMeasuredLetters / kMeasuredCharacters *
+                                                            LetterShare(letter) * here);
                             break;
                     }
                     gain[static_cast<std::size_t>(kind)][static_cast<std::size_t>(letter)]
@@ -228,8 +226,8 @@ struct GainTable {
 double SignLog(unsigned char sign, int context) {
     double share = kLeastSignShare;
     if (sign >= ' ' && sign <= '~') {
-        share = std::max(share, kSignCounts[static_cast<std::size_t>(sign - ' ')] /
-                                    kMeasuredCharacters);
+        share = std::max(share,
+                         kSignCounts[static_cast<std::size_t>(sign - ' ')] / kMeasuredCharacters);
     }
     return std::log(share * SignContextOf(sign, context));
 }
@@ -243,7 +241,8 @@ double NextLetterLog(int letter, int next) {
     double all_total = 0;
     for (int count : kAllLetters)
         all_total += count;
-    const double after = (row[static_cast<std::size_t>(next)] + kSmoothing) / (row_total + 26 * kSmoothing);
+    const double after =
+        (row[static_cast<std::size_t>(next)] + kSmoothing) / (row_total + 26 * kSmoothing);
     const double anywhere =
         (kAllLetters[static_cast<std::size_t>(next)] + kSmoothing) / (all_total + 26 * kSmoothing);
     return std::clamp(std::log(after / anywhere), -kMostNextLetter, kMostNextLetter);
@@ -412,15 +411,16 @@ std::size_t ReferenceAt(std::string_view text, std::size_t i, int& cls) {
     if (numeric)
         ++end;
     const std::size_t first = end;
-    while (end < text.size() && end - i < kLongest && IsAsciiWord(static_cast<unsigned char>(text[end])))
+    while (end < text.size() && end - i < kLongest &&
+           IsAsciiWord(static_cast<unsigned char>(text[end])))
         ++end;
     if (end == first || end >= text.size() || text[end] != ';')
         return 0;
     cls = kS;
     if (!numeric) {
         const std::string_view name = text.substr(first, end - first);
-        for (std::string_view mark : {"acute", "grave", "uml", "circ", "tilde", "cedil", "caron",
-                                      "ring", "slash", "lig"}) {
+        for (std::string_view mark :
+             {"acute", "grave", "uml", "circ", "tilde", "cedil", "caron", "ring", "slash", "lig"}) {
             if (name.size() > mark.size() && name.ends_with(mark)) {
                 cls = (name[0] >= 'A' && name[0] <= 'Z') ? kU : kL;
                 break;
@@ -555,8 +555,8 @@ std::vector<std::size_t> CodeBrackets(std::string_view text) {
         }
     }
     // "[" closed by "]", and "`" closed by "'" or "`", on the same line and near: an option, a
-    // placeholder, a quotation; a brace pair around a list without spaces ("{a,b}"). (Ć, which "]" stands for, is the rarest of the ten letters.)
-    // Brackets nest on their line: "[[CC]YY]".
+    // placeholder, a quotation; a brace pair around a list without spaces ("{a,b}"). (Ć, which "]"
+    // stands for, is the rarest of the ten letters.) Brackets nest on their line: "[[CC]YY]".
     {
         std::vector<std::size_t> open;
         for (std::size_t i = 0; i < text.size(); ++i) {
@@ -576,7 +576,8 @@ std::vector<std::size_t> CodeBrackets(std::string_view text) {
     for (std::string_view pair : {std::string_view("`'`")}) {
         for (std::size_t i = text.find(pair[0]); i != std::string_view::npos;
              i = text.find(pair[0], i + 1)) {
-            const std::size_t close = text.find_first_of(std::string("\n") + std::string(pair.substr(1)), i + 1);
+            const std::size_t close =
+                text.find_first_of(std::string("\n") + std::string(pair.substr(1)), i + 1);
             // Brackets and quotes stand outside words; a sign inside one is a letter's place.
             if (close != std::string_view::npos && text[close] != '\n' &&
                 close - i <= kLongestQuote && !InsideWord(text, i) &&
@@ -598,7 +599,8 @@ std::vector<std::size_t> CodeBrackets(std::string_view text) {
             ++end;
         const std::string_view word = text.substr(start, end - start);
         const bool no_letter = std::none_of(word.begin(), word.end(), [](char c) {
-            return IsAsciiLetter(static_cast<unsigned char>(c)) || static_cast<unsigned char>(c) >= 0x80;
+            return IsAsciiLetter(static_cast<unsigned char>(c)) ||
+                   static_cast<unsigned char>(c) >= 0x80;
         });
         if (no_letter || word.find_first_of("%=_$<>#") != std::string_view::npos) {
             for (std::size_t k = 0; k < word.size(); ++k) {
@@ -609,7 +611,8 @@ std::vector<std::size_t> CodeBrackets(std::string_view text) {
         for (std::size_t k = 0; k + 1 < word.size(); ++k) {
             const std::string_view two = word.substr(k, 2);
             // A sign twice ("||", "{{"): no letter of the ten is written twice in a row.
-            const bool twice = two[0] == two[1] && kCrosciiSigns.find(two[0]) != std::string_view::npos;
+            const bool twice =
+                two[0] == two[1] && kCrosciiSigns.find(two[0]) != std::string_view::npos;
             if (twice || two == "{}" || two == "[]" || two == "()") {
                 found.push_back(start + k);
                 found.push_back(start + k + 1);
@@ -659,9 +662,9 @@ Reading Read(const TextFacts& facts, const Reader& reader, std::vector<char>* co
             int best_next = kS;
             for (int candidate : {kL, kU}) {
                 if (gains.Of(pending_form->kind, std::min(pending_form->letter, 9), pending_prev,
-                             candidate) >
-                    gains.Of(pending_form->kind, std::min(pending_form->letter, 9), pending_prev,
-                             best_next))
+                             candidate) > gains.Of(pending_form->kind,
+                                                   std::min(pending_form->letter, 9), pending_prev,
+                                                   best_next))
                     best_next = candidate;
             }
             next_cls = best_next;
@@ -679,8 +682,8 @@ Reading Read(const TextFacts& facts, const Reader& reader, std::vector<char>* co
                 // rare: a form in a poor context still counts for a little.
                 gain = std::max(gain, kLeastFormGain);
             } else {
-                gain -= SignLog(static_cast<unsigned char>(form.bytes[0]),
-                                pending_prev * 3 + next_cls);
+                gain -=
+                    SignLog(static_cast<unsigned char>(form.bytes[0]), pending_prev * 3 + next_cls);
             }
         }
         reading.score += gain;
@@ -783,9 +786,9 @@ std::vector<DetectionCandidate> DetectionCandidates(const std::vector<std::strin
         const CodeTable* table = FindCodeTable(name, custom);
         if (table == nullptr)
             continue;
-        const bool is_custom = std::none_of(
-            BuiltinTables().begin(), BuiltinTables().end(),
-            [&](const NamedTable& builtin) { return &builtin.table == table; });
+        const bool is_custom =
+            std::none_of(BuiltinTables().begin(), BuiltinTables().end(),
+                         [&](const NamedTable& builtin) { return &builtin.table == table; });
         candidates.push_back({name, table, is_custom ? static_cast<int>(custom.count) : 10});
     }
     return candidates;

@@ -52,11 +52,10 @@ std::map<std::string, std::string> Snapshot(const TempTree& tree) {
         struct stat st {};
         if (::lstat(path.c_str(), &st) != 0)
             continue;
-        std::string facts = std::to_string(st.st_mode) + " " + std::to_string(st.st_size) + " " +
-                            std::to_string(st.st_mtim.tv_sec) + "." +
-                            std::to_string(st.st_mtim.tv_nsec) + " " +
-                            std::to_string(st.st_ctim.tv_sec) + "." +
-                            std::to_string(st.st_ctim.tv_nsec);
+        std::string facts =
+            std::to_string(st.st_mode) + " " + std::to_string(st.st_size) + " " +
+            std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + " " +
+            std::to_string(st.st_ctim.tv_sec) + "." + std::to_string(st.st_ctim.tv_nsec);
         if (S_ISREG(st.st_mode))
             facts += " " + velmora::testing::ReadFile(path);
         entries[path] = facts;
@@ -199,8 +198,9 @@ TEST_F(VlmDetect, RefusesTheOptionsOfARunAndAMissingFolder) {
 // ties with it, one of its own forms is named alone.
 TEST(VlmDetectCustom, NamesTheCustomTablesOfTheTableFile) {
     TempTree tree;
-    std::string table_file = "(set1);\r\n___Imena\r\nIsti;TeX\r\n___PrviSet\r\ncharset=windows-1250"
-                             "\r\n___DrugiSet\r\n\r\n___Start\r\n";
+    std::string table_file =
+        "(set1);\r\n___Imena\r\nIsti;TeX\r\n___PrviSet\r\ncharset=windows-1250"
+        "\r\n___DrugiSet\r\n\r\n___Start\r\n";
     const char* tex[] = {"\\v{C}", "\\v{c}", "\\'{C}", "\\'{c}", "\\DJ{}",
                          "\\dj{}", "\\v{S}", "\\v{s}", "\\v{Z}", "\\v{z}"};
     const int bytes[] = {200, 232, 198, 230, 208, 240, 138, 154, 142, 158};

@@ -88,8 +88,7 @@ class DetectsTheTable : public ::testing::TestWithParam<TableCase> {};
 TEST_P(DetectsTheTable, AndEveryTableItNamesConvertsTheLettersAsTheTrueOneDoes) {
     const TableCase& c = GetParam();
     const std::string utf8 = Fixture(c.fixture);
-    const std::string text =
-        Encode(c.characters == 0 ? utf8 : Prefix(utf8, c.characters), c.table);
+    const std::string text = Encode(c.characters == 0 ? utf8 : Prefix(utf8, c.characters), c.table);
 
     const Detection detection = DetectTable(text, Builtin());
 
@@ -97,8 +96,7 @@ TEST_P(DetectsTheTable, AndEveryTableItNamesConvertsTheLettersAsTheTrueOneDoes) 
     EXPECT_GE(detection.confidence, kConfidentPercent);
     EXPECT_GT(detection.letters, 0);
     ASSERT_FALSE(detection.tables.empty());
-    const std::string truth =
-        Convert(text, *FindCodeTable(c.table, {}), c.table, Marks());
+    const std::string truth = Convert(text, *FindCodeTable(c.table, {}), c.table, Marks());
     bool named = false;
     for (const std::string& name : detection.tables) {
         named = named || name == c.table;
@@ -242,8 +240,7 @@ TEST(Detect, CustomTablesAreReadByTheirOwnForms) {
     const std::vector<DetectionCandidate> candidates = DetectionCandidates(old_names, custom);
     ASSERT_EQ(candidates.size(), 8u);
 
-    const Detection detection =
-        DetectTable(Encode(Fixture("tail.txt"), "TeX", custom), candidates);
+    const Detection detection = DetectTable(Encode(Fixture("tail.txt"), "TeX", custom), candidates);
 
     EXPECT_EQ(detection.kind, DetectedKind::kTable);
     EXPECT_EQ(detection.tables, std::vector<std::string>{"TeX"});
