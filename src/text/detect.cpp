@@ -715,10 +715,15 @@ Reading Read(const TextFacts& facts, const Reader& reader, std::vector<char>* co
             continue;
         }
         const auto byte = static_cast<unsigned char>(text[i]);
+        // In a text that is all valid UTF-8, a form shorter than the sequence it starts is no
+        // letter of a code page (D0 9F is a Cyrillic letter, not DOS 852's đ and a byte).
+        const std::size_t shortest =
+            !reader.utf8 && facts.wholly_utf8 && byte >= 0x80 ? Utf8SequenceAt(text, i) : 0;
         const Form* found = nullptr;
         for (std::size_t index : reader.by_first[byte]) {
             const Form& form = reader.forms[index];
-            if (text.compare(i, form.bytes.size(), form.bytes) == 0) {
+            if (form.bytes.size() >= shortest &&
+                text.compare(i, form.bytes.size(), form.bytes) == 0) {
                 found = &form;
                 break;
             }

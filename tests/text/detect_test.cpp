@@ -174,6 +174,18 @@ TEST(Detect, RealUtf8IsAKindOfItsOwn) {
     }
 }
 
+// Other letters of real UTF-8 beside the ten: Cyrillic (D0 xx, D1 xx) and a CJK sign (E6 xx xx)
+// start with bytes that are DOS 852's đ, Đ and Š, but are no letters of a code page here.
+TEST(Detect, OtherUtf8LettersAreNoCodePageLetters) {
+    const std::string text = Fixture("mknod.txt") +
+                             "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xBC\xD0\xB5\xD1\x80 "
+                             "\xD1\x82\xD0\xB5\xD0\xBA\xD1\x81\xD1\x82\xD0\xB0 \xE6\x97\xA5\n";
+    const Detection detection = DetectTable(text, Builtin());
+    EXPECT_EQ(detection.kind, DetectedKind::kUtf8);
+    EXPECT_EQ(detection.letters, 4);
+    EXPECT_TRUE(ConfidentlyNotIn(detection, names::kDos852));
+}
+
 TEST(Detect, TextsWithoutTheLettersRuleNoTableOut) {
     const std::string cases[] = {
         "",
