@@ -28,6 +28,7 @@ enum class Opt {
     kDryRun,
     kBackup,
     kListTables,
+    kDetect,
     kHelp,
     kVersion,
 };
@@ -41,7 +42,7 @@ struct OptionDef {
     bool optional_value = false;
 };
 
-constexpr std::array<OptionDef, 20> kOptions{{
+constexpr std::array<OptionDef, 21> kOptions{{
     {Opt::kDir, 'C', "dir", true},
     {Opt::kFrom, 'f', "from", true},
     {Opt::kTo, 't', "to", true},
@@ -60,6 +61,7 @@ constexpr std::array<OptionDef, 20> kOptions{{
     {Opt::kDryRun, 'n', "dry-run", false},
     {Opt::kBackup, 0, "backup", false, true},
     {Opt::kListTables, 0, "list-tables", false},
+    {Opt::kDetect, 0, "detect", false},
     {Opt::kHelp, 'h', "help", false},
     {Opt::kVersion, 'V', "version", false},
 }};
@@ -161,6 +163,9 @@ std::string Apply(const OptionDef& def, const std::string& value, CliOptions& op
         case Opt::kListTables:
             options.list_tables = true;
             break;
+        case Opt::kDetect:
+            options.detect = true;
+            break;
         case Opt::kHelp:
             options.help = true;
             break;
@@ -173,6 +178,21 @@ std::string Apply(const OptionDef& def, const std::string& value, CliOptions& op
 
 std::string OptionLabel(const OptionDef& def) {
     return "--" + std::string(def.long_name);
+}
+
+// The options --detect goes with: those that choose the files, and those that end at once.
+bool TakenByDetect(Opt id) {
+    switch (id) {
+        case Opt::kDir:
+        case Opt::kRecursive:
+        case Opt::kMask:
+        case Opt::kDetect:
+        case Opt::kHelp:
+        case Opt::kVersion:
+            return true;
+        default:
+            return false;
+    }
 }
 
 // The names stand for rows of the file list: bare names of the start folder, each once.
@@ -214,6 +234,7 @@ ParseResult ParseCliOptions(const std::vector<std::string>& args) {
         return result;
     };
 
+    std::vector<const OptionDef*> given;
     bool options_ended = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -246,6 +267,7 @@ ParseResult ParseCliOptions(const std::vector<std::string>& args) {
             }
             if (std::string error = Apply(*def, value, options); !error.empty())
                 return fail(error);
+            given.push_back(def);
             continue;
         }
         // A bundle of short options: flags, and a last one that may take the rest as value.
@@ -266,6 +288,7 @@ ParseResult ParseCliOptions(const std::vector<std::string>& args) {
             }
             if (std::string error = Apply(*def, value, options); !error.empty())
                 return fail(error);
+            given.push_back(def);
         }
     }
 
@@ -274,6 +297,14 @@ ParseResult ParseCliOptions(const std::vector<std::string>& args) {
             "--search i --replace ne idu uz --no-search (trazenje i zamjena su iskljuceni)");
     if (std::string error = CheckNames(options.names); !error.empty())
         return fail(error);
+    if (options.detect) {
+        // --detect only reads: the options of what a run would change have no place beside it.
+        for (const OptionDef* def : given) {
+            if (!TakenByDetect(def->id))
+                return fail("opcija " + OptionLabel(*def) +
+                            " ne ide uz --detect (--detect samo čita i ništa ne mijenja)");
+        }
+    }
     return result;
 }
 

@@ -32,6 +32,7 @@ struct CliOptions {
     // --backup[=SUFFIX]: the old bytes stay under the name with this added (chkBackup).
     std::optional<std::string> backup_suffix;
     bool list_tables = false;
+    bool detect = false;  // --detect: report each file's table and change nothing
     bool help = false;
     bool version = false;
 };

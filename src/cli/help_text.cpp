@@ -61,6 +61,11 @@ Opcije (vrijednost kao "--opcija VRIJEDNOST" ili "--opcija=VRIJEDNOST"):
                            zamjenjuje; uz masku koja bi obuhvatila i kopije rad
                            se ne pokreće
       --list-tables        ispisi imena starih, zatim novih tablica, i izadji
+      --detect             ništa ne mijenja: za svaku datoteku koju bi rad uzeo
+                           (-C, -R, -m, imena) ispiše u kojoj su tablici njezina
+                           slova i koliko je to sigurno, npr. "Windows CP-1250
+                           (100 %, 12 slova)"; "isti bajtovi" kad dvije tablice
+                           daju ista slova, "bez slova", "mješovito", "UTF-8"
   -h, --help               ove upute
   -V, --version            verzija programa
   --                       kraj opcija (za imena koja pocinju s "-")
@@ -88,6 +93,8 @@ Izlazni status:
   1    neka mapa je prekinuta (poruka, odgovor odustani) ili log nije spremljen
   2    pogresna upotreba (nepoznata opcija, tablica ili mapa); nista nije mijenjano
   3    greska koja prekida program (i standardni izlaz koji ne prima redove)
+  uz --detect: 0 kad su sve datoteke pročitane, 1 kad neka nije, 2 pogrešna
+  upotreba
   130  rad je zaustavljen s Ctrl-C (SIGINT)
   143  rad je zaustavljen signalom SIGTERM
   129  rad je zaustavljen signalom SIGHUP (zatvoren terminal)
@@ -105,6 +112,8 @@ Primjeri:
       promijeni stranice, stari sadržaj ostaje u stranica.htm.bak
   vlm -s 'Stari naslov' -r 'Novi naslov' --no-letters --log promjene
       zamijeni tekst u svim stranicama mape, log spremi u promjene.txt
+  vlm --detect -R -m '*.htm;*.html'
+      u kojoj su tablici slova svih stranica mape i podmapa, bez ikakve promjene
 )HELP";
     return text;
 }

@@ -13,11 +13,13 @@
 #include "base/shown_path.h"
 #include "cli/cli_host.h"
 #include "cli/cli_options.h"
+#include "cli/detect_report.h"
 #include "cli/interrupt.h"
 #include "cli/output.h"
 #include "cli/table_choice.h"
 #include "cli/terminal.h"
 #include "log/log_list.h"
+#include "run/detect_walk.h"
 #include "run/run_controller.h"
 #include "run/startup.h"
 #include "tables/code_table.h"
@@ -153,6 +155,30 @@ Controls SetControls(const CliOptions& cli, const Startup& startup, TableState& 
     return controls;
 }
 
+// --detect: each file the run would take, its table on standard output, nothing written. 1 when
+// a file or folder could not be read (a message each), 0 otherwise.
+int Detect(const CliOptions& cli, const Startup& startup, const TableState& tables) {
+    const std::optional<std::string> start_folder = StartFolder(cli.start_folder);
+    if (!start_folder)
+        return UsageError("mapa '" + ShownPath(cli.start_folder.value_or(".")) + "' ne postoji");
+    DetectWalkOptions options;
+    options.start_folder = *start_folder;
+    options.mask = cli.mask;
+    options.names = cli.names;
+    options.include_subfolders = cli.include_subfolders;
+    bool failed = false;
+    DetectFiles(options, DetectionCandidates(startup.old_names, tables.custom),
+                [&](const DetectedFile& file) {
+                    if (!file.error.empty()) {
+                        WriteErr("vlm: " + LfLineEnds(file.error) + "\n");
+                        failed = true;
+                        return;
+                    }
+                    WriteOut(DetectionLine(file));
+                });
+    return failed ? kExitLevelEnded : kExitOk;
+}
+
 // After the run: --log as the log window's save with all rows and sizes. False when it failed.
 bool SaveLog(const std::optional<std::string>& log_file, const LogList& log) {
     if (!log_file)
@@ -210,6 +236,8 @@ int VlmMain(const std::vector<std::string>& args) {
         ListTables(startup);
         return kExitOk;
     }
+    if (cli.detect)
+        return Detect(cli, startup, tables);
 
     Controls controls = SetControls(cli, startup, tables);
     if (!controls.usage_error.empty())

@@ -58,6 +58,40 @@ TEST(ParseCliOptions, AheadTakesACountOfThreads) {
     EXPECT_EQ(ParseCliOptions({"--ahead", "64"}).options.ahead, 64);
 }
 
+// --detect takes what chooses the files and nothing of what a run changes.
+TEST(ParseCliOptions, DetectTakesOnlyTheChoiceOfFiles) {
+    const ParseResult parsed =
+        ParseCliOptions({"--detect", "-RC", "stranice", "--mask=*.txt", "a.txt", "b.txt"});
+    ASSERT_TRUE(parsed.ok()) << parsed.error;
+    EXPECT_TRUE(parsed.options.detect);
+    EXPECT_TRUE(parsed.options.include_subfolders);
+    EXPECT_EQ(parsed.options.start_folder, "stranice");
+    EXPECT_EQ(parsed.options.mask, "*.txt");
+    EXPECT_EQ(parsed.options.names, (std::vector<std::string>{"a.txt", "b.txt"}));
+    EXPECT_FALSE(ParseCliOptions({}).options.detect);
+
+    const std::vector<std::vector<std::string>> refused{
+        {"--detect", "-f", "cp1250"},
+        {"-tlatin2", "--detect"},
+        {"--detect", "--no-letters"},
+        {"--detect", "-s", "a"},
+        {"--detect", "--replace=b"},
+        {"--detect", "--no-search"},
+        {"--detect", "-c"},
+        {"--detect", "--strip-tags"},
+        {"--detect", "--read-only=no"},
+        {"--detect", "--here-only", "yes"},
+        {"--detect", "--log", "x"},
+        {"--detect", "--ahead", "1"},
+        {"--detect", "--list-tables"},
+    };
+    for (const std::vector<std::string>& args : refused) {
+        const ParseResult refusal = ParseCliOptions(args);
+        EXPECT_FALSE(refusal.ok()) << ::testing::PrintToString(args);
+        EXPECT_NE(refusal.error.find("ne ide uz --detect"), std::string::npos) << refusal.error;
+    }
+}
+
 TEST(ParseCliOptions, RefusesWhatTheWindowCouldNotBeSetTo) {
     const std::vector<std::vector<std::string>> bad{
         {"--dir"},

@@ -71,7 +71,7 @@ fi
 # Every option of the command line, in the help text and in the manual page.
 options=(-C --dir -f --from -t --to --no-letters -s --search -r --replace --no-search
          -c --case-sensitive --strip-tags -R --recursive -m --mask --read-only --here-only
-         --log --list-tables -h --help -V --version)
+         --log --list-tables --detect -h --help -V --version)
 
 help=$(cd "$work" && "$vlm" --help </dev/null) || fail "vlm --help exited with $?"
 for option in "${options[@]}"; do

@@ -1,0 +1,53 @@
+#include "run/detect_walk.h"
+
+#include "base/platform_error.h"
+#include "fs/file_read.h"
+#include "fs/folder_ref.h"
+#include "fs/path.h"
+#include "run/listing.h"
+
+namespace velmora {
+namespace {
+
+void DetectFolder(const std::string& folder, const DetectWalkOptions& options,
+                  const std::vector<DetectionCandidate>& candidates,
+                  const std::function<void(const DetectedFile&)>& report) {
+    if (options.include_subfolders) {
+        std::vector<std::string> subfolders;
+        try {
+            subfolders = ListFolderSubfolders(folder);
+        } catch (const PlatformError& error) {
+            report({folder, {}, error.description()});
+        }
+        for (auto it = subfolders.rbegin(); it != subfolders.rend(); ++it)
+            DetectFolder(*it, options, candidates, report);
+    }
+    FolderRef held;
+    std::vector<std::string> names;
+    try {
+        held = FolderRef::Open(folder);
+        names = options.names.empty() ? ListFolderFiles(folder, options.mask) : options.names;
+    } catch (const PlatformError& error) {
+        report({folder, {}, error.description()});
+        return;
+    }
+    for (const std::string& name : names) {
+        DetectedFile file{JoinPath(folder, name), {}, {}};
+        try {
+            file.detection = DetectTable(ReadFileTextIn(held, name, 0, nullptr), candidates);
+        } catch (const PlatformError& error) {
+            file.error = error.description();
+        }
+        report(file);
+    }
+}
+
+}  // namespace
+
+void DetectFiles(const DetectWalkOptions& options,
+                 const std::vector<DetectionCandidate>& candidates,
+                 const std::function<void(const DetectedFile&)>& report) {
+    DetectFolder(options.start_folder, options, candidates, report);
+}
+
+}  // namespace velmora

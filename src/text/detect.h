@@ -1,0 +1,64 @@
+// Which old table a text's ten letters are written in: each candidate table reads the text by
+// its own letter forms, each reading is scored by how Croatian its letters look (how often each
+// letter is written, and whether it stands where a letter of its case stands), and the readings
+// are compared. Real UTF-8 (C4 8C for Č) is read as one more reading of its own.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tables/code_table.h"
+
+namespace velmora {
+
+// One table the letters may be in: its selector name (8-bit) and its entries.
+struct DetectionCandidate {
+    std::string name;
+    const CodeTable* table = nullptr;
+    // The letter entries the conversion applies from it, 1 to letter_entries: 10 for the
+    // built-in tables, CustomCount for a custom one (only the first ten are the ten letters).
+    int letter_entries = 10;
+};
+
+// The old selector's tables with the names it shows (OldSelectorNames and, once the table file
+// is read, the custom names): each name that stands for a table, in the selector's order.
+std::vector<DetectionCandidate> DetectionCandidates(const std::vector<std::string>& old_names,
+                                                    const CustomTables& custom);
+
+enum class DetectedKind {
+    kTable,      // the letters are in the tables named
+    kUtf8,       // the letters are real UTF-8 bytes
+    kNoLetters,  // nothing reads as the letters
+    kMixed,      // the letters are in two forms that no one table holds
+};
+
+struct Detection {
+    DetectedKind kind = DetectedKind::kNoLetters;
+    // kTable: the candidates whose reading is the best one. More than one when no byte of this
+    // text tells them apart: converting from any of them gives the same bytes. kUtf8: the
+    // candidates (if any) that read the text just as UTF-8 does. kMixed: the main reading.
+    std::vector<std::string> tables;
+    // kMixed: the reading of the letters that the main one leaves unread.
+    std::vector<std::string> mixed_with;
+    // How sure the detection is of its answer, 0 to 100: the share of the best reading among
+    // all readings of the text, weighed by their scores (the answer kNoLetters among them).
+    int confidence = 0;
+    // The letters the best reading finds.
+    long long letters = 0;
+};
+
+// The detection of a text (8-bit bytes as a file holds them) among the candidates.
+Detection DetectTable(std::string_view text, const std::vector<DetectionCandidate>& candidates);
+
+// From this confidence on a detection counts as sure.
+inline constexpr int kConfidentPercent = 95;
+
+// True only when the detection says with confidence that the text's letters are not in the
+// table of that name, so that converting from it would turn letters into others: a table or
+// UTF-8 reading, sure, with at least one letter, that does not list the table. No letters, a
+// mixed text, a reading the table ties with, or a low confidence: false.
+bool ConfidentlyNotIn(const Detection& detection, std::string_view table_name);
+
+}  // namespace velmora

@@ -1,0 +1,324 @@
+// The detection of a text's table on real Croatian text (tests/text/data/detect): each old table
+// at several sizes, ties, real UTF-8, no letters, mixed texts, a custom table, and markup and
+// code whose signs CROSCII gives the letters.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tables/code_table.h"
+#include "tables/codepage.h"
+#include "text/conversion_plan.h"
+#include "text/convert_text.h"
+#include "text/detect.h"
+#include "text_test_support.h"
+
+namespace velmora {
+namespace {
+
+using test::Hex;
+namespace names = table_names;
+
+std::string Fixture(const std::string& name) {
+    std::ifstream in(std::string(VELMORA_TEST_DATA) + "/detect/" + name, std::ios::binary);
+    EXPECT_TRUE(in) << name;
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The letter entries converted from one table to another, as a run with letters only does.
+std::string Convert(const std::string& text, const CodeTable& from, std::string_view from_name,
+                    const CodeTable& to, const CustomTables& custom = {}) {
+    PlanInputs inputs;
+    inputs.old_table_name = std::string(from_name);
+    inputs.search_replace = false;
+    inputs.custom_name1 = custom.name1;
+    inputs.custom_name2 = custom.name2;
+    inputs.custom_count = custom.count;
+    inputs.custom_loaded = custom.loaded;
+    return ConvertText(text, from, to, ComputeConversionPlan(inputs));
+}
+
+// A UTF-8 fixture in a table: to Windows-1250 (the fixtures hold no other character from 0x80
+// up), then the letters from the Windows-1250 table into the table's forms.
+std::string Encode(const std::string& utf8, std::string_view table_name,
+                   const CustomTables& custom = {}) {
+    const std::string cp1250 = Utf8ToCp1250(utf8);
+    const CodeTable* to = FindCodeTable(table_name, custom);
+    EXPECT_NE(to, nullptr) << table_name;
+    return Convert(cp1250, *FindCodeTable(names::kWindows1250, {}), names::kWindows1250, *to,
+                   custom);
+}
+
+std::vector<DetectionCandidate> Builtin() {
+    return DetectionCandidates(OldSelectorNames(), CustomTables{});
+}
+
+// The first n characters of a UTF-8 text.
+std::string Prefix(const std::string& utf8, std::size_t characters) {
+    std::size_t i = 0;
+    for (std::size_t seen = 0; i < utf8.size() && seen < characters; ++seen) {
+        ++i;
+        while (i < utf8.size() && (static_cast<unsigned char>(utf8[i]) & 0xC0) == 0x80)
+            ++i;
+    }
+    return utf8.substr(0, i);
+}
+
+// Marks that no text holds, one for each letter: converting into them shows which letters a
+// table reads where.
+CodeTable Marks() {
+    CodeTable marks{""};
+    for (int i = 0; i < 10; ++i)
+        marks.push_back(std::string("\x01") + static_cast<char>('0' + i));
+    return marks;
+}
+
+// ---- Each old table, at several sizes ----
+
+struct TableCase {
+    std::string_view table;
+    const char* fixture;
+    std::size_t characters;  // a prefix of the fixture; 0 for all of it
+};
+
+class DetectsTheTable : public ::testing::TestWithParam<TableCase> {};
+
+TEST_P(DetectsTheTable, AndEveryTableItNamesConvertsTheLettersAsTheTrueOneDoes) {
+    const TableCase& c = GetParam();
+    const std::string utf8 = Fixture(c.fixture);
+    const std::string text = Encode(c.characters == 0 ? utf8 : Prefix(utf8, c.characters), c.table);
+
+    const Detection detection = DetectTable(text, Builtin());
+
+    ASSERT_EQ(detection.kind, DetectedKind::kTable) << Hex(text);
+    EXPECT_GE(detection.confidence, kConfidentPercent);
+    EXPECT_GT(detection.letters, 0);
+    ASSERT_FALSE(detection.tables.empty());
+    const std::string truth = Convert(text, *FindCodeTable(c.table, {}), c.table, Marks());
+    bool named = false;
+    for (const std::string& name : detection.tables) {
+        named = named || name == c.table;
+        EXPECT_EQ(Hex(Convert(text, *FindCodeTable(name, {}), name, Marks())), Hex(truth)) << name;
+    }
+    EXPECT_TRUE(named);
+    EXPECT_FALSE(ConfidentlyNotIn(detection, c.table));
+}
+
+std::vector<TableCase> AllTablesAtSizes() {
+    std::vector<TableCase> cases;
+    for (const std::string& table : OldSelectorNames()) {  // names that live as long as the program
+        for (const char* fixture : {"tail.txt", "output_error.txt"}) {
+            for (std::size_t characters : {80, 200, 0})
+                cases.push_back({table, fixture, characters});
+        }
+    }
+    return cases;
+}
+
+void PrintTo(const TableCase& c, std::ostream* out) {
+    *out << c.table << " / " << c.fixture << " / " << c.characters;
+}
+
+INSTANTIATE_TEST_SUITE_P(Debian, DetectsTheTable, ::testing::ValuesIn(AllTablesAtSizes()));
+
+// Š and Ž tell Windows-1250 from ISO 8859-2: the whole of tail.txt names one table alone, and
+// says with confidence that converting from the other would be a mistake (a second run with the
+// wrong old table).
+TEST(Detect, ShAndZhTellWindows1250FromIso88592) {
+    const std::string utf8 = Fixture("tail.txt");
+    struct Case {
+        std::string_view truth;
+        std::string_view other;
+    };
+    for (const Case& c : {Case{names::kWindows1250, names::kIso88592},
+                          Case{names::kIso88592, names::kWindows1250}}) {
+        const Detection detection = DetectTable(Encode(utf8, c.truth), Builtin());
+        EXPECT_EQ(detection.tables, std::vector<std::string>{std::string(c.truth)});
+        EXPECT_TRUE(ConfidentlyNotIn(detection, c.other)) << c.other;
+        EXPECT_TRUE(ConfidentlyNotIn(detection, names::kDos852));
+        EXPECT_FALSE(ConfidentlyNotIn(detection, c.truth));
+    }
+}
+
+// ---- Ties ----
+
+// đ alone: Windows-1250 and ISO 8859-2 write it alike, so either gives the same bytes; neither
+// is ruled out, but DOS 852, which writes đ otherwise, is.
+TEST(Detect, LettersThatTwoTablesWriteAlikeNameBoth) {
+    const std::string utf8 = Fixture("mknod.txt");
+    for (std::string_view truth : {names::kWindows1250, names::kIso88592}) {
+        const Detection detection = DetectTable(Encode(utf8, truth), Builtin());
+        EXPECT_EQ(detection.kind, DetectedKind::kTable);
+        EXPECT_EQ(detection.tables, (std::vector<std::string>{std::string(names::kWindows1250),
+                                                              std::string(names::kIso88592)}));
+        EXPECT_EQ(detection.letters, 4);
+        EXPECT_FALSE(ConfidentlyNotIn(detection, names::kWindows1250));
+        EXPECT_FALSE(ConfidentlyNotIn(detection, names::kIso88592));
+        EXPECT_TRUE(ConfidentlyNotIn(detection, names::kDos852));
+    }
+}
+
+// ---- Real UTF-8, no letters, mixed ----
+
+TEST(Detect, RealUtf8IsAKindOfItsOwn) {
+    for (const char* fixture : {"tail.txt", "output_error.txt", "mknod.txt"}) {
+        const Detection detection = DetectTable(Fixture(fixture), Builtin());
+        EXPECT_EQ(detection.kind, DetectedKind::kUtf8) << fixture;
+        EXPECT_TRUE(detection.tables.empty());
+        EXPECT_GE(detection.confidence, kConfidentPercent);
+        // Converting from any old table would be a mistake.
+        for (const std::string& table : OldSelectorNames())
+            EXPECT_TRUE(ConfidentlyNotIn(detection, table)) << fixture << " " << table;
+    }
+}
+
+// Other letters of real UTF-8 beside the ten: Cyrillic (D0 xx, D1 xx) and a CJK sign (E6 xx xx)
+// start with bytes that are DOS 852's đ, Đ and Š, but are no letters of a code page here.
+TEST(Detect, OtherUtf8LettersAreNoCodePageLetters) {
+    const std::string text = Fixture("mknod.txt") +
+                             "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xBC\xD0\xB5\xD1\x80 "
+                             "\xD1\x82\xD0\xB5\xD0\xBA\xD1\x81\xD1\x82\xD0\xB0 \xE6\x97\xA5\n";
+    const Detection detection = DetectTable(text, Builtin());
+    EXPECT_EQ(detection.kind, DetectedKind::kUtf8);
+    EXPECT_EQ(detection.letters, 4);
+    EXPECT_TRUE(ConfidentlyNotIn(detection, names::kDos852));
+}
+
+TEST(Detect, TextsWithoutTheLettersRuleNoTableOut) {
+    const std::string cases[] = {
+        "",
+        "Plain English text, nothing else: 100 % ASCII.\n",
+        // Croatian typed without the diacritics, as the ASCII table of the benchmark writes it.
+        "S --follow (-f) tail slijedi datotecni deskriptor. Cak kad je datoteka\n"
+        "preimenovana, tail ce ipak i dalje pratiti njezin kraj.\n",
+        // Signs of markup and code in ASCII.
+        "Uporaba: %s [OPCIJA]... [DATOTEKA]...\n  -a, --all   `ls -a' i {a,b} ili x||y\n",
+        "mail: <lokalizacija@linux.hr>, put: C:\\WINDOWS\\TEMP, ~/.bashrc, 2^10\n",
+    };
+    for (const std::string& text : cases) {
+        const Detection detection = DetectTable(text, Builtin());
+        EXPECT_EQ(detection.kind, DetectedKind::kNoLetters) << text;
+        EXPECT_EQ(detection.letters, 0) << text;
+        for (const std::string& table : OldSelectorNames())
+            EXPECT_FALSE(ConfidentlyNotIn(detection, table)) << text;
+    }
+}
+
+// Pages joined from two tables, or 8-bit letters among real UTF-8: no one table converts them.
+TEST(Detect, LettersInTwoFormsAreMixed) {
+    const std::string tail = Fixture("tail.txt");
+    const std::string output_error = Fixture("output_error.txt");
+    struct Case {
+        std::string text;
+        const char* what;
+    };
+    const Case cases[] = {
+        {Encode(tail, names::kWindows1250) + Encode(output_error, names::kIso88592),
+         "Windows-1250 and ISO 8859-2"},
+        {Encode(tail, names::kDos852) + Encode(output_error, names::kWindows1250),
+         "DOS 852 and Windows-1250"},
+        {tail + Encode(output_error, names::kWindows1250), "UTF-8 and Windows-1250"},
+        {Encode(tail, names::kUnicodeUtf8) + Encode(output_error, names::kIso88592),
+         "references and ISO 8859-2"},
+    };
+    for (const Case& c : cases) {
+        const Detection detection = DetectTable(c.text, Builtin());
+        EXPECT_EQ(detection.kind, DetectedKind::kMixed) << c.what;
+        EXPECT_FALSE(detection.tables.empty()) << c.what;
+        EXPECT_FALSE(detection.mixed_with.empty()) << c.what;
+        for (const std::string& table : OldSelectorNames())
+            EXPECT_FALSE(ConfidentlyNotIn(detection, table)) << c.what << " " << table;
+    }
+}
+
+// ---- A custom table ----
+
+// The letters as TeX writes them: found by the custom table's own forms, among the built-in
+// tables, although its backslashes and braces are CROSCII's forms of Đ, š and ć.
+TEST(Detect, CustomTablesAreReadByTheirOwnForms) {
+    CustomTables custom;
+    custom.loaded = true;
+    custom.name1 = "TeX";
+    custom.table1 = {"",       "\\v{C}", "\\v{c}", "\\'{C}", "\\'{c}", "\\DJ{}",
+                     "\\dj{}", "\\v{S}", "\\v{s}", "\\v{Z}", "\\v{z}"};
+    custom.name2 = "Drugi";
+    custom.table2 = {"", "C1", "c1", "C2", "c2", "D1", "d1", "S1", "s1", "Z1", "z1"};
+    custom.count = 10;
+    std::vector<std::string> old_names = OldSelectorNames();
+    old_names.push_back("TeX");
+    old_names.push_back("Drugi");
+    const std::vector<DetectionCandidate> candidates = DetectionCandidates(old_names, custom);
+    ASSERT_EQ(candidates.size(), 8u);
+
+    const Detection detection = DetectTable(Encode(Fixture("tail.txt"), "TeX", custom), candidates);
+
+    EXPECT_EQ(detection.kind, DetectedKind::kTable);
+    EXPECT_EQ(detection.tables, std::vector<std::string>{"TeX"});
+    EXPECT_EQ(detection.letters, 12);
+    EXPECT_TRUE(ConfidentlyNotIn(detection, names::kCroscii));
+    EXPECT_FALSE(ConfidentlyNotIn(detection, "TeX"));
+}
+
+// A custom table that applies fewer entries than it holds is read by those it applies.
+TEST(Detect, CustomTablesAreReadByTheEntriesTheyApply) {
+    CustomTables custom;
+    custom.loaded = true;
+    custom.name1 = "Kratka";
+    custom.table1 = {"", "#C", "#c", "#K", "#k", "#D", "#d", "#S", "#s", "#Z", "#z"};
+    custom.count = 2;  // only Č and č
+    const std::vector<DetectionCandidate> candidates =
+        DetectionCandidates({std::string(names::kWindows1250), "Kratka"}, custom);
+    ASSERT_EQ(candidates.size(), 2u);
+    EXPECT_EQ(candidates[1].letter_entries, 2);
+
+    // "#s" and "#z" are no letters of the table as it is applied.
+    const Detection detection = DetectTable("ko#s i ko#zuh, #cak i ma#cka", candidates);
+
+    EXPECT_EQ(detection.kind, DetectedKind::kTable);
+    EXPECT_EQ(detection.letters, 2);
+}
+
+// ---- Markup and code ----
+
+// HTML, CSS and scripts hold CROSCII's signs in plenty: none of them reads as letters.
+TEST(Detect, MarkupAndCodeAreNoCroscii) {
+    const std::string cases[] = {
+        "<html><head><style>body{margin:0} a[href]{color:red} p { padding: 0 }</style>\n"
+        "<script>for (i = 0; i < n; i++) { a[i] = b[i] | c[j]; if (x) { y(); } }</script>\n"
+        "</head><body><p>Kontakt: <a href=\"mailto:ured@primjer.hr\">ured@primjer.hr</a>"
+        "</p></body></html>\n",
+        "a{color:red}\nul li{list-style:none;margin:0}\n@media print{body{font-size:12pt}}\n",
+        "int f(int* a, int n) {\n    return n > 0 ? a[n-1] | a[0] : ~0;\n}\n",
+        "Vidi [1] i [2]; `make install`; putanja C:\\Program Files\\Velmora\\; {ime}\n",
+    };
+    for (const std::string& text : cases) {
+        const Detection detection = DetectTable(text, Builtin());
+        EXPECT_TRUE(detection.kind == DetectedKind::kNoLetters ||
+                    detection.confidence < kConfidentPercent)
+            << text << " " << detection.letters;
+        for (const std::string& table : OldSelectorNames())
+            EXPECT_FALSE(ConfidentlyNotIn(detection, table)) << text;
+    }
+}
+
+// The same markup around real text: the text's table shows through, and letters inside tags
+// and scripts are not read.
+TEST(Detect, TextAmongMarkupIsStillDetected) {
+    const std::string tail = Fixture("tail.txt");
+    const std::string head =
+        "<html><head><title>tail</title><style>body{margin:0} a[href]{color:red}</style>"
+        "<script>var a = [1, 2]; a[0] = a[1] | 0;</script></head><body><p>";
+    const std::string foot = "</p><!-- {kraj} --></body></html>\n";
+    for (std::string_view table : {names::kCroscii, names::kWindows1250, names::kDos852,
+                                   names::kSymbolicHtml, names::kUnicodeUtf8}) {
+        const Detection detection = DetectTable(head + Encode(tail, table) + foot, Builtin());
+        EXPECT_EQ(detection.kind, DetectedKind::kTable) << table;
+        EXPECT_EQ(detection.tables, std::vector<std::string>{std::string(table)});
+        EXPECT_EQ(detection.letters, 12) << table;
+    }
+}
+
+}  // namespace
+}  // namespace velmora
