@@ -26,6 +26,7 @@ enum class Opt {
     kLog,
     kAhead,
     kDryRun,
+    kNoTableCheck,
     kBackup,
     kListTables,
     kDetect,
@@ -42,7 +43,7 @@ struct OptionDef {
     bool optional_value = false;
 };
 
-constexpr std::array<OptionDef, 21> kOptions{{
+constexpr std::array<OptionDef, 22> kOptions{{
     {Opt::kDir, 'C', "dir", true},
     {Opt::kFrom, 'f', "from", true},
     {Opt::kTo, 't', "to", true},
@@ -59,6 +60,7 @@ constexpr std::array<OptionDef, 21> kOptions{{
     {Opt::kLog, 0, "log", true},
     {Opt::kAhead, 0, "ahead", true},
     {Opt::kDryRun, 'n', "dry-run", false},
+    {Opt::kNoTableCheck, 0, "no-table-check", false},
     {Opt::kBackup, 0, "backup", false, true},
     {Opt::kListTables, 0, "list-tables", false},
     {Opt::kDetect, 0, "detect", false},
@@ -152,6 +154,9 @@ std::string Apply(const OptionDef& def, const std::string& value, CliOptions& op
         }
         case Opt::kDryRun:
             options.dry_run = true;
+            break;
+        case Opt::kNoTableCheck:
+            options.table_check = false;
             break;
         case Opt::kBackup: {
             const std::string suffix = value.empty() ? std::string(kDefaultBackupSuffix) : value;

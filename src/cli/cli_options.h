@@ -29,6 +29,9 @@ struct CliOptions {
     std::optional<std::string> log_file;
     int ahead = 0;  // threads that prepare small files ahead of their turn
     bool dry_run = false;  // -n: a check run (cmdCheck), nothing is written
+    // chkTableCheck: files whose letters are surely not in the old table are left as they
+    // were; --no-table-check unchecks it.
+    bool table_check = true;
     // --backup[=SUFFIX]: the old bytes stay under the name with this added (chkBackup).
     std::optional<std::string> backup_suffix;
     bool list_tables = false;

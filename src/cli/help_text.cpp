@@ -55,6 +55,11 @@ Opcije (vrijednost kao "--opcija VRIJEDNOST" ili "--opcija=VRIJEDNOST"):
                            ("- provjera: slova N, tekstova M", uz ", bez promjene"
                            kad bi datoteka ostala ista); na kraju red
                            "PROVJERA: ništa nije zapisano"
+      --no-table-check     bez provjere stare tablice: mijenja se i datoteka čija
+                           su slova sigurno u drugoj tablici ili u UTF-8 (zadano:
+                           takva datoteka ostaje kakva je, uz red "- nije
+                           promijenjena, slova nisu u tablici ...", a na kraju
+                           red s brojem takvih datoteka)
       --backup[=NASTAVAK]  stari sadržaj svake prepisane datoteke ostaje uz nju
                            pod imenom s dodanim nastavkom (zadano: ".bak", kao
                            "sed -i.bak"); postojeća datoteka tog imena se

@@ -147,6 +147,7 @@ Controls SetControls(const CliOptions& cli, const Startup& startup, TableState& 
     options.replace_text = std::move(replace_text);
     options.start_folder = *start_folder;
     options.dry_run = cli.dry_run;
+    options.table_check = cli.table_check;
     options.backup_suffix = cli.backup_suffix.value_or(std::string());
     controls.settings.names = cli.names;
     const bool terminal = TerminalAvailable();

@@ -24,6 +24,7 @@
 #include "run/walker_texts.h"
 #include "tables/selection.h"
 #include "text/convert_text.h"
+#include "text/detect.h"
 #include "text/pieces.h"
 
 namespace velmora {
@@ -645,6 +646,27 @@ class FolderLevel {
         }
     }
 
+    // With the table check on: a file whose letters the detection finds surely in another
+    // table than the old one (already converted, or in a third) keeps its bytes, with its row,
+    // and the file counter goes back.
+    bool LettersSurelyElsewhere(const std::string& text, const std::string& path) {
+        if (!run_.table_check || !last_options_.convert_letters ||
+            last_options_.old_table_name == last_options_.new_table_name)
+            return false;
+        if (!candidates_)
+            candidates_ = DetectionCandidates(OldSelectorNames(), run_.tables.custom);
+        const Detection detection = DetectTable(text, *candidates_);
+        if (!ConfidentlyNotIn(detection, last_options_.old_table_name))
+            return false;
+        CommitWaiting();  // the rows of the files before come first
+        host_.AppendLog(
+            run_texts::NotInOldTableRow(path, last_options_.old_table_name, detection));
+        ++run_.not_in_old_table;
+        --run_.file_count;
+        host_.ShowFileCount(std::to_string(run_.file_count));
+        return true;
+    }
+
     // The file is written back only while its path still names the file that was read. The
     // pieces stay in the text where their conversion keeps their length (a one-byte table, a
     // search text of the same length or not found); a piece that changes its length, or loses
@@ -658,6 +680,13 @@ class FolderLevel {
                          PreparedFile* prepared, bool make_writable) {
         FileIdentity identity = read_identity;
         const std::string& path = current_path_;
+        if (LettersSurelyElsewhere(text, path)) {
+            if (prepared != nullptr && prepared->rewrite) {
+                ++run_.prepared_dropped;
+                prepared->rewrite.Drop();
+            }
+            return Next::kNextName;
+        }
         const std::optional<std::vector<PieceSpan>> spans =
             SplitPieceSpans(text, [this] { return Pause(); });
         if (!spans)
@@ -854,6 +883,8 @@ class FolderLevel {
     // Prepared from plan_, from_ and to_ at the level's first converting piece; outlives the
     // preparer, whose threads use it too.
     std::optional<LevelProgram> program_;
+    // The tables the table check tells apart, made at the level's first check.
+    std::optional<std::vector<DetectionCandidate>> candidates_;
     bool plan_checked_ = false;
     std::shared_ptr<FolderRef> own_folder_;  // this level's folder, when it is not the root
     const FolderRef* folder_ref_ = nullptr;

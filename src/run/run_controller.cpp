@@ -78,6 +78,8 @@ RunResult RunController::Run() {
     // What the run is: a check run, backups.
     walk_.dry_run = options.dry_run;
     walk_.backup_suffix = options.dry_run ? std::string() : options.backup_suffix;
+    walk_.table_check = options.table_check;
+    walk_.not_in_old_table = 0;
 
     bool cancelled = false;
     // Backups that the mask would take for pages: the run does not start.
@@ -123,6 +125,8 @@ RunResult RunController::Run() {
         const std::string word = run_texts::FilesWord(count_text);
         host_.ShowFilesWord(word);
         const std::string joiner = word == "Datoteke" ? " datoteke = " : " datoteka = ";
+        if (walk_.not_in_old_table > 0)
+            host_.AppendLog(run_texts::NotInOldTableCountRow(walk_.not_in_old_table));
         host_.AppendLog(std::string(run_texts::kRule));
         host_.AppendLog(std::string(run_texts::kTotalsPrefix) + count_text + joiner +
                         walk_.byte_count_text + " Byte");
@@ -133,6 +137,7 @@ RunResult RunController::Run() {
     }
     walk_.dry_run = false;
     walk_.backup_suffix.clear();
+    walk_.table_check = false;
 
     // Back to idle, with the one-run options unchecked.
     host_.UncheckOption(OptionBox::kSubfolder);

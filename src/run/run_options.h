@@ -24,6 +24,10 @@ struct RunOptions {
     // A check run (cmdCheck, vlm -n): the whole run with its questions, rows and counters, and
     // nothing written. Read once, when the run starts.
     bool dry_run = false;
+    // A file whose letters the detection finds surely in another table than the old one (or in
+    // UTF-8) is left as it was, with its row, rather than converted a second time
+    // (chkTableCheck, on unless vlm --no-table-check). Read once, when the run starts.
+    bool table_check = false;
     // Not empty: each rewritten file's old bytes stay beside it under its name with this added
     // (chkBackup, vlm --backup). Read once, when the run starts.
     std::string backup_suffix;

@@ -82,6 +82,9 @@ struct WalkContext {
     // What the run was started as: a check run that writes nothing, and the backups' suffix.
     bool dry_run = false;
     std::string backup_suffix;
+    // The check of each file's letters against the old table, and the files it left.
+    bool table_check = false;
+    long long not_in_old_table = 0;
 
     // The files selected when the run started: every folder of the walk takes them.
     std::int16_t selection_count = 0;

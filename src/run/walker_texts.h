@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "text/detect.h"
+
 namespace velmora::run_texts {
 
 inline constexpr std::string_view kCrLf = "\r\n";
@@ -24,6 +26,21 @@ std::string FileRow(const std::string& path, long long length);
 // would replace in it (letters, search texts), or that its bytes would stay as they are.
 std::string CheckRow(const std::string& path, long long length, long long letters,
                      long long texts, bool unchanged);
+
+// What a detection says (UTF-8):
+//   Windows CP-1250 (99 %, 12 slova)
+//   Windows CP-1250 ili ISO 8859-2 (isti bajtovi, 99 %, 4 slova)
+//   UTF-8 (100 %, 12 slova)
+//   bez slova
+//   mješovito: Windows CP-1250 i ISO 8859-2
+std::string DetectionText(const Detection& detection);
+
+// The row of a file left as it was because its letters are surely not in the old table.
+std::string NotInOldTableRow(const std::string& path, const std::string& old_table_name,
+                             const Detection& detection);
+
+// The row after the files of a run that left some for that reason.
+std::string NotInOldTableCountRow(long long count);
 
 // The last row of a check run.
 inline constexpr std::string_view kCheckRunEndRow = "PROVJERA: ništa nije zapisano";

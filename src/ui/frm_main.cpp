@@ -268,6 +268,18 @@ void FrmMain::BuildCounters() {
                           "dodanim nastavkom %1 (postojeća datoteka tog imena se zamjenjuje)")
             .arg(QString::fromLatin1(kDefaultBackupSuffix)));
     CaptionColourRule(ui_.chkBackup, false);
+    // On: a file whose letters are surely in another table than the old one stays as it is.
+    ui_.chkTableCheck =
+        Make<QCheckBox>(this, "chkTableCheck", font, QString::fromUtf8("Provjeri &tablicu"));
+    ui_.chkTableCheck->setGeometry(220, 182, 112, 20);
+    ui_.chkTableCheck->setChecked(true);
+    ui_.chkTableCheck->setAccessibleName(
+        QString::fromUtf8("Ne mijenjaj datoteke čija slova nisu u staroj tablici"));
+    ui_.chkTableCheck->setToolTip(QString::fromUtf8(
+        "Prije promjene svake datoteke provjeri u kojoj su tablici njezina slova: datoteka "
+        "čija su slova sigurno u drugoj tablici (npr. već promijenjena) ostaje kakva je, uz red "
+        "u logu"));
+    CaptionColourRule(ui_.chkTableCheck, true);
 
     ui_.imgOrva = Make<ClickablePicture>(this, "imgOrva", font);
     ui_.imgOrva->setPixmap(LogoPixmap());

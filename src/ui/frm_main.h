@@ -63,6 +63,7 @@ class FrmMain : public QWidget {
         QPushButton* cmdExit = nullptr;
         QPushButton* cmdCheck = nullptr;  // a check run: everything but the writing
         QCheckBox* chkBackup = nullptr;   // the old bytes stay beside each file (.bak)
+        QCheckBox* chkTableCheck = nullptr;  // files whose letters are surely elsewhere stay
         ClickablePicture* imgOrva = nullptr;
         QPushButton* cmdLog = nullptr;
         QGroupBox* Frame1 = nullptr;

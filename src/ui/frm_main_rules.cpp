@@ -49,6 +49,8 @@ void FrmMain::ConnectRules() {
     connect(ui_.cmdCheck, &QPushButton::clicked, this, &FrmMain::CheckClicked);
     connect(ui_.chkBackup, &QCheckBox::toggled, this,
             [this](bool checked) { CaptionColourRule(ui_.chkBackup, checked); });
+    connect(ui_.chkTableCheck, &QCheckBox::toggled, this,
+            [this](bool checked) { CaptionColourRule(ui_.chkTableCheck, checked); });
     connect(ui_.cmdExit, &QPushButton::clicked, this, &FrmMain::ExitClicked);
     connect(ui_.cmdLog, &QPushButton::clicked, this, &FrmMain::LogClicked);
     connect(ui_.imgOrva, &ClickablePicture::clicked, this, &FrmMain::AboutClicked);

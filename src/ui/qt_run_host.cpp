@@ -45,6 +45,7 @@ RunOptions QtRunHost::ReadRunOptions() {
     options.start_folder = ui.dirList->path();
     options.dry_run = window_.check_run();
     options.backup_suffix = ui.chkBackup->isChecked() ? kDefaultBackupSuffix : "";
+    options.table_check = ui.chkTableCheck->isChecked();
     if (running_)
         options_ = options;
     return options;
@@ -271,6 +272,7 @@ void QtRunHost::ShowRunState(RunState state) {
     ui.cmdChange->setEnabled(!running);
     ui.cmdCheck->setEnabled(!running);
     ui.chkBackup->setEnabled(!running);
+    ui.chkTableCheck->setEnabled(!running);
     if (!running)
         ui.cmdChange->setFocus();
 }

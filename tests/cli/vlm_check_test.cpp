@@ -41,7 +41,7 @@ class VlmCheck : public ::testing::Test {
 
 TEST_F(VlmCheck, ACheckRunPrintsTheRunWithWhatWouldChangeAndWritesNothing) {
     const ino_t inode = InodeOf(tree_.Path("a.htm"));
-    const VlmOutput result = RunVlm({"-n", "-R"}, tree_.root());
+    const VlmOutput result = RunVlm({"-n", "-R", "--no-table-check"}, tree_.root());
     EXPECT_EQ(result.exit_code, 0) << result.Describe();
     std::vector<std::string> rows = RunRows(
         kDefaultHeader,
@@ -57,8 +57,38 @@ TEST_F(VlmCheck, ACheckRunPrintsTheRunWithWhatWouldChangeAndWritesNothing) {
     EXPECT_EQ(tree_.EntryCount(), 4u);
 }
 
+// By default a page whose letters are already in the new table is not converted again: it
+// keeps its bytes and inode, its row says why, and a row after the files counts such pages.
+// The check run shows the same.
+TEST_F(VlmCheck, APageAlreadyInTheNewTableIsLeftWithItsRow) {
+    const ino_t inode = InodeOf(tree_.Path("n.htm"));
+    const std::string left = tree_.Path("n.htm") +
+                             " - nije promijenjena, slova nisu u tablici Windows CP-1250: "
+                             "ISO 8859-2 (";
+    for (const bool check_run : {true, false}) {
+        SCOPED_TRACE(check_run ? "check run" : "run");
+        std::vector<std::string> args{"-R"};
+        if (check_run)
+            args.push_back("-n");
+        const VlmOutput result = RunVlm(args, tree_.root());
+        EXPECT_EQ(result.exit_code, 0) << result.Describe();
+        const std::vector<std::string> rows = result.Rows();
+        ASSERT_EQ(rows.size(), check_run ? 14u : 13u) << result.Describe();
+        const std::string suffix = check_run ? " - provjera: slova 4, tekstova 1" : "";
+        EXPECT_EQ(rows[5], Row("B/b.htm") + suffix);
+        EXPECT_EQ(rows[6], Row("a.htm") + suffix);
+        EXPECT_EQ(rows[7].rfind(left, 0), 0u) << rows[7];
+        EXPECT_EQ(rows[8], "Nije promijenjeno datoteka čija slova nisu u staroj tablici: 1");
+        EXPECT_EQ(rows[10], "UKUPNO: 2 datoteke =   " + std::to_string(2 * kNew.size()) + " Byte");
+        EXPECT_EQ(tree_.Read("n.htm"), kNew);
+        EXPECT_EQ(InodeOf(tree_.Path("n.htm")), inode);
+    }
+    EXPECT_EQ(tree_.Read("a.htm"), kNew);
+    EXPECT_EQ(tree_.Read("B/b.htm"), kNew);
+}
+
 TEST_F(VlmCheck, BackupsRestoreTheOldBytesInEveryFolder) {
-    const VlmOutput result = RunVlm({"-R", "--backup=.stari"}, tree_.root());
+    const VlmOutput result = RunVlm({"-R", "--backup=.stari", "--no-table-check"}, tree_.root());
     EXPECT_EQ(result.exit_code, 0) << result.Describe();
     // The rows are those of a run without backups.
     EXPECT_EQ(result.Rows(),

@@ -121,8 +121,9 @@ TEST_F(VlmLeftovers, ARecursiveRunRemovesExactlyTheLeftoversWithARowEach) {
     for (const char* page : {"a.htm", "B/b.htm", "B/D/d.htm"})
         EXPECT_EQ(tree_.Read(page), kNew) << page;
 
-    // Nothing is left to remove: the rows of an ordinary run.
-    const VlmOutput second = Run({"-R"});
+    // Nothing is left to remove: the rows of an ordinary run (one that converts the pages
+    // again, without the check of their table).
+    const VlmOutput second = Run({"-R", "--no-table-check"});
     EXPECT_EQ(second.exit_code, 0) << second.Describe();
     EXPECT_EQ(second.Rows(),
               RunRows(kDefaultHeader, {Row("B/D/d.htm"), Row("B/b.htm"), Row("a.htm")},

@@ -127,6 +127,16 @@ std::vector<std::string> FileRows(const std::string& out) {
     return rows;
 }
 
+std::vector<std::string> NotInOldTableRows(const std::string& out) {
+    static const std::string kMark = " - nije promijenjena, slova nisu u tablici ";
+    std::vector<std::string> rows;
+    for (const std::string& row : Rows(out)) {
+        if (row.find(kMark) != std::string::npos)
+            rows.push_back(row);
+    }
+    return rows;
+}
+
 std::vector<std::string> LeftoverRows(const std::string& out) {
     static const std::string kEnd = " - uklonjena privremena datoteka prekinutog rada";
     std::vector<std::string> rows;

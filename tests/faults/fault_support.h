@@ -44,6 +44,9 @@ std::vector<std::string> TemporaryFiles(const std::string& root);
 std::vector<std::string> Rows(const std::string& out);
 // The rows that report a file: "<path> - <n> Byte" and "<path> - (Read-only)".
 std::vector<std::string> FileRows(const std::string& out);
+// The rows of files left as they were because their letters are surely in another table than
+// the old one (a file the run before converted already).
+std::vector<std::string> NotInOldTableRows(const std::string& out);
 // The rows of the temporary files that a killed run left and a later run removed:
 // "<path> - uklonjena privremena datoteka prekinutog rada".
 std::vector<std::string> LeftoverRows(const std::string& out);

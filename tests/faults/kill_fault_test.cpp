@@ -117,6 +117,9 @@ void ExpectLaterRunRecovers(const std::string& root, const SampleRun& sample,
     std::set<std::string> listed;
     for (const std::string& row : FileRows(run.out))
         listed.insert(RowPath(row));
+    // A file the killed run had already converted is recognised and left as it is.
+    for (const std::string& row : NotInOldTableRows(run.out))
+        listed.insert(row.substr(0, row.find(" - nije promijenjena")));
     std::set<std::string> expected;
     for (const auto& [path, text] : sample.old_files)
         expected.insert(root + "/" + path);
