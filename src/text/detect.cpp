@@ -483,8 +483,9 @@ struct Form {
 
 // How one table (or UTF-8) reads a text: its forms by their first byte, longest first.
 struct Reader {
-    std::vector<Form> forms;
-    std::array<std::vector<std::size_t>, 256> by_first;
+    std::vector<Form> forms;  // once indexed: by first byte, longest first, otherwise in order
+    std::array<std::uint32_t, 257> first_begin{};  // the forms of byte b: from [b] to [b + 1]
+    bool HasFormsAt(std::size_t byte) const { return first_begin[byte] != first_begin[byte + 1]; }
     bool utf8 = false;  // the reading of real UTF-8
     // The bytes at which this reading may do more than take one byte of a known class: the
     // first bytes of its forms, "&" (a reference), and every byte from 0x80 up where it reads
@@ -517,12 +518,17 @@ void AddForm(Reader& reader, const std::string& bytes, int letter) {
 }
 
 void IndexForms(Reader& reader) {
-    for (std::size_t i = 0; i < reader.forms.size(); ++i)
-        reader.by_first[static_cast<unsigned char>(reader.forms[i].bytes[0])].push_back(i);
-    for (auto& list : reader.by_first) {
-        std::stable_sort(list.begin(), list.end(), [&](std::size_t a, std::size_t b) {
-            return reader.forms[a].bytes.size() > reader.forms[b].bytes.size();
-        });
+    std::stable_sort(reader.forms.begin(), reader.forms.end(), [](const Form& a, const Form& b) {
+        const auto first_a = static_cast<unsigned char>(a.bytes[0]);
+        const auto first_b = static_cast<unsigned char>(b.bytes[0]);
+        return first_a != first_b ? first_a < first_b : a.bytes.size() > b.bytes.size();
+    });
+    std::size_t at = 0;
+    for (std::size_t byte = 0; byte <= 256; ++byte) {
+        while (at < reader.forms.size() &&
+               static_cast<unsigned char>(reader.forms[at].bytes[0]) < byte)
+            ++at;
+        reader.first_begin[byte] = static_cast<std::uint32_t>(at);
     }
 }
 
@@ -824,10 +830,13 @@ Reading Read(const TextFacts& facts, const Reader& reader) {
         const std::size_t shortest =
             !reader.utf8 && facts.wholly_utf8 && byte >= 0x80 ? Utf8SequenceAt(text, i) : 0;
         const Form* found = nullptr;
-        for (std::size_t index : reader.by_first[byte]) {
+        for (std::uint32_t index = reader.first_begin[byte]; index < reader.first_begin[byte + 1];
+             ++index) {
             const Form& form = reader.forms[index];
-            if (form.bytes.size() >= shortest &&
-                text.compare(i, form.bytes.size(), form.bytes) == 0) {
+            const std::size_t length = form.bytes.size();
+            // The first byte is this one.
+            if (length >= shortest && length <= text.size() - i &&
+                std::memcmp(text.data() + i + 1, form.bytes.data() + 1, length - 1) == 0) {
                 found = &form;
                 break;
             }
@@ -922,7 +931,7 @@ Detection DetectTable(std::string_view text, const std::vector<DetectionCandidat
     any_stop['&'] = true;
     for (const Reader& reader : readers) {
         for (std::size_t byte = 0; byte < 256; ++byte) {
-            if (!reader.by_first[byte].empty())
+            if (reader.HasFormsAt(byte))
                 any_stop[byte] = true;
         }
     }
@@ -937,7 +946,7 @@ Detection DetectTable(std::string_view text, const std::vector<DetectionCandidat
     facts.code_brackets = CodeBrackets(text);
     for (Reader& reader : readers) {
         for (std::size_t byte = 0; byte < 256; ++byte) {
-            reader.stops[byte] = !reader.by_first[byte].empty() || byte == '&' ||
+            reader.stops[byte] = reader.HasFormsAt(byte) || byte == '&' ||
                                  (byte >= 0x80 && (reader.utf8 || facts.wholly_utf8));
         }
     }
