@@ -677,7 +677,7 @@ std::vector<std::size_t> CodeBrackets(std::string_view text) {
         while (start > looked && static_cast<unsigned char>(text[start - 1]) > ' ')
             --start;
         std::size_t end = hit;
-        while (end < size && static_cast<unsigned char>(text[end]) > ' ')
+        while (end<size&& static_cast<unsigned char>(text[end])> ' ')
             ++end;
         looked = end + 1;
         const std::string_view word = text.substr(start, end - start);
@@ -717,6 +717,15 @@ std::vector<std::size_t> CodeBrackets(std::string_view text) {
     std::sort(found.begin(), found.end());
     found.erase(std::unique(found.begin(), found.end()), found.end());
     return found;
+}
+
+// Forms are short: a byte at a time beats a call.
+bool SameBytes(const char* a, const char* b, std::size_t n) {
+    for (std::size_t k = 0; k < n; ++k) {
+        if (a[k] != b[k])
+            return false;
+    }
+    return true;
 }
 
 // The class that the byte before `stop` leaves for what follows it, where the bytes from `from`
@@ -799,17 +808,15 @@ Reading Read(const TextFacts& facts, const Reader& reader) {
     while (i < text.size()) {
         if (!pending) {
             // To the next byte where this reading may do more than take one byte.
-            const std::size_t limit = next_markup < facts.markup.size()
-                                          ? facts.markup[next_markup].first
-                                          : text.size();
+            const std::size_t limit =
+                next_markup < facts.markup.size() ? facts.markup[next_markup].first : text.size();
             while (next_stop < facts.stops.size() && facts.stops[next_stop] < i)
                 ++next_stop;
             while (next_stop < facts.stops.size() && facts.stops[next_stop] < limit &&
                    !reader.stops[static_cast<unsigned char>(text[facts.stops[next_stop]])])
                 ++next_stop;
-            const std::size_t stop = next_stop < facts.stops.size()
-                                         ? std::min(facts.stops[next_stop], limit)
-                                         : limit;
+            const std::size_t stop =
+                next_stop < facts.stops.size() ? std::min(facts.stops[next_stop], limit) : limit;
             if (stop > i) {
                 prev_cls = ClassBefore(text, i, stop, prev_cls);
                 i = stop;
@@ -836,7 +843,7 @@ Reading Read(const TextFacts& facts, const Reader& reader) {
             const std::size_t length = form.bytes.size();
             // The first byte is this one.
             if (length >= shortest && length <= text.size() - i &&
-                std::memcmp(text.data() + i + 1, form.bytes.data() + 1, length - 1) == 0) {
+                SameBytes(text.data() + i + 1, form.bytes.data() + 1, length - 1)) {
                 found = &form;
                 break;
             }
@@ -937,10 +944,7 @@ Detection DetectTable(std::string_view text, const std::vector<DetectionCandidat
     }
     TextFacts facts;
     facts.text = text;
-    const fast::ByteSetFinder stop_finder(any_stop);
-    for (std::size_t at = stop_finder.Find(text.data(), text.size(), 0);
-         at != std::string_view::npos; at = stop_finder.Find(text.data(), text.size(), at + 1))
-        facts.stops.push_back(at);
+    fast::ByteSetFinder(any_stop).FindAll(text.data(), text.size(), 0, facts.stops);
     facts.markup = MarkupRanges(text);
     facts.wholly_utf8 = WhollyUtf8(text, facts.stops);
     facts.code_brackets = CodeBrackets(text);
