@@ -594,15 +594,14 @@ std::vector<std::size_t> CodeBrackets(std::string_view text) {
     static constexpr ByteSet kQuoteEnds = SetOf("\n'`");
     static constexpr ByteSet kFormatSigns = SetOf("%=_$<>#");
     static constexpr ByteSet kSigns = SetOf(kCrosciiSigns);
-    constexpr std::size_t npos = std::string_view::npos;
     const char* const data = text.data();
     const std::size_t size = text.size();
     std::vector<std::size_t> found;
     for (const char* pair : {"{}", "[]"}) {
         std::vector<std::size_t> open;
-        const fast::ByteSetFinder brackets(SetOf(pair));
-        for (std::size_t i = brackets.Find(data, size, 0); i != npos;
-             i = brackets.Find(data, size, i + 1)) {
+        std::vector<std::size_t> brackets;
+        fast::ByteSetFinder(SetOf(pair)).FindAll(data, size, 0, brackets);
+        for (const std::size_t i : brackets) {
             if (text[i] == pair[0]) {
                 open.push_back(i);
             } else if (text[i] == pair[1] && !open.empty()) {
@@ -628,10 +627,10 @@ std::vector<std::size_t> CodeBrackets(std::string_view text) {
     // stands for, is the rarest of the ten letters.) Brackets nest on their line: "[[CC]YY]".
     {
         std::vector<std::size_t> open;
-        const fast::ByteSetFinder brackets(SetOf("[]"));
+        std::vector<std::size_t> brackets;
+        fast::ByteSetFinder(SetOf("[]")).FindAll(data, size, 0, brackets);
         std::size_t looked = 0;  // the lines before it are looked at
-        for (std::size_t i = brackets.Find(data, size, 0); i != npos;
-             i = brackets.Find(data, size, i + 1)) {
+        for (const std::size_t i : brackets) {
             // A line that ends since the last bracket closes all that are open.
             if (!open.empty() && std::memchr(data + looked, '\n', i - looked) != nullptr)
                 open.clear();
@@ -670,9 +669,12 @@ std::vector<std::size_t> CodeBrackets(std::string_view text) {
     // "x_y{"), or a word of signs alone ("||", "{"); empty pairs ("{}", "[]"), and a sign twice.
     // Only a word that holds one of the signs or "(" adds any: from each such byte, the word
     // around it, each word once.
-    const fast::ByteSetFinder in_code_words(SetOf(std::string(kCrosciiSigns) + "("));
-    for (std::size_t looked = 0, hit = in_code_words.Find(data, size, 0); hit != npos;
-         hit = in_code_words.Find(data, size, looked)) {
+    std::vector<std::size_t> hits;
+    fast::ByteSetFinder(SetOf(std::string(kCrosciiSigns) + "(")).FindAll(data, size, 0, hits);
+    std::size_t looked = 0;  // the words before it are looked at
+    for (const std::size_t hit : hits) {
+        if (hit < looked)
+            continue;
         std::size_t start = hit;
         while (start > looked && static_cast<unsigned char>(text[start - 1]) > ' ')
             --start;
