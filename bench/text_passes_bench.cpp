@@ -18,6 +18,7 @@
 #include "text/conversion_plan.h"
 #include "text/convert_text.h"
 #include "text/convert_text_fast.h"
+#include "text/detect.h"
 #include "text/scan/scan.h"
 #include "text/strip_tags.h"
 #include "text/whole_page.h"
@@ -160,6 +161,38 @@ void RegisterStripTags() {
                 state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                                         static_cast<std::int64_t>(piece.size()));
             });
+    }
+}
+
+// ---- The detection of a text's table ----
+
+// DetectTable among the built-in old tables, as the guard before a conversion runs it: the
+// corpus piece with its letters in Windows-1250, CROSCII (signs that code also holds) and real
+// UTF-8, and a dense Croatian page (a letter or a sign from 0x80 up at every other character).
+void RegisterDetect() {
+    std::vector<std::pair<std::string, std::string>> texts;
+    for (std::string_view table :
+         {table_names::kWindows1250, table_names::kCroscii, table_names::kUnicodeUtf8})
+        texts.emplace_back("corpus, " + std::string(table), PieceIn(table));
+    std::string dense;
+    std::mt19937_64 rng(16002);
+    const std::string_view kDense = "\xC8\xE8\xC6\xE6\xD0\xF0\x8A\x9A\x8E\x9E\x84\x93\x96";
+    while (dense.size() < kPiece) {
+        dense += static_cast<char>('a' + rng() % 26);
+        dense += kDense[rng() % kDense.size()];
+    }
+    texts.emplace_back("dense, Windows-1250", dense);
+    const std::vector<DetectionCandidate> candidates =
+        DetectionCandidates(OldSelectorNames(), CustomTables{});
+    for (const auto& [name, text] : texts) {
+        benchmark::RegisterBenchmark(("Detect/" + name).c_str(), [=](benchmark::State& state) {
+            for (auto _ : state) {
+                const Detection detection = DetectTable(text, candidates);
+                benchmark::DoNotOptimize(detection.confidence);
+            }
+            state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                                    static_cast<std::int64_t>(text.size()));
+        });
     }
 }
 
@@ -331,6 +364,7 @@ int main(int argc, char** argv) {
     velmora::RegisterSearch();
     velmora::RegisterStripTags();
     velmora::RegisterWholePage();
+    velmora::RegisterDetect();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

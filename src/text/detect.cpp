@@ -4,8 +4,11 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <map>
 #include <utility>
+
+#include "text/scan/scan.h"
 
 namespace velmora {
 namespace {
@@ -232,6 +235,18 @@ double SignLog(unsigned char sign, int context) {
     return std::log(share * SignContextOf(sign, context));
 }
 
+// SignLog of every byte in every context, computed once.
+struct SignLogTable {
+    std::array<std::array<double, kContexts>, 256> value{};
+    SignLogTable() {
+        for (int sign = 0; sign < 256; ++sign) {
+            for (int context = 0; context < kContexts; ++context)
+                value[static_cast<std::size_t>(sign)][static_cast<std::size_t>(context)] =
+                    SignLog(static_cast<unsigned char>(sign), context);
+        }
+    }
+};
+
 // How much more often the ASCII letter (0 to 25) follows the letter than it stands anywhere.
 double NextLetterLog(int letter, int next) {
     const auto& row = kNextLetters[static_cast<std::size_t>(letter)];
@@ -266,6 +281,11 @@ const NextLetterTable& NextLetters() {
 
 const GainTable& Gains() {
     static const GainTable table;
+    return table;
+}
+
+const SignLogTable& SignLogs() {
+    static const SignLogTable table;
     return table;
 }
 
@@ -313,21 +333,44 @@ std::size_t Utf8SequenceAt(std::string_view text, std::size_t i) {
     return length;
 }
 
-// True when every byte from 0x80 up is part of valid UTF-8 and there is at least one.
-bool WhollyUtf8(std::string_view text) {
+// True when every byte from 0x80 up is part of valid UTF-8 and there is at least one. Looks
+// only at the stops (which hold every byte from 0x80 up), in order.
+bool WhollyUtf8(std::string_view text, const std::vector<std::size_t>& stops) {
     bool any = false;
-    for (std::size_t i = 0; i < text.size();) {
-        if (static_cast<unsigned char>(text[i]) < 0x80) {
-            ++i;
+    std::size_t next = 0;  // where the next character starts
+    for (const std::size_t at : stops) {
+        if (at < next || static_cast<unsigned char>(text[at]) < 0x80)
             continue;
-        }
-        const std::size_t length = Utf8SequenceAt(text, i);
+        const std::size_t length = Utf8SequenceAt(text, at);
         if (length == 0)
             return false;
         any = true;
-        i += length;
+        next = at + length;
     }
     return any;
+}
+
+using ByteSet = std::array<bool, 256>;
+
+constexpr ByteSet SetOf(std::string_view bytes) {
+    ByteSet members{};
+    for (const char c : bytes)
+        members[static_cast<unsigned char>(c)] = true;
+    return members;
+}
+
+// The first position from `from` on whose byte is in the set, or npos: a byte at a time, with a
+// table, for the short stretches the sets are looked for in.
+std::size_t FindIn(std::string_view text, std::size_t from, const ByteSet& set) {
+    for (std::size_t i = from; i < text.size(); ++i) {
+        if (set[static_cast<unsigned char>(text[i])])
+            return i;
+    }
+    return std::string_view::npos;
+}
+
+bool AnyIn(std::string_view text, const ByteSet& set) {
+    return FindIn(text, 0, set) != std::string_view::npos;
 }
 
 // ---- Markup: what no letter is read in ----
@@ -440,9 +483,14 @@ struct Form {
 
 // How one table (or UTF-8) reads a text: its forms by their first byte, longest first.
 struct Reader {
-    std::vector<Form> forms;
-    std::array<std::vector<std::size_t>, 256> by_first;
+    std::vector<Form> forms;  // once indexed: by first byte, longest first, otherwise in order
+    std::array<std::uint32_t, 257> first_begin{};  // the forms of byte b: from [b] to [b + 1]
+    bool HasFormsAt(std::size_t byte) const { return first_begin[byte] != first_begin[byte + 1]; }
     bool utf8 = false;  // the reading of real UTF-8
+    // The bytes at which this reading may do more than take one byte of a known class: the
+    // first bytes of its forms, "&" (a reference), and every byte from 0x80 up where it reads
+    // UTF-8 sequences. Between two of them it only needs the class of the last byte.
+    std::array<bool, 256> stops{};
 };
 
 FormKind KindOf(const std::string& bytes) {
@@ -470,12 +518,17 @@ void AddForm(Reader& reader, const std::string& bytes, int letter) {
 }
 
 void IndexForms(Reader& reader) {
-    for (std::size_t i = 0; i < reader.forms.size(); ++i)
-        reader.by_first[static_cast<unsigned char>(reader.forms[i].bytes[0])].push_back(i);
-    for (auto& list : reader.by_first) {
-        std::stable_sort(list.begin(), list.end(), [&](std::size_t a, std::size_t b) {
-            return reader.forms[a].bytes.size() > reader.forms[b].bytes.size();
-        });
+    std::stable_sort(reader.forms.begin(), reader.forms.end(), [](const Form& a, const Form& b) {
+        const auto first_a = static_cast<unsigned char>(a.bytes[0]);
+        const auto first_b = static_cast<unsigned char>(b.bytes[0]);
+        return first_a != first_b ? first_a < first_b : a.bytes.size() > b.bytes.size();
+    });
+    std::size_t at = 0;
+    for (std::size_t byte = 0; byte <= 256; ++byte) {
+        while (at < reader.forms.size() &&
+               static_cast<unsigned char>(reader.forms[at].bytes[0]) < byte)
+            ++at;
+        reader.first_begin[byte] = static_cast<std::uint32_t>(at);
     }
 }
 
@@ -501,13 +554,18 @@ Reader Utf8Reader() {
     return reader;
 }
 
+// A letter a reading finds: its bytes and what it adds to the score.
+struct FoundLetter {
+    std::size_t at = 0;
+    std::size_t end = 0;
+    double gain = 0;
+};
+
 struct Reading {
     double score = 0;
     long long letters = 0;
     std::uint64_t fingerprint = 14695981039346656037ull;  // of the letters and where they stand
-    // Against another reading's bytes: the sure letters on bytes it leaves.
-    double residue = 0;
-    long long residue_letters = 0;
+    std::vector<FoundLetter> found;                       // in order
 };
 
 struct TextFacts {
@@ -518,6 +576,8 @@ struct TextFacts {
     // ; : = ( between them, as in CSS rules, program blocks and indexes ("{color:red}",
     // "a[i+1]" does not, but "[i]" reads badly as letters anyway). In order.
     std::vector<std::size_t> code_brackets;
+    // Every position whose byte is a stop of some reader, in order.
+    std::vector<std::size_t> stops;
 };
 
 // True when the byte at i stands between two ASCII letters, as a letter in a word does.
@@ -529,10 +589,19 @@ bool InsideWord(std::string_view text, std::size_t i) {
 std::vector<std::size_t> CodeBrackets(std::string_view text) {
     constexpr std::size_t kLongestPair = 4096;
     constexpr std::size_t kLongestQuote = 80;
+    static constexpr ByteSet kSpaces = SetOf(" \t\r\n");
+    static constexpr ByteSet kCodeSigns = SetOf(";:=(");
+    static constexpr ByteSet kQuoteEnds = SetOf("\n'`");
+    static constexpr ByteSet kFormatSigns = SetOf("%=_$<>#");
+    static constexpr ByteSet kSigns = SetOf(kCrosciiSigns);
+    const char* const data = text.data();
+    const std::size_t size = text.size();
     std::vector<std::size_t> found;
     for (const char* pair : {"{}", "[]"}) {
         std::vector<std::size_t> open;
-        for (std::size_t i = 0; i < text.size(); ++i) {
+        std::vector<std::size_t> brackets;
+        fast::ByteSetFinder(SetOf(pair)).FindAll(data, size, 0, brackets);
+        for (const std::size_t i : brackets) {
             if (text[i] == pair[0]) {
                 open.push_back(i);
             } else if (text[i] == pair[1] && !open.empty()) {
@@ -541,12 +610,11 @@ std::vector<std::size_t> CodeBrackets(std::string_view text) {
                 if (i - start > kLongestPair)
                     continue;
                 const std::string_view inside = text.substr(start + 1, i - start - 1);
-                const bool list = inside.find(',') != std::string_view::npos &&
-                                  inside.find_first_of(" \t\r\n") == std::string_view::npos;
                 // A rule written tight ("a{color:red}") may start inside a word; one that
                 // spreads over words starts and ends outside them.
-                const bool tight = inside.find_first_of(" \t\r\n") == std::string_view::npos;
-                if ((list || inside.find_first_of(";:=(") != std::string_view::npos) &&
+                const bool tight = !AnyIn(inside, kSpaces);
+                const bool list = tight && inside.find(',') != std::string_view::npos;
+                if ((list || AnyIn(inside, kCodeSigns)) &&
                     (tight || (!InsideWord(text, start) && !InsideWord(text, i)))) {
                     found.push_back(start);
                     found.push_back(i);
@@ -559,10 +627,15 @@ std::vector<std::size_t> CodeBrackets(std::string_view text) {
     // stands for, is the rarest of the ten letters.) Brackets nest on their line: "[[CC]YY]".
     {
         std::vector<std::size_t> open;
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            if (text[i] == '\n') {
+        std::vector<std::size_t> brackets;
+        fast::ByteSetFinder(SetOf("[]")).FindAll(data, size, 0, brackets);
+        std::size_t looked = 0;  // the lines before it are looked at
+        for (const std::size_t i : brackets) {
+            // A line that ends since the last bracket closes all that are open.
+            if (!open.empty() && std::memchr(data + looked, '\n', i - looked) != nullptr)
                 open.clear();
-            } else if (text[i] == '[' && !InsideWord(text, i)) {
+            looked = i;
+            if (text[i] == '[' && !InsideWord(text, i)) {
                 open.push_back(i);
             } else if (text[i] == ']' && !open.empty()) {
                 if (i - open.back() <= kLongestQuote) {
@@ -576,8 +649,9 @@ std::vector<std::size_t> CodeBrackets(std::string_view text) {
     for (std::string_view pair : {std::string_view("`'`")}) {
         for (std::size_t i = text.find(pair[0]); i != std::string_view::npos;
              i = text.find(pair[0], i + 1)) {
+            // Farther than kLongestQuote, an end is no end of this one.
             const std::size_t close =
-                text.find_first_of(std::string("\n") + std::string(pair.substr(1)), i + 1);
+                FindIn(text.substr(0, std::min(size, i + 1 + kLongestQuote)), i + 1, kQuoteEnds);
             // Brackets and quotes stand outside words; a sign inside one is a letter's place.
             if (close != std::string_view::npos && text[close] != '\n' &&
                 close - i <= kLongestQuote && !InsideWord(text, i) &&
@@ -593,32 +667,41 @@ std::vector<std::size_t> CodeBrackets(std::string_view text) {
     }
     // Signs inside a word of code: a format, an assignment, a name ("%s[%s]", "a=b|c",
     // "x_y{"), or a word of signs alone ("||", "{"); empty pairs ("{}", "[]"), and a sign twice.
-    for (std::size_t start = 0; start < text.size();) {
-        std::size_t end = start;
-        while (end < text.size() && static_cast<unsigned char>(text[end]) > ' ')
+    // Only a word that holds one of the signs or "(" adds any: from each such byte, the word
+    // around it, each word once.
+    std::vector<std::size_t> hits;
+    fast::ByteSetFinder(SetOf(std::string(kCrosciiSigns) + "(")).FindAll(data, size, 0, hits);
+    std::size_t looked = 0;  // the words before it are looked at
+    for (const std::size_t hit : hits) {
+        if (hit < looked)
+            continue;
+        std::size_t start = hit;
+        while (start > looked && static_cast<unsigned char>(text[start - 1]) > ' ')
+            --start;
+        std::size_t end = hit;
+        while (end<size&& static_cast<unsigned char>(text[end])> ' ')
             ++end;
+        looked = end + 1;
         const std::string_view word = text.substr(start, end - start);
         const bool no_letter = std::none_of(word.begin(), word.end(), [](char c) {
             return IsAsciiLetter(static_cast<unsigned char>(c)) ||
                    static_cast<unsigned char>(c) >= 0x80;
         });
-        if (no_letter || word.find_first_of("%=_$<>#") != std::string_view::npos) {
+        if (no_letter || AnyIn(word, kFormatSigns)) {
             for (std::size_t k = 0; k < word.size(); ++k) {
-                if (std::string_view("^~]}\\|[{@`").find(word[k]) != std::string_view::npos)
+                if (kSigns[static_cast<unsigned char>(word[k])])
                     found.push_back(start + k);
             }
         }
         for (std::size_t k = 0; k + 1 < word.size(); ++k) {
             const std::string_view two = word.substr(k, 2);
             // A sign twice ("||", "{{"): no letter of the ten is written twice in a row.
-            const bool twice =
-                two[0] == two[1] && kCrosciiSigns.find(two[0]) != std::string_view::npos;
+            const bool twice = two[0] == two[1] && kSigns[static_cast<unsigned char>(two[0])];
             if (twice || two == "{}" || two == "[]" || two == "()") {
                 found.push_back(start + k);
                 found.push_back(start + k + 1);
             }
         }
-        start = end + 1;
     }
     // "|" between brackets in one word: alternatives, "(a|b)", "[x|y]".
     for (std::size_t i = text.find('|'); i != std::string_view::npos; i = text.find('|', i + 1)) {
@@ -638,12 +721,39 @@ std::vector<std::size_t> CodeBrackets(std::string_view text) {
     return found;
 }
 
-// Reads the text as the reader's table would. With covered, marks the bytes of its letters;
-// with against, sums the residue on bytes that against leaves unmarked.
-Reading Read(const TextFacts& facts, const Reader& reader, std::vector<char>* covered,
-             const std::vector<char>* against) {
+// Forms are short: a byte at a time beats a call.
+bool SameBytes(const char* a, const char* b, std::size_t n) {
+    for (std::size_t k = 0; k < n; ++k) {
+        if (a[k] != b[k])
+            return false;
+    }
+    return true;
+}
+
+// The class that the byte before `stop` leaves for what follows it, where the bytes from `from`
+// to `stop` (at least one) are each read as one byte of no form, and the byte before `from` left
+// from_cls. Only a space looks further back: after a lower-case letter it is a word's space.
+int ClassBefore(std::string_view text, std::size_t from, std::size_t stop, int from_cls) {
+    const auto last = static_cast<unsigned char>(text[stop - 1]);
+    if (IsAsciiLetter(last))
+        return last >= 'a' ? kL : kU;
+    if (last != ' ')
+        return kS;
+    int before = from_cls;
+    if (stop - 1 > from) {
+        const auto c = static_cast<unsigned char>(text[stop - 2]);
+        before = IsAsciiLetter(c) ? (c >= 'a' ? kL : kU) : kS;
+    }
+    return before == kL ? kW : kS;
+}
+
+// Reads the text as the reader's table would, with the letters it finds. It steps over a byte
+// at a time only where one of its stops or markup stands, or a letter waits for what follows
+// it; the bytes between are each one byte of no form, and only the last one's class counts.
+Reading Read(const TextFacts& facts, const Reader& reader) {
     const std::string_view text = facts.text;
     const GainTable& gains = Gains();
+    const SignLogTable& sign_logs = SignLogs();
     Reading reading;
     int prev_cls = kS;
     // The letter found last, waiting for the class of what follows it.
@@ -682,8 +792,8 @@ Reading Read(const TextFacts& facts, const Reader& reader, std::vector<char>* co
                 // rare: a form in a poor context still counts for a little.
                 gain = std::max(gain, kLeastFormGain);
             } else {
-                gain -=
-                    SignLog(static_cast<unsigned char>(form.bytes[0]), pending_prev * 3 + next_cls);
+                gain -= sign_logs.value[static_cast<unsigned char>(form.bytes[0])]
+                                       [static_cast<std::size_t>(pending_prev * 3 + next_cls)];
             }
         }
         reading.score += gain;
@@ -691,22 +801,31 @@ Reading Read(const TextFacts& facts, const Reader& reader, std::vector<char>* co
         reading.fingerprint = (reading.fingerprint ^ pending_at) * 1099511628211ull;
         reading.fingerprint =
             (reading.fingerprint ^ static_cast<std::uint64_t>(form.letter)) * 1099511628211ull;
-        const std::size_t end = pending_at + form.bytes.size();
-        if (covered != nullptr)
-            std::fill(covered->begin() + static_cast<std::ptrdiff_t>(pending_at),
-                      covered->begin() + static_cast<std::ptrdiff_t>(end), 1);
-        if (against != nullptr && gain >= kResidueLetter &&
-            std::none_of(against->begin() + static_cast<std::ptrdiff_t>(pending_at),
-                         against->begin() + static_cast<std::ptrdiff_t>(end),
-                         [](char c) { return c != 0; })) {
-            reading.residue += gain;
-            ++reading.residue_letters;
-        }
+        reading.found.push_back({pending_at, pending_at + form.bytes.size(), gain});
     };
 
     std::size_t next_markup = 0;
+    std::size_t next_stop = 0;
     std::size_t i = 0;
     while (i < text.size()) {
+        if (!pending) {
+            // To the next byte where this reading may do more than take one byte.
+            const std::size_t limit =
+                next_markup < facts.markup.size() ? facts.markup[next_markup].first : text.size();
+            while (next_stop < facts.stops.size() && facts.stops[next_stop] < i)
+                ++next_stop;
+            while (next_stop < facts.stops.size() && facts.stops[next_stop] < limit &&
+                   !reader.stops[static_cast<unsigned char>(text[facts.stops[next_stop]])])
+                ++next_stop;
+            const std::size_t stop =
+                next_stop < facts.stops.size() ? std::min(facts.stops[next_stop], limit) : limit;
+            if (stop > i) {
+                prev_cls = ClassBefore(text, i, stop, prev_cls);
+                i = stop;
+                if (i >= text.size())
+                    break;
+            }
+        }
         if (next_markup < facts.markup.size() && facts.markup[next_markup].first == i) {
             settle(kS, -1);
             prev_cls = kS;
@@ -720,10 +839,13 @@ Reading Read(const TextFacts& facts, const Reader& reader, std::vector<char>* co
         const std::size_t shortest =
             !reader.utf8 && facts.wholly_utf8 && byte >= 0x80 ? Utf8SequenceAt(text, i) : 0;
         const Form* found = nullptr;
-        for (std::size_t index : reader.by_first[byte]) {
+        for (std::uint32_t index = reader.first_begin[byte]; index < reader.first_begin[byte + 1];
+             ++index) {
             const Form& form = reader.forms[index];
-            if (form.bytes.size() >= shortest &&
-                text.compare(i, form.bytes.size(), form.bytes) == 0) {
+            const std::size_t length = form.bytes.size();
+            // The first byte is this one.
+            if (length >= shortest && length <= text.size() - i &&
+                SameBytes(text.data() + i + 1, form.bytes.data() + 1, length - 1)) {
                 found = &form;
                 break;
             }
@@ -800,12 +922,6 @@ std::vector<DetectionCandidate> DetectionCandidates(const std::vector<std::strin
 }
 
 Detection DetectTable(std::string_view text, const std::vector<DetectionCandidate>& candidates) {
-    TextFacts facts;
-    facts.text = text;
-    facts.markup = MarkupRanges(text);
-    facts.wholly_utf8 = WhollyUtf8(text);
-    facts.code_brackets = CodeBrackets(text);
-
     // The readers: the candidates in order, then real UTF-8.
     std::vector<Reader> readers;
     for (const DetectionCandidate& candidate : candidates) {
@@ -817,6 +933,30 @@ Detection DetectTable(std::string_view text, const std::vector<DetectionCandidat
     readers.push_back(Utf8Reader());
     const std::size_t utf8_index = readers.size() - 1;
 
+    // One pass finds the stops of all readers; each reading then visits only its own.
+    std::array<bool, 256> any_stop{};
+    for (int byte = 0x80; byte < 256; ++byte)
+        any_stop[static_cast<std::size_t>(byte)] = true;
+    any_stop['&'] = true;
+    for (const Reader& reader : readers) {
+        for (std::size_t byte = 0; byte < 256; ++byte) {
+            if (reader.HasFormsAt(byte))
+                any_stop[byte] = true;
+        }
+    }
+    TextFacts facts;
+    facts.text = text;
+    fast::ByteSetFinder(any_stop).FindAll(text.data(), text.size(), 0, facts.stops);
+    facts.markup = MarkupRanges(text);
+    facts.wholly_utf8 = WhollyUtf8(text, facts.stops);
+    facts.code_brackets = CodeBrackets(text);
+    for (Reader& reader : readers) {
+        for (std::size_t byte = 0; byte < 256; ++byte) {
+            reader.stops[byte] = reader.HasFormsAt(byte) || byte == '&' ||
+                                 (byte >= 0x80 && (reader.utf8 || facts.wholly_utf8));
+        }
+    }
+
     // The readings, grouped where they find the same letters in the same places: converting
     // from any table of a group gives the same bytes. The group without letters is "none".
     std::vector<Reading> readings;
@@ -824,7 +964,7 @@ Detection DetectTable(std::string_view text, const std::vector<DetectionCandidat
     std::vector<Group> groups{Group{}};  // groups[0]: no letters, score 0
     group_of[{Reading{}.fingerprint, 0}] = 0;
     for (std::size_t r = 0; r < readers.size(); ++r) {
-        readings.push_back(Read(facts, readers[r], nullptr, nullptr));
+        readings.push_back(Read(facts, readers[r]));
         const Reading& reading = readings.back();
         const std::pair<std::uint64_t, long long> key{reading.fingerprint, reading.letters};
         auto [it, inserted] = group_of.emplace(key, groups.size());
@@ -866,16 +1006,28 @@ Detection DetectTable(std::string_view text, const std::vector<DetectionCandidat
             : DetectedKind::kTable;
 
     // Mixed: another reading finds sure letters on bytes the best one leaves.
-    std::vector<char> covered(text.size(), 0);
-    Read(facts, readers[winner.members.front()], &covered, nullptr);
+    const std::vector<FoundLetter>& covered = readings[winner.members.front()].found;
     double best_residue = 0;
     std::size_t residue_group = 0;
     for (std::size_t g = 1; g < groups.size(); ++g) {
         if (g == best)
             continue;
-        const Reading residue = Read(facts, readers[groups[g].members.front()], nullptr, &covered);
-        if (residue.residue_letters >= 2 && residue.residue > best_residue) {
-            best_residue = residue.residue;
+        double residue = 0;
+        long long residue_letters = 0;
+        // Both lists are in order and their letters do not overlap: one walk over each.
+        std::size_t w = 0;
+        for (const FoundLetter& letter : readings[groups[g].members.front()].found) {
+            if (letter.gain < kResidueLetter)
+                continue;
+            while (w < covered.size() && covered[w].end <= letter.at)
+                ++w;
+            if (w < covered.size() && covered[w].at < letter.end)
+                continue;
+            residue += letter.gain;
+            ++residue_letters;
+        }
+        if (residue_letters >= 2 && residue > best_residue) {
+            best_residue = residue;
             residue_group = g;
         }
     }

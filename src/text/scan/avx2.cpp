@@ -74,12 +74,13 @@ void ApplyMap(const MapTables& tables, char* dst, const char* src, std::size_t s
     plain::ApplyMap(tables, dst + i, src + i, size - i);
 }
 
-// The first member from start on within the whole blocks of 32, or npos with *resume where
-// the plain loop goes on.
-__attribute__((target("avx2"))) std::size_t FindInSetBlocks(const ByteSetTables& set,
-                                                            const char* data, std::size_t size,
-                                                            std::size_t start,
-                                                            std::size_t* resume) {
+// The members of each whole block of 32 from start on, as a mask of 32 bits, handed to
+// visit(block start, mask) for every block that holds one, until visit answers true. Answers
+// where the blocks ended, for the plain loop to go on from, or npos where visit stopped.
+template <typename Visit>
+__attribute__((target("avx2"), always_inline)) inline std::size_t VisitSetBlocks(
+    const ByteSetTables& set, const char* data, std::size_t size, std::size_t start,
+    Visit&& visit) {
     constexpr std::size_t kMaxGroups = 16;  // high nibbles
     const bool listed = !set.list.empty();
     const std::size_t count = listed ? set.list.size() : set.groups.size();
@@ -112,11 +113,44 @@ __attribute__((target("avx2"))) std::size_t FindInSetBlocks(const ByteSetTables&
             }
         }
         const auto bits = static_cast<unsigned>(_mm256_movemask_epi8(hit));
-        if (bits != 0)
-            return p + static_cast<std::size_t>(__builtin_ctz(bits));
+        if (bits != 0 && visit(p, bits))
+            return std::string_view::npos;
     }
-    *resume = p;
-    return std::string_view::npos;
+    return p;
+}
+
+// The first member from start on within the whole blocks of 32, or npos with *resume where
+// the plain loop goes on.
+__attribute__((target("avx2"))) std::size_t FindInSetBlocks(const ByteSetTables& set,
+                                                            const char* data, std::size_t size,
+                                                            std::size_t start,
+                                                            std::size_t* resume) {
+    std::size_t found = std::string_view::npos;
+    const std::size_t end =
+        VisitSetBlocks(set, data, size, start, [&](std::size_t p, unsigned bits) {
+            found = p + static_cast<std::size_t>(__builtin_ctz(bits));
+            return true;
+        });
+    *resume = end;
+    return found;
+}
+
+// Every member within the whole blocks of 32 from start on; answers where the plain loop goes
+// on.
+__attribute__((target("avx2"))) std::size_t FindAllInSetBlocks(const ByteSetTables& set,
+                                                               const char* data, std::size_t size,
+                                                               std::size_t start,
+                                                               std::vector<std::size_t>& out) {
+    return VisitSetBlocks(set, data, size, start, [&](std::size_t p, unsigned bits) {
+        for (; bits != 0; bits &= bits - 1)
+            out.push_back(p + static_cast<std::size_t>(__builtin_ctz(bits)));
+        return false;
+    });
+}
+
+void FindAllInSet(const ByteSetTables& set, const char* data, std::size_t size, std::size_t start,
+                  std::vector<std::size_t>& out) {
+    plain::FindAllInSet(set, data, size, FindAllInSetBlocks(set, data, size, start, out), out);
 }
 
 std::size_t FindInSet(const ByteSetTables& set, const char* data, std::size_t size,
@@ -304,7 +338,7 @@ std::size_t FindNeedle(const NeedleTables& n, std::string_view hay, std::size_t 
     return plain::FindNeedle(n, hay, resume);
 }
 
-constexpr ScanKernels kAvx2{"avx2", &ApplyMap, &FindInSet, &FindNeedle};
+constexpr ScanKernels kAvx2{"avx2", &ApplyMap, &FindInSet, &FindAllInSet, &FindNeedle};
 
 }  // namespace
 

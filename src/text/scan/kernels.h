@@ -59,6 +59,9 @@ struct ScanKernels {
     // The first position at or after start whose byte is in the set, or npos.
     std::size_t (*find_in_set)(const ByteSetTables& set, const char* data, std::size_t size,
                                std::size_t start);
+    // Every position at or after start whose byte is in the set, appended to out in order.
+    void (*find_all_in_set)(const ByteSetTables& set, const char* data, std::size_t size,
+                            std::size_t start, std::vector<std::size_t>& out);
     // The leftmost match of the needle at or after start, or npos.
     std::size_t (*find_needle)(const NeedleTables& needle, std::string_view hay, std::size_t start);
 };
@@ -79,6 +82,8 @@ namespace plain {
 void ApplyMap(const MapTables& tables, char* dst, const char* src, std::size_t size);
 std::size_t FindInSet(const ByteSetTables& set, const char* data, std::size_t size,
                       std::size_t start);
+void FindAllInSet(const ByteSetTables& set, const char* data, std::size_t size, std::size_t start,
+                  std::vector<std::size_t>& out);
 std::size_t FindNeedle(const NeedleTables& needle, std::string_view hay, std::size_t start);
 
 }  // namespace plain

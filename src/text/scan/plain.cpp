@@ -18,6 +18,14 @@ std::size_t FindInSet(const ByteSetTables& set, const char* data, std::size_t si
     return std::string_view::npos;
 }
 
+void FindAllInSet(const ByteSetTables& set, const char* data, std::size_t size, std::size_t start,
+                  std::vector<std::size_t>& out) {
+    for (std::size_t p = start; p < size; ++p) {
+        if (set.members[static_cast<unsigned char>(data[p])])
+            out.push_back(p);
+    }
+}
+
 std::size_t FindNeedle(const NeedleTables& needle, std::string_view hay, std::size_t start) {
     const std::size_t f = needle.needle.size();
     if (f > hay.size())
@@ -35,7 +43,7 @@ std::size_t FindNeedle(const NeedleTables& needle, std::string_view hay, std::si
 
 const ScanKernels& PlainKernels() {
     static constexpr ScanKernels kPlain{"plain", &plain::ApplyMap, &plain::FindInSet,
-                                        &plain::FindNeedle};
+                                        &plain::FindAllInSet, &plain::FindNeedle};
     return kPlain;
 }
 

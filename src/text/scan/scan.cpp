@@ -127,6 +127,13 @@ std::size_t ByteSetFinder::Find(const char* data, std::size_t size, std::size_t 
     return kernels_->find_in_set(tables_, data, size, start);
 }
 
+void ByteSetFinder::FindAll(const char* data, std::size_t size, std::size_t start,
+                            std::vector<std::size_t>& out) const {
+    if (start >= size || (tables_.list.empty() && tables_.groups.empty()))
+        return;
+    kernels_->find_all_in_set(tables_, data, size, start, out);
+}
+
 Searcher::Searcher(std::string needle, bool case_sensitive, const ScanKernels& kernels)
     : kernels_(&kernels) {
     NeedleTables& t = tables_;

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "text/scan/kernels.h"
 
@@ -37,6 +38,9 @@ class ByteSetFinder {
                            const ScanKernels& kernels = ActiveKernels());
     // The first position at or after start whose byte is in the set, or npos.
     std::size_t Find(const char* data, std::size_t size, std::size_t start) const;
+    // Every position at or after start whose byte is in the set, appended to out in order.
+    void FindAll(const char* data, std::size_t size, std::size_t start,
+                 std::vector<std::size_t>& out) const;
     bool Contains(unsigned char byte) const { return tables_.members[byte]; }
 
   private:

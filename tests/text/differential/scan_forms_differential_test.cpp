@@ -208,6 +208,17 @@ void CheckSet(Random& random, const std::array<bool, 256>& members, const std::s
                 << Forms()[f]->name << ", " << what << ", length " << text.size() << ", start "
                 << start;
         }
+        // All of them at once: the chain of finds, after what out already holds.
+        std::vector<std::size_t> all{kNpos};
+        for (std::size_t at = FindMember(members, text, start); at != kNpos;
+             at = FindMember(members, text, at + 1))
+            all.push_back(at);
+        for (std::size_t f = 0; f < finders.size(); ++f) {
+            std::vector<std::size_t> out{kNpos};
+            finders[f].FindAll(buffer.data.get(), buffer.size, start, out);
+            ASSERT_EQ(out, all) << Forms()[f]->name << ", " << what << ", length " << text.size()
+                                << ", start " << start;
+        }
     }
 }
 

@@ -1,0 +1,886 @@
+// The detection of a text's table as it was first written, a byte at a time and each table's
+// reading on its own: the reference that tests/text/detect_differential_test.cpp holds the
+// detection of src/text/detect.cpp to, field for field. Kept as it was; change it only with the
+// model itself (its counts and weights), never for speed.
+#include "detect_reference.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <map>
+#include <utility>
+
+namespace velmora {
+namespace reference {
+namespace {
+
+// ---- What Croatian text looks like around the ten letters ----
+//
+// The figures below were counted by this program's developers from the Croatian translations
+// that Debian 12 installs under /usr/share/locale/hr/LC_MESSAGES (46 catalogues, the msgstr
+// texts of `msgunfmt`, 869,304 characters, 15,046 of them the ten letters). They are counts,
+// not weights; the model smooths them.
+//
+// The context of a character: the class of the character before it and of the one after it.
+// Before it: S (no letter: a sign, digit, line end, the start), L (a lower-case letter), U (an
+// upper-case letter) or W (a space after a lower-case letter: a word inside a sentence); after
+// it: S, L or U. The twelve pairs in the order SS SL SU LS LL LU US UL UU WS WL WU.
+enum Cls : int { kS = 0, kL = 1, kU = 2, kW = 3 };
+constexpr int kContexts = 12;
+
+// How often each letter stands in each context, in the order Č č Ć ć Đ đ Š š Ž ž.
+constexpr std::array<std::array<int, kContexts>, 10> kLetterContexts{{
+    {0, 142, 2, 0, 0, 0, 33, 0, 99, 0, 4, 0},        // Č
+    {0, 109, 0, 160, 4266, 0, 0, 40, 0, 0, 319, 0},  // č
+    {0, 3, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0},            // Ć
+    {0, 40, 0, 150, 2094, 0, 0, 0, 0, 0, 130, 0},    // ć
+    {0, 0, 0, 0, 0, 0, 0, 0, 38, 0, 0, 0},           // Đ
+    {0, 0, 0, 0, 1024, 0, 0, 1, 0, 0, 0, 0},         // đ
+    {0, 168, 18, 0, 0, 0, 1, 0, 43, 0, 6, 8},        // Š
+    {0, 40, 0, 74, 3308, 0, 0, 9, 0, 0, 142, 0},     // š
+    {0, 29, 0, 0, 0, 0, 0, 0, 16, 2, 2, 0},          // Ž
+    {0, 11, 0, 26, 2384, 0, 0, 19, 0, 0, 82, 0},     // ž
+}};
+
+// How often the ten signs that CROSCII gives the letters (^ ~ ] } \ | [ { @ `) stand in each
+// context in the same text, where they are signs: brackets, paths, addresses, alternatives.
+// Each of them on its own, in that order, and all ten together. "[" and "`" are counted only
+// where they are not in a pair on their line ("[...]", "`...'", "`...`"): the pairs read as
+// signs before any context is weighed (CodeBrackets), and nearly every "[" and "`" of the text
+// stands in one.
+constexpr std::string_view kCrosciiSigns = "^~]}\\|[{@`";
+constexpr std::array<std::array<int, kContexts>, 10> kSignContextsEach{{
+    {18, 1, 0, 0, 0, 0, 0, 0, 0, 2, 3, 2},         // ^
+    {6, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 1},          // ~
+    {189, 66, 10, 194, 0, 1, 406, 1, 4, 2, 0, 0},  // ]
+    {24, 0, 0, 9, 0, 0, 3, 0, 1, 0, 0, 0},         // }
+    {70, 33, 9, 5, 1, 1, 0, 0, 0, 50, 5, 2},       // backslash
+    {136, 0, 0, 15, 7, 0, 5, 0, 0, 14, 0, 0},      // |
+    {20, 0, 0, 0, 0, 0, 0, 0, 0, 12, 0, 0},        // [ (not closed on its line)
+    {21, 8, 2, 1, 0, 0, 0, 0, 0, 4, 2, 0},         // {
+    {7, 10, 0, 3, 102, 0, 0, 0, 0, 0, 0, 0},       // @
+    {2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},          // ` (not in a pair)
+}};
+constexpr std::array<int, kContexts> kSignContexts{808, 170, 174, 409, 115, 14,
+                                                   436, 1,   16,  207, 136, 123};
+
+// The ASCII letter after each letter (a to z, either case), and the ASCII letters of the whole
+// text: "že" is common, "žl" rare, wherever ž is written.
+constexpr std::array<std::array<int, 26>, 10> kNextLetters{{
+    {41, 0, 0, 0, 72, 0, 0, 0, 107, 0, 1, 6, 0, 2, 0, 0, 0, 6, 0, 0, 11, 0, 0, 0, 0, 0},  // Č
+    {527, 0, 0, 0, 783, 0, 0, 0,   1481, 46, 884, 52, 0,
+     713, 0, 0, 0, 0,   0, 0, 208, 39,   0,  0,   0,  0},                            // č
+    {0, 0, 0, 1, 0, 0, 0, 0, 3, 0, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},  // Ć
+    {291, 0, 0, 1, 1324, 0, 0, 0, 410, 0, 2, 0, 0, 116, 2, 0, 0, 0, 0, 0, 118, 0, 0, 0, 0, 0},  // ć
+    {20, 0, 0, 1, 14, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0},       // Đ
+    {211, 0, 0, 1, 477, 0, 0, 0, 64, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 272, 0, 0, 0, 0, 0},  // đ
+    {9, 0, 0, 0, 14, 0, 0, 0, 58, 0, 37, 1, 6, 0, 4, 27, 0, 7, 0, 26, 4, 50, 0, 0, 0, 0},   // Š
+    {394, 0, 9, 0, 727, 0, 0,   0,  596, 0, 896, 4, 4,
+     199, 8, 2, 0, 1,   0, 576, 16, 6,   0, 0,   0, 0},                                        // š
+    {14, 0, 0, 0, 13, 0, 0, 0, 15, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 5, 0, 0, 0, 0, 0},         // Ž
+    {646, 9, 0, 48, 775, 0, 0, 0, 676, 9, 0, 0, 1, 230, 1, 0, 0, 2, 0, 0, 90, 0, 0, 0, 0, 0},  // ž
+}};
+constexpr std::array<int, 26> kAllLetters{
+    75336, 9576,  9715,  20236, 61230, 3939,  9922,  3849,  63919, 27643, 27889, 20459, 18508,
+    46258, 49766, 23927, 207,   39450, 35860, 34592, 23018, 17845, 882,   1314,  1101,  14080};
+
+// The size of that text, how often the ten letters stand in it, and how often each ASCII sign
+// from '!' to '~' stands in it (letters and digits 0).
+constexpr double kMeasuredCharacters = 869304;
+constexpr double kMeasuredLetters = 15046;
+constexpr std::array<int, 95> kSignCounts{
+    0,   124, 213, 96, 101, 5815, 307, 248, 3141, 3153, 327,  226, 3934, 8518, 4785, 935,  // sp-/
+    0,   0,   0,   0,  0,   0,    0,   0,   0,    0,    3695, 704, 466,  1280, 481,  183,  // 0-?
+    122, 0,   0,   0,  0,   0,    0,   0,   0,    0,    0,    0,   0,    0,    0,    0,    // @-O
+    0,   0,   0,   0,  0,   0,    0,   0,   0,    0,    0,    901, 176,  873,  26,   721,  // P-_
+    248, 0,   0,   0,  0,   0,    0,   0,   0,    0,    0,    0,   0,    0,    0,    0,    // `-o
+    0,   0,   0,   0,  0,   0,    0,   0,   0,    0,    0,    38,  177,  37,   11};        // p-~
+
+// ---- The scores ----
+//
+// A reading's score is the sum, over the letters it finds, of how much more likely the text is
+// with that letter there than with the byte as something else: the letter's share of the ten,
+// its context, and what a form of that kind is a sign of on its own.
+constexpr double kSmoothing = 0.5;
+// A byte from 0x80 up that is not a letter is some other character of the page's code page:
+// in Croatian text far rarer than the letters.
+constexpr double kHighByteBase = 2.5;
+// A longer form with such bytes (a custom table's, or real UTF-8): more specific still.
+constexpr double kMultiByteBase = 3.0;
+// A form of three ASCII characters or more, such as "&#268;": a reference for that very letter.
+constexpr double kMarkupBase = 5.0;
+// A single ASCII sign (CROSCII's forms) weighs how often the letter stands in Croatian text in
+// that context against how often the sign does; signs are taken as at least this frequent (code
+// and markup hold far more of them than translations do), and the whole is taken this much
+// less likely again, since a 7-bit text is plain ASCII far more often than CROSCII.
+constexpr double kLeastSignShare = 3e-4;
+constexpr double kSignCaution = -1.0;
+// A byte outside valid UTF-8 weighs against reading the text as UTF-8.
+constexpr double kInvalidUtf8 = -3.0;
+// The least a form from 0x80 up or of more than one byte counts for, in any context.
+constexpr double kLeastFormGain = 0.5;
+// How far the letter after a letter may move its gain either way (the counts of the rare
+// letters are few).
+constexpr double kMostNextLetter = 3.0;
+// The residue that makes a text mixed: letters of another reading, each this sure, on bytes the
+// best reading leaves; at least two, at least this sum, and at least this share of the best score.
+constexpr double kResidueLetter = 2.0;
+constexpr double kResidueSum = 6.0;
+constexpr double kResidueShare = 0.05;
+
+enum class FormKind { kHighByte, kMultiByte, kMarkup, kSign };
+
+double MeasuredShare(int letter) {
+    long long total = 0;
+    long long mine = 0;
+    for (int i = 0; i < 10; ++i) {
+        for (int count : kLetterContexts[static_cast<std::size_t>(i)]) {
+            total += count;
+            if (i == letter)
+                mine += count;
+        }
+    }
+    return (static_cast<double>(mine) + kSmoothing) /
+           (static_cast<double>(total) + 10 * kSmoothing);
+}
+
+// A capital's share is taken as at least this part of its small letter's: the least of the
+// other four pairs in the measured text (Ž to ž); Ć, 7 times in that text, is written more often
+// elsewhere (Ćirilica, names).
+constexpr double kLeastCapitalPart = 1.0 / 51;
+
+double LetterShare(int letter) {
+    const double measured = MeasuredShare(letter);
+    if (letter % 2 != 0)
+        return measured;
+    return std::max(measured, MeasuredShare(letter + 1) * kLeastCapitalPart);
+}
+
+double LetterContext(int letter, int context) {
+    const auto& row = kLetterContexts[static_cast<std::size_t>(letter)];
+    int total = 0;
+    for (int count : row)
+        total += count;
+    return (row[static_cast<std::size_t>(context)] + kSmoothing) / (total + kContexts * kSmoothing);
+}
+
+double SignContext(int context) {
+    int total = 0;
+    for (int count : kSignContexts)
+        total += count;
+    return (kSignContexts[static_cast<std::size_t>(context)] + kSmoothing) /
+           (total + kContexts * kSmoothing);
+}
+
+// The context of one sign: its own counts, drawn towards those of all ten by this many.
+constexpr double kSignPull = 20;
+
+double SignContextOf(unsigned char sign, int context) {
+    const std::size_t index = kCrosciiSigns.find(static_cast<char>(sign));
+    if (index == std::string_view::npos)
+        return SignContext(context);
+    const auto& row = kSignContextsEach[index];
+    int total = 0;
+    for (int count : row)
+        total += count;
+    return (row[static_cast<std::size_t>(context)] + kSignPull * SignContext(context)) /
+           (total + kSignPull);
+}
+
+// The gain of a letter of one kind in each context, computed once.
+struct GainTable {
+    std::array<std::array<std::array<double, kContexts>, 10>, 4> gain{};
+    GainTable() {
+        for (int kind = 0; kind < 4; ++kind) {
+            for (int letter = 0; letter < 10; ++letter) {
+                for (int context = 0; context < kContexts; ++context) {
+                    const double share = std::log(LetterShare(letter) * 10);
+                    const double here = LetterContext(letter, context);
+                    double value = 0;
+                    switch (static_cast<FormKind>(kind)) {
+                        case FormKind::kHighByte:
+                            value = kHighByteBase + share + std::log(here * kContexts);
+                            break;
+                        case FormKind::kMultiByte:
+                            value = kMultiByteBase + share + std::log(here * kContexts);
+                            break;
+                        case FormKind::kMarkup:
+                            value = kMarkupBase + share + std::log(here * kContexts);
+                            break;
+                        case FormKind::kSign:
+                            // What the sign itself weighs is taken off where the sign is known.
+                            value = kSignCaution + std::log(kMeasuredLetters / kMeasuredCharacters *
+                                                            LetterShare(letter) * here);
+                            break;
+                    }
+                    gain[static_cast<std::size_t>(kind)][static_cast<std::size_t>(letter)]
+                        [static_cast<std::size_t>(context)] = value;
+                }
+            }
+        }
+    }
+    double Of(FormKind kind, int letter, int prev, int next) const {
+        return gain[static_cast<std::size_t>(kind)][static_cast<std::size_t>(letter)]
+                   [static_cast<std::size_t>(prev * 3 + next)];
+    }
+};
+
+// What a sign form's gain takes off for the sign itself: the log of how often the sign stands
+// in that context.
+double SignLog(unsigned char sign, int context) {
+    double share = kLeastSignShare;
+    if (sign >= ' ' && sign <= '~') {
+        share = std::max(share,
+                         kSignCounts[static_cast<std::size_t>(sign - ' ')] / kMeasuredCharacters);
+    }
+    return std::log(share * SignContextOf(sign, context));
+}
+
+// How much more often the ASCII letter (0 to 25) follows the letter than it stands anywhere.
+double NextLetterLog(int letter, int next) {
+    const auto& row = kNextLetters[static_cast<std::size_t>(letter)];
+    double row_total = 0;
+    for (int count : row)
+        row_total += count;
+    double all_total = 0;
+    for (int count : kAllLetters)
+        all_total += count;
+    const double after =
+        (row[static_cast<std::size_t>(next)] + kSmoothing) / (row_total + 26 * kSmoothing);
+    const double anywhere =
+        (kAllLetters[static_cast<std::size_t>(next)] + kSmoothing) / (all_total + 26 * kSmoothing);
+    return std::clamp(std::log(after / anywhere), -kMostNextLetter, kMostNextLetter);
+}
+
+struct NextLetterTable {
+    std::array<std::array<double, 26>, 10> value{};
+    NextLetterTable() {
+        for (int letter = 0; letter < 10; ++letter) {
+            for (int next = 0; next < 26; ++next)
+                value[static_cast<std::size_t>(letter)][static_cast<std::size_t>(next)] =
+                    NextLetterLog(letter, next);
+        }
+    }
+};
+
+const NextLetterTable& NextLetters() {
+    static const NextLetterTable table;
+    return table;
+}
+
+const GainTable& Gains() {
+    static const GainTable table;
+    return table;
+}
+
+// ---- Bytes ----
+
+bool IsAsciiLetter(unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool IsAsciiWord(unsigned char c) {
+    return IsAsciiLetter(c) || (c >= '0' && c <= '9');
+}
+
+// The length of the valid UTF-8 sequence of two bytes or more at i, or 0.
+std::size_t Utf8SequenceAt(std::string_view text, std::size_t i) {
+    const auto b0 = static_cast<unsigned char>(text[i]);
+    std::size_t length = 0;
+    char32_t cp = 0;
+    char32_t min = 0;
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        length = 2;
+        cp = b0 & 0x1Fu;
+        min = 0x80;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        length = 3;
+        cp = b0 & 0x0Fu;
+        min = 0x800;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        length = 4;
+        cp = b0 & 0x07u;
+        min = 0x10000;
+    } else {
+        return 0;
+    }
+    if (i + length > text.size())
+        return 0;
+    for (std::size_t k = 1; k < length; ++k) {
+        const auto b = static_cast<unsigned char>(text[i + k]);
+        if ((b & 0xC0u) != 0x80u)
+            return 0;
+        cp = (cp << 6) | (b & 0x3Fu);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        return 0;
+    return length;
+}
+
+// True when every byte from 0x80 up is part of valid UTF-8 and there is at least one.
+bool WhollyUtf8(std::string_view text) {
+    bool any = false;
+    for (std::size_t i = 0; i < text.size();) {
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        const std::size_t length = Utf8SequenceAt(text, i);
+        if (length == 0)
+            return false;
+        any = true;
+        i += length;
+    }
+    return any;
+}
+
+// ---- Markup: what no letter is read in ----
+
+bool StartsWithFolded(std::string_view text, std::size_t at, std::string_view lower) {
+    if (at + lower.size() > text.size())
+        return false;
+    for (std::size_t k = 0; k < lower.size(); ++k) {
+        auto c = static_cast<unsigned char>(text[at + k]);
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<unsigned char>(c - 'A' + 'a');
+        if (c != static_cast<unsigned char>(lower[k]))
+            return false;
+    }
+    return true;
+}
+
+// Where a tag, a comment, or the contents of a script or style element end when one starts at
+// i; i itself when none does. A "<" that closes nowhere near is a sign, not a tag.
+std::size_t MarkupEnd(std::string_view text, std::size_t i) {
+    constexpr std::size_t kLongestTag = 4096;
+    if (text[i] != '<' || i + 1 >= text.size())
+        return i;
+    if (text.compare(i, 4, "<!--") == 0) {
+        const std::size_t end = text.find("-->", i + 4);
+        return end == std::string_view::npos ? text.size() : end + 3;
+    }
+    const auto next = static_cast<unsigned char>(text[i + 1]);
+    const bool closing = next == '/' && i + 2 < text.size() &&
+                         IsAsciiLetter(static_cast<unsigned char>(text[i + 2]));
+    if (!IsAsciiLetter(next) && !closing && next != '!' && next != '?')
+        return i;
+    std::size_t end = i + 1;
+    while (end < text.size() && end - i < kLongestTag && text[end] != '>' && text[end] != '<')
+        ++end;
+    if (end >= text.size() || text[end] != '>')
+        return i;
+    ++end;
+    // Scripts and styles are code to the end of their element.
+    for (std::string_view element : {std::string_view("script"), std::string_view("style")}) {
+        if (StartsWithFolded(text, i + 1, element) &&
+            (i + 1 + element.size() >= text.size() ||
+             !IsAsciiWord(static_cast<unsigned char>(text[i + 1 + element.size()])))) {
+            const std::string close = "</" + std::string(element);
+            std::size_t at = end;
+            while (at < text.size() && !(text[at] == '<' && StartsWithFolded(text, at, close)))
+                ++at;
+            if (at >= text.size())
+                return text.size();
+            const std::size_t gt = text.find('>', at);
+            return gt == std::string_view::npos ? text.size() : gt + 1;
+        }
+    }
+    return end;
+}
+
+// The ranges of markup, in order.
+std::vector<std::pair<std::size_t, std::size_t>> MarkupRanges(std::string_view text) {
+    std::vector<std::pair<std::size_t, std::size_t>> ranges;
+    std::size_t i = text.find('<');
+    while (i != std::string_view::npos && i < text.size()) {
+        const std::size_t end = MarkupEnd(text, i);
+        if (end > i) {
+            ranges.emplace_back(i, end);
+            i = text.find('<', end);
+        } else {
+            i = text.find('<', i + 1);
+        }
+    }
+    return ranges;
+}
+
+// The length of a character reference at i ("&amp;", "&#8222;", "&#x17E;"), or 0, and the class
+// it stands in: a named letter ("&eacute;") as a letter of its case, everything else as a sign.
+std::size_t ReferenceAt(std::string_view text, std::size_t i, int& cls) {
+    constexpr std::size_t kLongest = 12;
+    if (text[i] != '&')
+        return 0;
+    std::size_t end = i + 1;
+    const bool numeric = end < text.size() && text[end] == '#';
+    if (numeric)
+        ++end;
+    const std::size_t first = end;
+    while (end < text.size() && end - i < kLongest &&
+           IsAsciiWord(static_cast<unsigned char>(text[end])))
+        ++end;
+    if (end == first || end >= text.size() || text[end] != ';')
+        return 0;
+    cls = kS;
+    if (!numeric) {
+        const std::string_view name = text.substr(first, end - first);
+        for (std::string_view mark :
+             {"acute", "grave", "uml", "circ", "tilde", "cedil", "caron", "ring", "slash", "lig"}) {
+            if (name.size() > mark.size() && name.ends_with(mark)) {
+                cls = (name[0] >= 'A' && name[0] <= 'Z') ? kU : kL;
+                break;
+            }
+        }
+    }
+    return end + 1 - i;
+}
+
+// ---- Readings ----
+
+struct Form {
+    std::string bytes;
+    int letter = 0;  // 0 to 9 for the ten letters in table order; 10 up for further entries
+    FormKind kind = FormKind::kHighByte;
+};
+
+// How one table (or UTF-8) reads a text: its forms by their first byte, longest first.
+struct Reader {
+    std::vector<Form> forms;
+    std::array<std::vector<std::size_t>, 256> by_first;
+    bool utf8 = false;  // the reading of real UTF-8
+};
+
+FormKind KindOf(const std::string& bytes) {
+    const bool high = std::any_of(bytes.begin(), bytes.end(),
+                                  [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    if (bytes.size() == 1)
+        return high ? FormKind::kHighByte : FormKind::kSign;
+    if (high)
+        return FormKind::kMultiByte;
+    return bytes.size() >= 3 ? FormKind::kMarkup : FormKind::kSign;
+}
+
+// A form the text's own characters could not be told from: a letter, digit, space or control.
+bool Unreadable(const std::string& bytes) {
+    if (bytes.size() != 1)
+        return bytes.empty();
+    const auto c = static_cast<unsigned char>(bytes[0]);
+    return c < 0x80 && (IsAsciiWord(c) || c <= ' ' || c == 0x7F);
+}
+
+void AddForm(Reader& reader, const std::string& bytes, int letter) {
+    if (Unreadable(bytes))
+        return;
+    reader.forms.push_back({bytes, letter, KindOf(bytes)});
+}
+
+void IndexForms(Reader& reader) {
+    for (std::size_t i = 0; i < reader.forms.size(); ++i)
+        reader.by_first[static_cast<unsigned char>(reader.forms[i].bytes[0])].push_back(i);
+    for (auto& list : reader.by_first) {
+        std::stable_sort(list.begin(), list.end(), [&](std::size_t a, std::size_t b) {
+            return reader.forms[a].bytes.size() > reader.forms[b].bytes.size();
+        });
+    }
+}
+
+Reader TableReader(const DetectionCandidate& candidate) {
+    Reader reader;
+    const CodeTable& table = *candidate.table;
+    const int last = std::min<int>(candidate.letter_entries, static_cast<int>(table.size()) - 1);
+    for (int entry = 1; entry <= last; ++entry)
+        AddForm(reader, table[static_cast<std::size_t>(entry)], entry - 1);
+    IndexForms(reader);
+    return reader;
+}
+
+Reader Utf8Reader() {
+    static constexpr std::array<const char*, 10> kUtf8Letters{
+        "\xC4\x8C", "\xC4\x8D", "\xC4\x86", "\xC4\x87", "\xC4\x90",
+        "\xC4\x91", "\xC5\xA0", "\xC5\xA1", "\xC5\xBD", "\xC5\xBE"};
+    Reader reader;
+    reader.utf8 = true;
+    for (int letter = 0; letter < 10; ++letter)
+        AddForm(reader, kUtf8Letters[static_cast<std::size_t>(letter)], letter);
+    IndexForms(reader);
+    return reader;
+}
+
+struct Reading {
+    double score = 0;
+    long long letters = 0;
+    std::uint64_t fingerprint = 14695981039346656037ull;  // of the letters and where they stand
+    // Against another reading's bytes: the sure letters on bytes it leaves.
+    double residue = 0;
+    long long residue_letters = 0;
+};
+
+struct TextFacts {
+    std::string_view text;
+    std::vector<std::pair<std::size_t, std::size_t>> markup;
+    bool wholly_utf8 = false;
+    // Where brackets of a pair stand that hold code: "{" and "}", or "[" and "]", with one of
+    // ; : = ( between them, as in CSS rules, program blocks and indexes ("{color:red}",
+    // "a[i+1]" does not, but "[i]" reads badly as letters anyway). In order.
+    std::vector<std::size_t> code_brackets;
+};
+
+// True when the byte at i stands between two ASCII letters, as a letter in a word does.
+bool InsideWord(std::string_view text, std::size_t i) {
+    return i > 0 && i + 1 < text.size() && IsAsciiLetter(static_cast<unsigned char>(text[i - 1])) &&
+           IsAsciiLetter(static_cast<unsigned char>(text[i + 1]));
+}
+
+std::vector<std::size_t> CodeBrackets(std::string_view text) {
+    constexpr std::size_t kLongestPair = 4096;
+    constexpr std::size_t kLongestQuote = 80;
+    std::vector<std::size_t> found;
+    for (const char* pair : {"{}", "[]"}) {
+        std::vector<std::size_t> open;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == pair[0]) {
+                open.push_back(i);
+            } else if (text[i] == pair[1] && !open.empty()) {
+                const std::size_t start = open.back();
+                open.pop_back();
+                if (i - start > kLongestPair)
+                    continue;
+                const std::string_view inside = text.substr(start + 1, i - start - 1);
+                const bool list = inside.find(',') != std::string_view::npos &&
+                                  inside.find_first_of(" \t\r\n") == std::string_view::npos;
+                // A rule written tight ("a{color:red}") may start inside a word; one that
+                // spreads over words starts and ends outside them.
+                const bool tight = inside.find_first_of(" \t\r\n") == std::string_view::npos;
+                if ((list || inside.find_first_of(";:=(") != std::string_view::npos) &&
+                    (tight || (!InsideWord(text, start) && !InsideWord(text, i)))) {
+                    found.push_back(start);
+                    found.push_back(i);
+                }
+            }
+        }
+    }
+    // "[" closed by "]", and "`" closed by "'" or "`", on the same line and near: an option, a
+    // placeholder, a quotation; a brace pair around a list without spaces ("{a,b}"). (Ć, which "]"
+    // stands for, is the rarest of the ten letters.) Brackets nest on their line: "[[CC]YY]".
+    {
+        std::vector<std::size_t> open;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '\n') {
+                open.clear();
+            } else if (text[i] == '[' && !InsideWord(text, i)) {
+                open.push_back(i);
+            } else if (text[i] == ']' && !open.empty()) {
+                if (i - open.back() <= kLongestQuote) {
+                    found.push_back(open.back());
+                    found.push_back(i);
+                }
+                open.pop_back();
+            }
+        }
+    }
+    for (std::string_view pair : {std::string_view("`'`")}) {
+        for (std::size_t i = text.find(pair[0]); i != std::string_view::npos;
+             i = text.find(pair[0], i + 1)) {
+            const std::size_t close =
+                text.find_first_of(std::string("\n") + std::string(pair.substr(1)), i + 1);
+            // Brackets and quotes stand outside words; a sign inside one is a letter's place.
+            if (close != std::string_view::npos && text[close] != '\n' &&
+                close - i <= kLongestQuote && !InsideWord(text, i) &&
+                (text[close] != '`' || !InsideWord(text, close) ||
+                 text.substr(i, close - i).find(' ') == std::string_view::npos)) {
+                found.push_back(i);
+                if (text[close] != '\'')
+                    found.push_back(close);
+                if (text[close] == '`')
+                    i = close;  // the closing one opens nothing
+            }
+        }
+    }
+    // Signs inside a word of code: a format, an assignment, a name ("%s[%s]", "a=b|c",
+    // "x_y{"), or a word of signs alone ("||", "{"); empty pairs ("{}", "[]"), and a sign twice.
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = start;
+        while (end < text.size() && static_cast<unsigned char>(text[end]) > ' ')
+            ++end;
+        const std::string_view word = text.substr(start, end - start);
+        const bool no_letter = std::none_of(word.begin(), word.end(), [](char c) {
+            return IsAsciiLetter(static_cast<unsigned char>(c)) ||
+                   static_cast<unsigned char>(c) >= 0x80;
+        });
+        if (no_letter || word.find_first_of("%=_$<>#") != std::string_view::npos) {
+            for (std::size_t k = 0; k < word.size(); ++k) {
+                if (std::string_view("^~]}\\|[{@`").find(word[k]) != std::string_view::npos)
+                    found.push_back(start + k);
+            }
+        }
+        for (std::size_t k = 0; k + 1 < word.size(); ++k) {
+            const std::string_view two = word.substr(k, 2);
+            // A sign twice ("||", "{{"): no letter of the ten is written twice in a row.
+            const bool twice =
+                two[0] == two[1] && kCrosciiSigns.find(two[0]) != std::string_view::npos;
+            if (twice || two == "{}" || two == "[]" || two == "()") {
+                found.push_back(start + k);
+                found.push_back(start + k + 1);
+            }
+        }
+        start = end + 1;
+    }
+    // "|" between brackets in one word: alternatives, "(a|b)", "[x|y]".
+    for (std::size_t i = text.find('|'); i != std::string_view::npos; i = text.find('|', i + 1)) {
+        std::size_t from = i;
+        while (from > 0 && static_cast<unsigned char>(text[from - 1]) > ' ')
+            --from;
+        const std::size_t opener = text.substr(from, i - from).find_last_of("([");
+        std::size_t to = i + 1;
+        while (to < text.size() && static_cast<unsigned char>(text[to]) > ' ')
+            ++to;
+        const std::size_t closer = text.substr(i + 1, to - i - 1).find_first_of(")]");
+        if (opener != std::string_view::npos && closer != std::string_view::npos)
+            found.push_back(i);
+    }
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    return found;
+}
+
+// Reads the text as the reader's table would. With covered, marks the bytes of its letters;
+// with against, sums the residue on bytes that against leaves unmarked.
+Reading Read(const TextFacts& facts, const Reader& reader, std::vector<char>* covered,
+             const std::vector<char>* against) {
+    const std::string_view text = facts.text;
+    const GainTable& gains = Gains();
+    Reading reading;
+    int prev_cls = kS;
+    // The letter found last, waiting for the class of what follows it.
+    bool pending = false;
+    const Form* pending_form = nullptr;
+    int pending_prev = kS;
+    std::size_t pending_at = 0;
+
+    const NextLetterTable& next_letters = NextLetters();
+    // next_letter: the ASCII letter that follows, 0 to 25, or -1. next_cls -1: the text ends
+    // there, and may have been cut anywhere; the best of the three contexts counts.
+    auto settle = [&](int next_cls, int next_letter) {
+        if (!pending)
+            return;
+        if (next_cls < 0) {
+            int best_next = kS;
+            for (int candidate : {kL, kU}) {
+                if (gains.Of(pending_form->kind, std::min(pending_form->letter, 9), pending_prev,
+                             candidate) > gains.Of(pending_form->kind,
+                                                   std::min(pending_form->letter, 9), pending_prev,
+                                                   best_next))
+                    best_next = candidate;
+            }
+            next_cls = best_next;
+        }
+        pending = false;
+        const Form& form = *pending_form;
+        double gain = 0;
+        if (form.letter < 10) {
+            gain = gains.Of(form.kind, form.letter, pending_prev, next_cls);
+            if (next_letter >= 0)
+                gain += next_letters.value[static_cast<std::size_t>(form.letter)]
+                                          [static_cast<std::size_t>(next_letter)];
+            if (form.kind != FormKind::kSign) {
+                // The byte is a character all the same, and any other than these letters is
+                // rare: a form in a poor context still counts for a little.
+                gain = std::max(gain, kLeastFormGain);
+            } else {
+                gain -=
+                    SignLog(static_cast<unsigned char>(form.bytes[0]), pending_prev * 3 + next_cls);
+            }
+        }
+        reading.score += gain;
+        ++reading.letters;
+        reading.fingerprint = (reading.fingerprint ^ pending_at) * 1099511628211ull;
+        reading.fingerprint =
+            (reading.fingerprint ^ static_cast<std::uint64_t>(form.letter)) * 1099511628211ull;
+        const std::size_t end = pending_at + form.bytes.size();
+        if (covered != nullptr)
+            std::fill(covered->begin() + static_cast<std::ptrdiff_t>(pending_at),
+                      covered->begin() + static_cast<std::ptrdiff_t>(end), 1);
+        if (against != nullptr && gain >= kResidueLetter &&
+            std::none_of(against->begin() + static_cast<std::ptrdiff_t>(pending_at),
+                         against->begin() + static_cast<std::ptrdiff_t>(end),
+                         [](char c) { return c != 0; })) {
+            reading.residue += gain;
+            ++reading.residue_letters;
+        }
+    };
+
+    std::size_t next_markup = 0;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (next_markup < facts.markup.size() && facts.markup[next_markup].first == i) {
+            settle(kS, -1);
+            prev_cls = kS;
+            i = facts.markup[next_markup].second;
+            ++next_markup;
+            continue;
+        }
+        const auto byte = static_cast<unsigned char>(text[i]);
+        // In a text that is all valid UTF-8, a form shorter than the sequence it starts is no
+        // letter of a code page (D0 9F is a Cyrillic letter, not DOS 852's đ and a byte).
+        const std::size_t shortest =
+            !reader.utf8 && facts.wholly_utf8 && byte >= 0x80 ? Utf8SequenceAt(text, i) : 0;
+        const Form* found = nullptr;
+        for (std::size_t index : reader.by_first[byte]) {
+            const Form& form = reader.forms[index];
+            if (form.bytes.size() >= shortest &&
+                text.compare(i, form.bytes.size(), form.bytes) == 0) {
+                found = &form;
+                break;
+            }
+        }
+        // A bracket of a pair, a quotation mark, a sign in code: no letter.
+        if (found != nullptr && found->kind == FormKind::kSign &&
+            std::binary_search(facts.code_brackets.begin(), facts.code_brackets.end(), i))
+            found = nullptr;
+        int cls = byte == ' ' && prev_cls == kL ? kW : kS;
+        std::size_t length = 1;
+        if (found != nullptr) {
+            cls = (found->letter < 10 && found->letter % 2 == 0) ? kU : kL;
+            length = found->bytes.size();
+        } else if (IsAsciiLetter(byte)) {
+            cls = (byte >= 'a') ? kL : kU;
+        } else if (byte == '&') {
+            int reference_cls = kS;
+            if (const std::size_t reference = ReferenceAt(text, i, reference_cls); reference > 0) {
+                cls = reference_cls;
+                length = reference;
+            }
+        } else if (byte >= 0x80) {
+            const std::size_t sequence = Utf8SequenceAt(text, i);
+            if (reader.utf8) {
+                if (sequence > 0)
+                    length = sequence;
+                else
+                    reading.score += kInvalidUtf8;
+            } else if (facts.wholly_utf8) {
+                // In a text that is all valid UTF-8, a byte of a sequence is no letter of a
+                // code page.
+                length = sequence;
+            }
+        }
+        // A form never runs into markup that starts inside it.
+        settle(cls == kW ? kS : cls,
+               found == nullptr && IsAsciiLetter(byte) ? (byte | 0x20) - 'a' : -1);
+        if (found != nullptr) {
+            pending = true;
+            pending_form = found;
+            pending_prev = prev_cls;
+            pending_at = i;
+        }
+        prev_cls = cls;
+        i += std::max<std::size_t>(length, 1);
+        while (next_markup < facts.markup.size() && facts.markup[next_markup].first < i)
+            ++next_markup;
+    }
+    settle(-1, -1);
+    return reading;
+}
+
+struct Group {
+    std::vector<std::size_t> members;  // indexes of the readers
+    double score = 0;
+    long long letters = 0;
+};
+
+}  // namespace
+
+Detection DetectTable(std::string_view text, const std::vector<DetectionCandidate>& candidates) {
+    TextFacts facts;
+    facts.text = text;
+    facts.markup = MarkupRanges(text);
+    facts.wholly_utf8 = WhollyUtf8(text);
+    facts.code_brackets = CodeBrackets(text);
+
+    // The readers: the candidates in order, then real UTF-8.
+    std::vector<Reader> readers;
+    for (const DetectionCandidate& candidate : candidates) {
+        if (candidate.table != nullptr)
+            readers.push_back(TableReader(candidate));
+        else
+            readers.emplace_back();
+    }
+    readers.push_back(Utf8Reader());
+    const std::size_t utf8_index = readers.size() - 1;
+
+    // The readings, grouped where they find the same letters in the same places: converting
+    // from any table of a group gives the same bytes. The group without letters is "none".
+    std::vector<Reading> readings;
+    std::map<std::pair<std::uint64_t, long long>, std::size_t> group_of;
+    std::vector<Group> groups{Group{}};  // groups[0]: no letters, score 0
+    group_of[{Reading{}.fingerprint, 0}] = 0;
+    for (std::size_t r = 0; r < readers.size(); ++r) {
+        readings.push_back(Read(facts, readers[r], nullptr, nullptr));
+        const Reading& reading = readings.back();
+        const std::pair<std::uint64_t, long long> key{reading.fingerprint, reading.letters};
+        auto [it, inserted] = group_of.emplace(key, groups.size());
+        if (inserted) {
+            groups.push_back(Group{{}, reading.score, reading.letters});
+        } else if (it->second != 0) {
+            groups[it->second].score = std::max(groups[it->second].score, reading.score);
+        }
+        groups[it->second].members.push_back(r);
+    }
+
+    std::size_t best = 0;
+    for (std::size_t g = 1; g < groups.size(); ++g) {
+        if (groups[g].score > groups[best].score)
+            best = g;
+    }
+    double spread = 0;
+    for (const Group& group : groups)
+        spread += std::exp(group.score - groups[best].score);
+    Detection detection;
+    detection.confidence = static_cast<int>(std::lround(100.0 / spread));
+    detection.letters = groups[best].letters;
+    if (best == 0)
+        return detection;
+
+    auto names_of = [&](const Group& group) {
+        std::vector<std::string> names;
+        for (std::size_t r : group.members) {
+            if (r != utf8_index)
+                names.push_back(candidates[r].name);
+        }
+        return names;
+    };
+    const Group& winner = groups[best];
+    detection.tables = names_of(winner);
+    detection.kind =
+        std::find(winner.members.begin(), winner.members.end(), utf8_index) != winner.members.end()
+            ? DetectedKind::kUtf8
+            : DetectedKind::kTable;
+
+    // Mixed: another reading finds sure letters on bytes the best one leaves.
+    std::vector<char> covered(text.size(), 0);
+    Read(facts, readers[winner.members.front()], &covered, nullptr);
+    double best_residue = 0;
+    std::size_t residue_group = 0;
+    for (std::size_t g = 1; g < groups.size(); ++g) {
+        if (g == best)
+            continue;
+        const Reading residue = Read(facts, readers[groups[g].members.front()], nullptr, &covered);
+        if (residue.residue_letters >= 2 && residue.residue > best_residue) {
+            best_residue = residue.residue;
+            residue_group = g;
+        }
+    }
+    if (residue_group != 0 && best_residue >= kResidueSum &&
+        best_residue >= kResidueShare * winner.score) {
+        detection.kind = DetectedKind::kMixed;
+        detection.mixed_with = names_of(groups[residue_group]);
+        if (std::find(groups[residue_group].members.begin(), groups[residue_group].members.end(),
+                      utf8_index) != groups[residue_group].members.end())
+            detection.mixed_with.push_back("UTF-8");
+        if (detection.tables.empty())
+            detection.tables.push_back("UTF-8");
+    }
+    return detection;
+}
+
+}  // namespace reference
+}  // namespace velmora
