@@ -18,11 +18,13 @@ namespace {
 
 using testing::TempTree;
 
-const std::vector<std::string> kOldNames{"Windows CP-1250", "ISO 8859-2",     "Unicode UTF-8",
-                                         "MS DOS CP-852",   "CROSCII CP-999", "Symbolic HTML tags"};
+// "Pravi UTF-8" after the names the selectors have always had, before any custom name.
+const std::vector<std::string> kOldNames{"Windows CP-1250", "ISO 8859-2",         "Unicode UTF-8",
+                                         "MS DOS CP-852",   "CROSCII CP-999",     "Symbolic HTML tags",
+                                         "Pravi UTF-8"};
 const std::vector<std::string> kNewNames{"Windows CP-1250",   "ISO 8859-2",     "Unicode UTF-8",
                                          "MS DOS CP-852",     "CROSCII CP-999", "CCDSZ",
-                                         "Symbolic HTML tags"};
+                                         "Symbolic HTML tags", "Pravi UTF-8"};
 
 const std::string kExampleCfg =
     "(set1);\r\n___Imena\r\nMoj set 1;Moj set 2\r\n___PrviSet\r\ncharset=windows-1250\r\n"
