@@ -27,6 +27,8 @@ const std::vector<std::pair<std::string_view, std::string_view>>& TableAliases()
         {"croscii", kCroscii},       {"html", kSymbolicHtml},
         {"symbolic", kSymbolicHtml}, {"ccdsz", kCcdsz},
         {"ascii", kCcdsz},
+        // "utf8" has always named the references of "Unicode UTF-8" and keeps that sense.
+        {"pravi-utf8", kRealUtf8},   {"pravi", kRealUtf8},
     };
     return aliases;
 }
