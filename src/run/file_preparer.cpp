@@ -150,9 +150,8 @@ std::optional<PreparedFile> FilePreparer::Prepare(std::size_t index, const Piece
         return file;
     }
     try {
-        file.rewrite =
-            PrepareRewriteIn(folder_, name, {file.bytes}, file.identity, file.read_file.get(),
-                             RewriteContext(), true);
+        file.rewrite = PrepareRewriteIn(folder_, name, {file.bytes}, file.identity,
+                                        file.read_file.get(), RewriteContext(), true);
     } catch (...) {
         // No space, or no access to the folder: nothing more is prepared, and the turns meet
         // the cause themselves.

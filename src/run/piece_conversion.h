@@ -58,7 +58,7 @@ class LevelProgram {
     std::optional<ConversionProgram> program_;
     std::atomic<const ConversionProgram*> ready_{nullptr};  // set once program_ holds it
     std::optional<PageJob> page_job_;
-    std::optional<PageConversion> page_;                    // under mutex_
+    std::optional<PageConversion> page_;                      // under mutex_
     std::atomic<const PageConversion*> page_ready_{nullptr};  // set once page_ holds it
 };
 

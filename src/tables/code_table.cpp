@@ -40,9 +40,8 @@ std::vector<NamedTable> MakeBuiltinTables() {
     // The ten letters as their UTF-8 bytes, so that the ten-letter pass, the previews and the
     // custom tables work with it as with any other table.
     tables.push_back({std::string(kRealUtf8),
-                      {"charset=UTF-8", "\xC4\x8C", "\xC4\x8D", "\xC4\x86", "\xC4\x87",
-                       "\xC4\x90", "\xC4\x91", "\xC5\xA0", "\xC5\xA1", "\xC5\xBD",
-                       "\xC5\xBE"}});
+                      {"charset=UTF-8", "\xC4\x8C", "\xC4\x8D", "\xC4\x86", "\xC4\x87", "\xC4\x90",
+                       "\xC4\x91", "\xC5\xA0", "\xC5\xA1", "\xC5\xBD", "\xC5\xBE"}});
     return tables;
 }
 
@@ -64,9 +63,9 @@ const std::vector<std::string>& OldSelectorNames() {
 
 const std::vector<std::string>& NewSelectorNames() {
     using namespace table_names;
-    static const std::vector<std::string> names{std::string(kWindows1250), std::string(kIso88592),
-                                                std::string(kUnicodeUtf8), std::string(kDos852),
-                                                std::string(kCroscii),     std::string(kCcdsz),
+    static const std::vector<std::string> names{std::string(kWindows1250),  std::string(kIso88592),
+                                                std::string(kUnicodeUtf8),  std::string(kDos852),
+                                                std::string(kCroscii),      std::string(kCcdsz),
                                                 std::string(kSymbolicHtml), std::string(kRealUtf8)};
     return names;
 }

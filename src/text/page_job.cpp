@@ -68,8 +68,8 @@ std::string InNewBytes(const std::string& box_text, const PageJob& job) {
 bool EndsWithIgnoringCase(std::string_view name, std::string_view suffix) {
     if (name.size() < suffix.size())
         return false;
-    return std::equal(suffix.begin(), suffix.end(), name.end() - static_cast<std::ptrdiff_t>(suffix.size()),
-                      [](char a, char b) {
+    return std::equal(suffix.begin(), suffix.end(),
+                      name.end() - static_cast<std::ptrdiff_t>(suffix.size()), [](char a, char b) {
                           const auto lower = [](char c) {
                               return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 0x20) : c;
                           };
@@ -97,8 +97,8 @@ std::optional<PageJob> PageJobOf(std::string_view old_name, std::string_view new
 
 bool IsHtmlName(std::string_view file_name) {
     static constexpr std::array<std::string_view, 11> kExtensions{
-        ".htm",  ".html", ".shtml", ".shtm", ".xhtml", ".xht",
-        ".php",  ".phtml", ".asp",  ".aspx", ".jsp"};
+        ".htm", ".html",  ".shtml", ".shtm", ".xhtml", ".xht",
+        ".php", ".phtml", ".asp",   ".aspx", ".jsp"};
     return std::any_of(kExtensions.begin(), kExtensions.end(), [&](std::string_view extension) {
         return file_name.size() > extension.size() && EndsWithIgnoringCase(file_name, extension);
     });
@@ -121,14 +121,13 @@ PageConversion PageConversion::Prepare(const PageJob& job, const CodeTable& from
         conversion.search_from_ = {InNewBytes(from[0], job)};
         conversion.search_to_ = {InNewBytes(to[0], job)};
         conversion.search_plan_ = ConversionPlan{0, 0, 1, plan.CaseMode};
-        const bool windows1250_bytes = job.kind == PageJobKind::kUtf8ToTable ||
-                                       (job.kind == PageJobKind::kUtf8ToCodePage &&
-                                        job.page == CodePage::kWindows1250);
+        const bool windows1250_bytes =
+            job.kind == PageJobKind::kUtf8ToTable ||
+            (job.kind == PageJobKind::kUtf8ToCodePage && job.page == CodePage::kWindows1250);
         if (!windows1250_bytes && HasHighByte(conversion.search_from_[0]))
             conversion.search_plan_.CaseMode = 0;
-        conversion.search_ = ConversionProgram::Prepare(conversion.search_from_,
-                                                        conversion.search_to_,
-                                                        conversion.search_plan_);
+        conversion.search_ = ConversionProgram::Prepare(
+            conversion.search_from_, conversion.search_to_, conversion.search_plan_);
     }
     return conversion;
 }
@@ -158,7 +157,8 @@ WholePageResult PageConversion::Convert(std::string_view text, LackingRule rule,
         counts->letters +=
             NonAsciiCharacters(WritesUtf8(job_.kind) ? std::string_view(result.text) : text);
         if (search_)
-            counts->texts += CountChanges(result.text, search_from_, search_to_, search_plan_).texts;
+            counts->texts +=
+                CountChanges(result.text, search_from_, search_to_, search_plan_).texts;
     }
     if (search_)
         result.text = search_->Apply(std::move(result.text));

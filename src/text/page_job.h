@@ -78,12 +78,12 @@ class PageConversion {
 
   private:
     PageJob job_;
-    std::optional<TableToUtf8> to_utf8_;           // kTableToUtf8
-    std::optional<ConversionProgram> to_forms_;    // kUtf8ToTable: Windows-1250 to the forms
-    CodeTable search_from_;                        // the search text in the new bytes
-    CodeTable search_to_;                          // the replacement in the new bytes
-    ConversionPlan search_plan_;                   // entry 0 alone
-    std::optional<ConversionProgram> search_;      // nothing when there is nothing to look for
+    std::optional<TableToUtf8> to_utf8_;         // kTableToUtf8
+    std::optional<ConversionProgram> to_forms_;  // kUtf8ToTable: Windows-1250 to the forms
+    CodeTable search_from_;                      // the search text in the new bytes
+    CodeTable search_to_;                        // the replacement in the new bytes
+    ConversionPlan search_plan_;                 // entry 0 alone
+    std::optional<ConversionProgram> search_;    // nothing when there is nothing to look for
 };
 
 }  // namespace velmora

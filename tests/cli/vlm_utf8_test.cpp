@@ -18,11 +18,13 @@ using velmora::testing::VlmOutput;
 // A Windows-1250 page with its declaration, the ten letters, „ “ and €.
 const std::string kPage1250 =
     "<html><head><meta charset=windows-1250></head>\r\n"
-    "<body>\xC8\xE8\xC6\xE6\xD0\xF0\x8A\x9A\x8E\x9E \x84" "da\x93 \x80</body></html>\r\n";
+    "<body>\xC8\xE8\xC6\xE6\xD0\xF0\x8A\x9A\x8E\x9E \x84"
+    "da\x93 \x80</body></html>\r\n";
 const std::string kPageUtf8 =
     "<html><head><meta charset=UTF-8></head>\r\n"
     "<body>\xC4\x8C\xC4\x8D\xC4\x86\xC4\x87\xC4\x90\xC4\x91\xC5\xA0\xC5\xA1\xC5\xBD\xC5\xBE "
-    "\xE2\x80\x9E" "da\xE2\x80\x9C \xE2\x82\xAC</body></html>\r\n";
+    "\xE2\x80\x9E"
+    "da\xE2\x80\x9C \xE2\x82\xAC</body></html>\r\n";
 
 TEST(VlmPraviUtf8, TheSiteGoesToUtf8AndBackInOneCommandEach) {
     for (const char* ahead : {"0", "2"}) {

@@ -4,8 +4,8 @@
 // ten-letter pairs that stay as they were.
 #include <algorithm>
 #include <fstream>
-#include <ostream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -90,7 +90,8 @@ TEST_P(EveryByteRoundTrip, ToUtf8AndBackGivesTheSameBytes) {
     EXPECT_EQ(leads, 131);
     EXPECT_NE(utf8.substr(0, 3), "\xEF\xBB\xBF");
     EXPECT_EQ(utf8.substr(utf8.size() - c.samples_utf8.size()), c.samples_utf8);
-    EXPECT_EQ(host.FileRows(), (Rows{P("all.htm") + " - " + std::to_string(utf8.size()) + " Byte"}));
+    EXPECT_EQ(host.FileRows(),
+              (Rows{P("all.htm") + " - " + std::to_string(utf8.size()) + " Byte"}));
 
     Choose(kUtf8Table, c.table);
     RunOnce();
@@ -98,17 +99,18 @@ TEST_P(EveryByteRoundTrip, ToUtf8AndBackGivesTheSameBytes) {
     EXPECT_EQ(tree.Read("all.htm"), page);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    CodePages, EveryByteRoundTrip,
-    ::testing::Values(PageCase{"Windows CP-1250", "charset=windows-1250", "\x80\xA9\xFF",
-                               "\xE2\x82\xAC\xC2\xA9\xCB\x99"},
-                      PageCase{"ISO 8859-2", "charset=ISO-8859-2", "\x80\xA9\xFF",
-                               "\xC2\x80\xC5\xA0\xCB\x99"},
-                      PageCase{"MS DOS CP-852", "", "\x80\xA9\xFF",
-                               "\xC3\x87\xC4\x99\xC2\xA0"}),
-    [](const ::testing::TestParamInfo<PageCase>& info) {
-        return std::string(info.index == 0 ? "Windows1250" : info.index == 1 ? "Iso88592" : "Dos852");
-    });
+INSTANTIATE_TEST_SUITE_P(CodePages, EveryByteRoundTrip,
+                         ::testing::Values(PageCase{"Windows CP-1250", "charset=windows-1250",
+                                                    "\x80\xA9\xFF", "\xE2\x82\xAC\xC2\xA9\xCB\x99"},
+                                           PageCase{"ISO 8859-2", "charset=ISO-8859-2",
+                                                    "\x80\xA9\xFF", "\xC2\x80\xC5\xA0\xCB\x99"},
+                                           PageCase{"MS DOS CP-852", "", "\x80\xA9\xFF",
+                                                    "\xC3\x87\xC4\x99\xC2\xA0"}),
+                         [](const ::testing::TestParamInfo<PageCase>& info) {
+                             return std::string(info.index == 0   ? "Windows1250"
+                                                : info.index == 1 ? "Iso88592"
+                                                                  : "Dos852");
+                         });
 
 TEST_F(WholePageRun, CroatianTextSurvivesTheRoundTripThroughWindows1250) {
     const std::string text = ReadTextFixture("croatian_messages.txt");
@@ -121,7 +123,9 @@ TEST_F(WholePageRun, CroatianTextSurvivesTheRoundTripThroughWindows1250) {
     EXPECT_TRUE(host.messages.empty());
     const std::string page = tree.Read("poruke.txt");
     EXPECT_LT(page.size(), text.size());
-    EXPECT_NE(page.find("prihva\xE6" "a"), std::string::npos);  // ć as its byte
+    EXPECT_NE(page.find("prihva\xE6"
+                        "a"),
+              std::string::npos);  // ć as its byte
 
     Choose("Windows CP-1250", kUtf8Table);
     RunOnce();
@@ -132,14 +136,18 @@ TEST_F(WholePageRun, WhatTheCodePageLacksBecomesAReferenceInHtmlAndKeepsOtherFil
     const std::string text = ReadTextFixture("croatian_messages.txt");
     tree.Write("a.htm", text);
     tree.Write("b.txt", text);
-    tree.Write("c.php", "\xE2\x80\x9E" "da\xE2\x80\x9C \xE2\x82\xAC");  // „da“ €
+    tree.Write("c.php",
+               "\xE2\x80\x9E"
+               "da\xE2\x80\x9C \xE2\x82\xAC");  // „da“ €
     host.options.mask = "*.htm;*.txt;*.php";
 
     Choose(kUtf8Table, "ISO 8859-2");
     RunOnce();
     // The HTML pages: „ and “ (and €) as decimal references, the letters as their bytes.
     const std::string page = tree.Read("a.htm");
-    const std::string start = "&#8222;:&#8220; ne prihva\xE6" "a nikakve adrese\nnaredba &#8222;";
+    const std::string start =
+        "&#8222;:&#8220; ne prihva\xE6"
+        "a nikakve adrese\nnaredba &#8222;";
     EXPECT_EQ(page.substr(0, start.size()), start);
     EXPECT_EQ(tree.Read("c.php"), "&#8222;da&#8220; &#8364;");
     // The other file: as it was, and a message naming it, the character and its place.
@@ -158,7 +166,9 @@ TEST_F(WholePageRun, WhatTheCodePageLacksBecomesAReferenceInHtmlAndKeepsOtherFil
 TEST_F(WholePageRun, BytesThatAreNotUtf8LeaveTheFileAsItWasWithThePlace) {
     const std::string broken = "<p>Dobar dan\r\nna\xC5 ulici</p>\r\n";  // a lead byte alone
     tree.Write("a.htm", broken);
-    tree.Write("b.htm", "<p>\xC5\xBE" "aba</p>");
+    tree.Write("b.htm",
+               "<p>\xC5\xBE"
+               "aba</p>");
 
     Choose(kUtf8Table, "Windows CP-1250");
     RunOnce();
@@ -166,17 +176,28 @@ TEST_F(WholePageRun, BytesThatAreNotUtf8LeaveTheFileAsItWasWithThePlace) {
     EXPECT_EQ(MessageTexts(),
               (Rows{P("a.htm") + ": Datoteka nije ispravan UTF-8: neispravan niz bajtova (redak 2, "
                                  "stupac 3, bajt 16 brojeći od 0). Datoteka nije promijenjena."}));
-    EXPECT_EQ(tree.Read("b.htm"), "<p>\x9E" "aba</p>");
+    EXPECT_EQ(tree.Read("b.htm"),
+              "<p>\x9E"
+              "aba</p>");
 }
 
 TEST_F(WholePageRun, AByteOrderMarkIsDroppedForACodePageAndNeverAdded) {
-    tree.Write("a.htm", "\xEF\xBB\xBF\xC4\x8C" "a\xC4\x8D" "a");
+    tree.Write("a.htm",
+               "\xEF\xBB\xBF\xC4\x8C"
+               "a\xC4\x8D"
+               "a");
     Choose(kUtf8Table, "Windows CP-1250");
     RunOnce();
-    EXPECT_EQ(tree.Read("a.htm"), "\xC8" "a\xE8" "a");
+    EXPECT_EQ(tree.Read("a.htm"),
+              "\xC8"
+              "a\xE8"
+              "a");
     Choose("Windows CP-1250", kUtf8Table);
     RunOnce();
-    EXPECT_EQ(tree.Read("a.htm"), "\xC4\x8C" "a\xC4\x8D" "a");
+    EXPECT_EQ(tree.Read("a.htm"),
+              "\xC4\x8C"
+              "a\xC4\x8D"
+              "a");
 }
 
 TEST_F(WholePageRun, TheCharsetDeclarationIsReplacedInTheNewBytes) {

@@ -60,7 +60,9 @@ inline const std::vector<PublishedTable>& PublishedTables() {
          "charset=UTF-8",
          {"\xC4\x8C", "\xC4\x8D", "\xC4\x86", "\xC4\x87", "\xC4\x90", "\xC4\x91", "\xC5\xA0",
           "\xC5\xA1", "\xC5\xBD", "\xC5\xBE"},
-         "ÄŚÄŤÄ†Ä‡Ä\xC2\x90" "Ä‘Ĺ\xC2\xA0" "ĹˇĹ˝Ĺľ"},
+         "ÄŚÄŤÄ†Ä‡Ä\xC2\x90"
+         "Ä‘Ĺ\xC2\xA0"
+         "ĹˇĹ˝Ĺľ"},
     };
     return tables;
 }

@@ -27,8 +27,8 @@ std::string LettersAsShown(const CodeTable& table) {
 }
 
 TEST(CodeTables, EightBuiltinTablesInLookupOrderWithElevenEntriesEach) {
-    const std::vector<std::string> order{"Windows CP-1250",   "ISO 8859-2",     "Unicode UTF-8",
-                                         "MS DOS CP-852",     "CROSCII CP-999", "CCDSZ",
+    const std::vector<std::string> order{"Windows CP-1250",    "ISO 8859-2",     "Unicode UTF-8",
+                                         "MS DOS CP-852",      "CROSCII CP-999", "CCDSZ",
                                          "Symbolic HTML tags", "Pravi UTF-8"};
     ASSERT_EQ(BuiltinTables().size(), order.size());
     for (std::size_t i = 0; i < order.size(); ++i) {

@@ -69,16 +69,29 @@ CodeTable Working(std::string_view name, const std::string& box) {
 TEST(PageConversion, TheSearchTextIsLookedForInTheNewBytes) {
     // Š in the search text: its UTF-8 is matched exactly, the rest of the page converted first.
     const PageJob job{PageJobKind::kCodePageToUtf8, CodePage::kWindows1250};
-    const PageConversion conversion = PageConversion::Prepare(
-        job, Working("Windows CP-1250", "\x8A" "ah"), Working("Pravi UTF-8", "\x8E" "ah"),
-        PlanFor("Windows CP-1250", false));
+    const PageConversion conversion = PageConversion::Prepare(job,
+                                                              Working("Windows CP-1250",
+                                                                      "\x8A"
+                                                                      "ah"),
+                                                              Working("Pravi UTF-8",
+                                                                      "\x8E"
+                                                                      "ah"),
+                                                              PlanFor("Windows CP-1250", false));
     ChangeCounts counts;
-    const WholePageResult result =
-        conversion.Convert("\x8A" "ah \x9A" "ah \x8A" "AH", LackingRule::kRefuse, &counts);
+    const WholePageResult result = conversion.Convert(
+        "\x8A"
+        "ah \x9A"
+        "ah \x8A"
+        "AH",
+        LackingRule::kRefuse, &counts);
     ASSERT_TRUE(result.converted());
     // Šah -> Žah. The case pairs of Windows-1250 hold in UTF-8 only for ASCII, so a search text
     // with Š is matched exactly: neither šah nor ŠAH.
-    EXPECT_EQ(result.text, "\xC5\xBD" "ah \xC5\xA1" "ah \xC5\xA0" "AH");
+    EXPECT_EQ(result.text,
+              "\xC5\xBD"
+              "ah \xC5\xA1"
+              "ah \xC5\xA0"
+              "AH");
     EXPECT_EQ(counts, (ChangeCounts{3, 1}));
 }
 
