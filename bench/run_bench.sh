@@ -10,9 +10,12 @@
 #                another and spread over all cores (xargs -P)
 # Prints each median and its ratio to cp -r, checks that all of them produced the same bytes,
 # and measures the peak memory of vlm over the large files.
+# Then the job to real UTF-8 over the small pages: vlm -f cp1250 -t pravi-utf8 (every byte of
+# the pages and the charset text) against iconv -f cp1250 -t utf-8 | sed > tmp; mv, one file
+# after another and with xargs -P, checked to give the same bytes.
 #
 #   bench/run_bench.sh [--quick] [--reps N] [--build DIR] [--corpus DIR] [--work DIR]
-#                      [--only small|large] [--skip NAME[,NAME...]]
+#                      [--only small|large|utf8] [--skip NAME[,NAME...]]
 #
 # --quick: 1,000 small pages and one 17 MB page instead of 20,000 pages and 50, 100, 200 MB.
 # --work: where the copies are made and rewritten; its file system is what is measured.
@@ -36,7 +39,7 @@ while [[ $# -gt 0 ]]; do
         --work) work=$2; shift ;;
         --only) only=$2; shift ;;
         --skip) skip=,$2,; shift ;;
-        -h|--help) sed -n '2,20p' "$0"; exit 0 ;;
+        -h|--help) sed -n '2,23p' "$0"; exit 0 ;;
         *) echo "unknown option $1" >&2; exit 2 ;;
     esac
     shift
@@ -239,11 +242,96 @@ peak_memory() {
     rm -rf "$dir"
 }
 
+# ---- the job to real UTF-8: the whole page and the charset text ----
+utf8_replace='charset=UTF-8'
+run_vlm_utf8() {
+    "$vlm" -C "$1" -R --read-only no --here-only yes -f cp1250 -t pravi-utf8 > "$work/vlm.log"
+}
+run_vlm_utf8_ahead() {
+    "$vlm" -C "$1" -R --read-only no --here-only yes -f cp1250 -t pravi-utf8 --ahead 2 \
+        > "$work/vlm.log"
+}
+# sh -c "$iconv_utf8_each" SEARCH REPLACE FILE...
+iconv_utf8_each='r=$1; shift; for f; do
+    iconv -f CP1250 -t UTF-8 "$f" | sed -e "s/$0/$r/Ig" > "$f.iconv-tmp" && mv "$f.iconv-tmp" "$f"
+done'
+run_iconv_utf8() { files "$1" | xargs -0 sh -c "$iconv_utf8_each" "$search" "$utf8_replace"; }
+run_iconv_utf8_p() {
+    files "$1" | xargs -0 -P "$cores" -n 64 sh -c "$iconv_utf8_each" "$search" "$utf8_replace"
+}
+utf8_label() {
+    case $1 in
+        cp) echo "cp -r" ;;
+        vlm_utf8) echo "vlm -f cp1250 -t pravi-utf8" ;;
+        vlm_utf8_ahead) echo "vlm ... --ahead 2" ;;
+        iconv_utf8) echo "iconv -t utf-8 | sed > tmp; mv" ;;
+        iconv_utf8_p) echo "iconv -t utf-8 | sed > tmp; mv, -P$cores" ;;
+    esac
+}
+
+# The UTF-8 job over fresh copies of $corpus/small, `reps` times each; prints the table and
+# checks that every contender gave the bytes vlm gave, with no old declaration left.
+bench_utf8() {
+    local src=$corpus/small nfiles bytes
+    nfiles=$(find "$src" -type f -name '*.htm' | wc -l)
+    bytes=$(find "$src" -type f -name '*.htm' -printf '%s\n' | awk '{s+=$1} END {print s}')
+    echo
+    echo "== small to UTF-8: $nfiles files, $((bytes / 1048576)) MB, median of $reps runs =="
+    find "$src" -type f -exec cat {} + > /dev/null
+    local names=(cp vlm_utf8 vlm_utf8_ahead iconv_utf8 iconv_utf8_p)
+    declare -A times sums
+    local rep name dir t0 t1
+    for ((rep = 1; rep <= reps; rep++)); do
+        for name in "${names[@]}"; do
+            [[ $skip == *",$name,"* ]] && continue
+            dir=$work/$name
+            rm -rf "$dir"
+            [[ $name != cp ]] && cp -r "$src" "$dir"
+            sync
+            t0=$EPOCHREALTIME
+            if [[ $name == cp ]]; then cp -r "$src" "$dir"; else "run_$name" "$dir"; fi
+            t1=$EPOCHREALTIME
+            times[$name]+="$(awk -v a="$t0" -v b="$t1" 'BEGIN {printf "%.6f", b - a}') "
+            if [[ $rep == 1 && $name != cp ]]; then
+                sums[$name]=$(digest "$dir")
+                if grep -rliq "$search" "$dir"; then
+                    echo "$(utf8_label "$name") left the old declaration in $dir" >&2; exit 1
+                fi
+            fi
+        done
+    done
+    local floor
+    floor=$(median_of cp)
+    printf '  %-34s %9s %9s %9s   %s\n' "" "median s" "x cp -r" "MB/s" "all runs (s)"
+    for name in "${names[@]}"; do
+        [[ -n ${times[$name]:-} ]] || continue
+        local m
+        m=$(median_of "$name")
+        printf '  %-34s %9s %9s %9s   %s\n' "$(utf8_label "$name")" "$m" \
+            "$(awk -v m="$m" -v f="$floor" 'BEGIN {printf "%.2f", m / f}')" \
+            "$(awk -v m="$m" -v b="$bytes" 'BEGIN {printf "%.0f", b / 1048576 / m}')" \
+            "${times[$name]}"
+    done
+    local same=1
+    for name in "${names[@]}"; do
+        [[ $name == cp || -z ${sums[$name]:-} || -z ${sums[vlm_utf8]:-} ]] && continue
+        if [[ ${sums[$name]} != "${sums[vlm_utf8]}" ]]; then
+            echo "  DIFFERENT BYTES: $(utf8_label "$name") gave tree ${sums[$name]}," \
+                "vlm ${sums[vlm_utf8]}"
+            same=0
+        fi
+    done
+    [[ $same == 1 ]] && echo "  same bytes: every contender produced tree ${sums[vlm_utf8]:-?}"
+    for name in "${names[@]}"; do rm -rf "${work:?}/$name"; done
+    [[ $same == 1 ]]
+}
+
 mkdir -p "$work"
 echo "corpus $corpus ($params); vlm $vlm; $cores cores"
 echo "work $work on $(findmnt -no SOURCE,FSTYPE,OPTIONS -T "$work" 2> /dev/null || echo '?')"
 status=0
-[[ $only == large ]] || bench_tree small || status=1
-[[ $only == small ]] || bench_tree large || status=1
-[[ $only == small ]] || peak_memory
+[[ $only == large || $only == utf8 ]] || bench_tree small || status=1
+[[ $only == small || $only == utf8 ]] || bench_tree large || status=1
+[[ $only == small || $only == utf8 ]] || peak_memory
+[[ $only == large ]] || bench_utf8 || status=1
 exit $status

@@ -83,6 +83,15 @@ Tablice (ime tocno kako ga ispisuje --list-tables, ili kratko ime):
   croscii                CROSCII CP-999
   html, symbolic         Symbolic HTML tags
   ccdsz, ascii           CCDSZ (slova bez kvacica; samo kao nova tablica)
+  pravi-utf8, pravi      Pravi UTF-8 (pravi UTF-8, cijela stranica)
+Uz Pravi UTF-8 na jednoj strani mijenja se cijela stranica, ne samo deset slova:
+iz kodne stranice (cp1250, iso-8859-2, cp852) svih 256 bajtova; iz ostalih
+tablica njihova slova, a svaki drugi bajt od 128 naviše čita se kao Windows-1250.
+Iz UTF-8 u kodnu stranicu znak koji ona nema postaje u HTML stranici (.htm,
+.html, .shtml, .xhtml, .php, .asp, .jsp ...) brojčana oznaka (&#8364;); ostale
+datoteke tada ostaju nepromijenjene, s porukom o prvom takvom znaku i njegovu
+mjestu, kao i datoteke koje nisu ispravan UTF-8. Oznaka redoslijeda bajtova
+(BOM) na početku UTF-8 datoteke se ispušta; u UTF-8 se ne dodaje.
 Vlastite tablice cita iz datoteke vlm.cfg u trenutnoj mapi.
 
 Pitanja se postavljaju na terminalu; odgovori: d (da), n (ne), o (odustani),
@@ -107,6 +116,8 @@ Izlazni status:
 Primjeri:
   vlm -C stranice -R -m '*.htm;*.html' -f cp1250 -t iso-8859-2
       web stranice (*.htm, *.html) iz Windows-1250 u ISO 8859-2, s oznakom charset
+  vlm -C stranice -R -m '*.htm;*.html' -f cp1250 -t pravi-utf8
+      cijelo web mjesto iz Windows-1250 u UTF-8, s oznakom charset=UTF-8
   vlm -f cp852 -t cp1250 -m '*.txt' --no-search
       DOS 852 tekstovi u Windows-1250
   vlm --strip-tags --no-letters stranica.htm

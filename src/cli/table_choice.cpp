@@ -19,6 +19,8 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
 
 const std::vector<std::pair<std::string_view, std::string_view>>& TableAliases() {
     using namespace table_names;
+    // "utf8" has always named the references of "Unicode UTF-8" and keeps that sense; real
+    // UTF-8 is "pravi-utf8".
     static const std::vector<std::pair<std::string_view, std::string_view>> aliases{
         {"cp1250", kWindows1250},    {"windows-1250", kWindows1250},
         {"iso-8859-2", kIso88592},   {"latin2", kIso88592},
@@ -26,7 +28,8 @@ const std::vector<std::pair<std::string_view, std::string_view>>& TableAliases()
         {"cp852", kDos852},          {"dos", kDos852},
         {"croscii", kCroscii},       {"html", kSymbolicHtml},
         {"symbolic", kSymbolicHtml}, {"ccdsz", kCcdsz},
-        {"ascii", kCcdsz},
+        {"ascii", kCcdsz},           {"pravi-utf8", kRealUtf8},
+        {"pravi", kRealUtf8},
     };
     return aliases;
 }

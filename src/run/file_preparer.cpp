@@ -19,6 +19,26 @@ namespace {
 // from read to temporary file, so the usual remainder is waited for awake, a longer one asleep.
 constexpr int kSpins = 200;
 
+// The new bytes of a text converted piece by piece, as the turn converts it.
+std::string ConvertedPieces(const std::string& text, const PieceRecipe& recipe,
+                            LevelProgram& program) {
+    std::string work = text;
+    const std::optional<std::vector<PieceSpan>> spans = SplitPieceSpans(work, [] { return false; });
+    std::vector<std::string_view> pieces;
+    std::deque<std::string> own_bytes;
+    for (const PieceSpan& span : *spans)
+        pieces.push_back(ConvertPieceAt(work, span, recipe, program, own_bytes));
+    const std::vector<std::string_view> stretches = PieceStretches(pieces, work);
+    std::size_t length = 0;
+    for (const std::string_view stretch : stretches)
+        length += stretch.size();
+    std::string bytes;
+    bytes.reserve(length);
+    for (const std::string_view stretch : stretches)
+        bytes.append(stretch);
+    return bytes;
+}
+
 }  // namespace
 
 FilePreparer::FilePreparer(PrepareThreads& threads, const FolderRef& folder,
@@ -113,20 +133,14 @@ std::optional<PreparedFile> FilePreparer::Prepare(std::size_t index, const Piece
     if (file.text.size() > limits_.largest_file)
         return std::nullopt;
     try {
-        std::string work = file.text;
-        const std::optional<std::vector<PieceSpan>> spans =
-            SplitPieceSpans(work, [] { return false; });
-        std::vector<std::string_view> pieces;
-        std::deque<std::string> own_bytes;
-        for (const PieceSpan& span : *spans)
-            pieces.push_back(ConvertPieceAt(work, span, recipe, program_, own_bytes));
-        const std::vector<std::string_view> stretches = PieceStretches(pieces, work);
-        std::size_t length = 0;
-        for (const std::string_view stretch : stretches)
-            length += stretch.size();
-        file.bytes.reserve(length);
-        for (const std::string_view stretch : stretches)
-            file.bytes.append(stretch);
+        if (program_.converts_pages()) {
+            WholePageResult page = ConvertWholeFile(file.text, name, recipe, program_, nullptr);
+            if (!page.converted())
+                return std::nullopt;  // its turn leaves it as it was, with its message
+            file.bytes = std::move(page.text);
+        } else {
+            file.bytes = ConvertedPieces(file.text, recipe, program_);
+        }
     } catch (...) {
         return std::nullopt;  // a conversion that fails fails again at the turn, in its place
     }
@@ -136,9 +150,8 @@ std::optional<PreparedFile> FilePreparer::Prepare(std::size_t index, const Piece
         return file;
     }
     try {
-        file.rewrite =
-            PrepareRewriteIn(folder_, name, {file.bytes}, file.identity, file.read_file.get(),
-                             RewriteContext(), true);
+        file.rewrite = PrepareRewriteIn(folder_, name, {file.bytes}, file.identity,
+                                        file.read_file.get(), RewriteContext(), true);
     } catch (...) {
         // No space, or no access to the folder: nothing more is prepared, and the turns meet
         // the cause themselves.

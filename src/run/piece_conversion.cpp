@@ -17,6 +17,16 @@ const ConversionProgram& LevelProgram::Get() {
     return *program_;
 }
 
+const PageConversion& LevelProgram::Page() {
+    if (const PageConversion* page = page_ready_.load(std::memory_order_acquire))
+        return *page;
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!page_)
+        page_.emplace(PageConversion::Prepare(*page_job_, from_, to_, plan_));
+    page_ready_.store(&*page_, std::memory_order_release);
+    return *page_;
+}
+
 ChangeCounts LevelProgram::CountChanges(std::string_view piece) const {
     return velmora::CountChanges(piece, from_, to_, plan_);
 }
@@ -32,6 +42,19 @@ std::string_view ConvertPieceAt(std::string& text, const PieceSpan& span, const 
     if (recipe.strip_tags)
         piece = own_bytes.emplace_back(StripTags(piece));
     return piece;
+}
+
+WholePageResult ConvertWholeFile(std::string_view text, std::string_view file_name,
+                                 const PieceRecipe& recipe, LevelProgram& program,
+                                 ChangeCounts* counts) {
+    WholePageResult result;
+    if (recipe.convert)
+        result = program.Page().Convert(text, LackingRuleOf(file_name), counts);
+    else
+        result.text = std::string(text);
+    if (result.converted() && recipe.strip_tags)
+        result.text = StripTags(result.text);
+    return result;
 }
 
 }  // namespace velmora

@@ -12,7 +12,9 @@
 #include "text/conversion_plan.h"
 #include "text/convert_text.h"
 #include "text/convert_text_fast.h"
+#include "text/page_job.h"
 #include "text/pieces.h"
+#include "text/whole_page.h"
 
 namespace velmora {
 
@@ -40,6 +42,14 @@ class LevelProgram {
     // What the program would replace in the piece (for a check run). Throws what Get throws.
     ChangeCounts CountChanges(std::string_view piece) const;
 
+    // The level's whole-page job (text/page_job.h), set before its first piece; with one, each
+    // file is converted whole by Page() instead of piece by piece.
+    void SetPageJob(const std::optional<PageJob>& job) { page_job_ = job; }
+    bool converts_pages() const { return page_job_.has_value(); }
+    // The whole-page conversion, prepared at its first use as Get prepares the program. Throws
+    // what PageConversion::Prepare throws, at every call until one prepares it.
+    const PageConversion& Page();
+
   private:
     const CodeTable& from_;
     const CodeTable& to_;
@@ -47,6 +57,9 @@ class LevelProgram {
     std::mutex mutex_;  // held while the program is prepared
     std::optional<ConversionProgram> program_;
     std::atomic<const ConversionProgram*> ready_{nullptr};  // set once program_ holds it
+    std::optional<PageJob> page_job_;
+    std::optional<PageConversion> page_;                      // under mutex_
+    std::atomic<const PageConversion*> page_ready_{nullptr};  // set once page_ holds it
 };
 
 // The new bytes of the piece at span in text. They stay in the text where the conversion keeps
@@ -54,5 +67,13 @@ class LevelProgram {
 // ConvertText throws.
 std::string_view ConvertPieceAt(std::string& text, const PieceSpan& span, const PieceRecipe& recipe,
                                 LevelProgram& program, std::deque<std::string>& own_bytes);
+
+// A whole file's text as one page, for a level that converts pages: converted when the recipe
+// converts, then stripped of its tags when it strips them; or the refusal, for the file to stay
+// as it was. The lacking characters follow the file's name (LackingRuleOf). With counts, what
+// the conversion changes. Throws what LevelProgram::Page throws.
+WholePageResult ConvertWholeFile(std::string_view text, std::string_view file_name,
+                                 const PieceRecipe& recipe, LevelProgram& program,
+                                 ChangeCounts* counts);
 
 }  // namespace velmora

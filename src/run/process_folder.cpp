@@ -430,12 +430,21 @@ class FolderLevel {
         from_ = tables.from_table;
         to_ = tables.to_table;
         program_.emplace(from_, to_, plan_);
+        SetPageJob(options);
 
         // The pair is checked as soon as the level may convert; where neither box is checked
         // now, at the first piece that converts.
         if (options.convert_letters || options.search_replace)
             return AcceptPlan();
         return true;
+    }
+
+    // A pair with "Pravi UTF-8" on one side converts whole pages, when the level converts its
+    // letters; every other pair keeps the ten-letter pass.
+    void SetPageJob(const RunOptions& options) {
+        program_->SetPageJob(options.convert_letters
+                                 ? PageJobOf(options.old_table_name, options.new_table_name)
+                                 : std::nullopt);
     }
 
     // The plan check: a refused pair shows its message once and stops the run, which then ends
@@ -687,8 +696,11 @@ class FolderLevel {
             }
             return Next::kNextName;
         }
+        // A level that converts pages takes each file whole, as one piece.
+        const bool whole_page = program_->converts_pages();
         const std::optional<std::vector<PieceSpan>> spans =
-            SplitPieceSpans(text, [this] { return Pause(); });
+            whole_page ? std::vector<PieceSpan>{{0, text.size()}}
+                       : SplitPieceSpans(text, [this] { return Pause(); });
         if (!spans)
             return Next::kEndLevel;  // stopped while cutting; the file stays as it was
 
@@ -720,19 +732,32 @@ class FolderLevel {
                 prepared_recipe_ = recipe;
                 preparer_->SetRecipe(recipe);
             }
-            if (run_.dry_run && recipe.convert)
-                changes += program_->CountChanges(
-                    std::string_view(text.data() + span.offset, span.length));
-            const std::string_view piece = ConvertPieceAt(text, span, recipe, *program_, own_bytes);
+            std::string_view piece;
+            if (whole_page) {
+                const std::optional<std::string_view> page =
+                    ConvertPage(name, text, recipe, own_bytes, run_.dry_run ? &changes : nullptr);
+                if (!page) {
+                    uncount();
+                    return Next::kNextName;
+                }
+                piece = *page;
+            } else {
+                if (run_.dry_run && recipe.convert)
+                    changes += program_->CountChanges(
+                        std::string_view(text.data() + span.offset, span.length));
+                piece = ConvertPieceAt(text, span, recipe, *program_, own_bytes);
+            }
             pieces.push_back(piece);
-            run_.byte_count += static_cast<long long>(piece.size()) + 2;
+            // A whole page is written as it is, with no line end after it.
+            run_.byte_count += static_cast<long long>(piece.size()) + (whole_page ? 0 : 2);
             run_.byte_count_text = FormatByteCount(run_.byte_count);
             host_.ShowByteCount(run_.byte_count_text);
         }
 
         if (text.size() > kLargeFileBytes)
             host_.ShowProgressNow();
-        const std::vector<std::string_view> stretches = PieceStretches(pieces, text);
+        const std::vector<std::string_view> stretches =
+            whole_page ? PageStretches(pieces) : PieceStretches(pieces, text);
         const long long counted = run_.byte_count - bytes_before;
         long long length = 0;
         for (const std::string_view stretch : stretches)
@@ -811,6 +836,38 @@ class FolderLevel {
         if (all.files.size() >= kBatchFiles || all.bytes >= kBatchBytes)
             BatchFull();
         return Next::kNextName;
+    }
+
+    // A file of a level that converts pages: its new bytes, in own_bytes or (when they are its
+    // old ones) in the text; or nothing when the file stays as it was, with its message, and
+    // the level goes on. A check run shows the message too.
+    std::optional<std::string_view> ConvertPage(const std::string& name, const std::string& text,
+                                                const PieceRecipe& recipe,
+                                                std::deque<std::string>& own_bytes,
+                                                ChangeCounts* changes) {
+        WholePageResult result = ConvertWholeFile(text, name, recipe, *program_, changes);
+        if (!result.converted()) {
+            CommitWaiting();
+            host_.ShowMessage(
+                run_texts::PageKeptMessage(current_path_,
+                                           RefusalMessage(result, program_->Page().TargetName())),
+                MessageIcon::kError, kWalkerTitle);
+            run_.result.level_ended_early = true;
+            return std::nullopt;
+        }
+        if (result.text == text)
+            return std::string_view(text);
+        return own_bytes.emplace_back(std::move(result.text));
+    }
+
+    // The one piece of a whole page as the stretches of its write: nothing for an empty page.
+    static std::vector<std::string_view> PageStretches(const std::vector<std::string_view>& pieces) {
+        std::vector<std::string_view> stretches;
+        for (const std::string_view piece : pieces) {
+            if (!piece.empty())
+                stretches.push_back(piece);
+        }
+        return stretches;
     }
 
     // The file's rewrite made now. Where the disk is full, the rewrites waiting for their

@@ -137,6 +137,10 @@ std::string NotAnOrdinaryFileMessage(const std::string& path) {
     return "Nije obična datoteka (utičnica, cijev ili uređaj) pa je preskočena: " + ShownPath(path);
 }
 
+std::string PageKeptMessage(const std::string& path, const std::string& refusal) {
+    return ShownPath(path) + ": " + refusal;
+}
+
 std::string ChangedWhileReadingMessage(const std::string& path) {
     std::string text = "Datoteka ";
     text += kCrLf;

@@ -70,6 +70,10 @@ std::string ChangedWhileReadingMessage(const std::string& path);
 // level goes on with its next file.
 std::string NotAnOrdinaryFileMessage(const std::string& path);
 
+// A whole page that cannot be converted (a character the new code page lacks in a file that is
+// not HTML, bytes that are not valid UTF-8): the path, then the refusal (text/whole_page.h).
+std::string PageKeptMessage(const std::string& path, const std::string& refusal);
+
 // A temporary file of the run that could not be removed, and why.
 std::string TemporaryLeftMessage(const std::string& temporary, const std::string& reason);
 

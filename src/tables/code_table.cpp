@@ -37,6 +37,11 @@ std::vector<NamedTable> MakeBuiltinTables() {
     tables.push_back({std::string(kSymbolicHtml),
                       {"charset=windows-1250", "&#200;", "&#232;", "&#198;", "&#230;", "&#240;",
                        "&#208;", "&#138;", "&#154;", "&#142;", "&#158;"}});
+    // The ten letters as their UTF-8 bytes, so that the ten-letter pass, the previews and the
+    // custom tables work with it as with any other table.
+    tables.push_back({std::string(kRealUtf8),
+                      {"charset=UTF-8", "\xC4\x8C", "\xC4\x8D", "\xC4\x86", "\xC4\x87", "\xC4\x90",
+                       "\xC4\x91", "\xC5\xA0", "\xC5\xA1", "\xC5\xBD", "\xC5\xBE"}});
     return tables;
 }
 
@@ -51,16 +56,17 @@ const std::vector<std::string>& OldSelectorNames() {
     using namespace table_names;
     static const std::vector<std::string> names{
         std::string(kWindows1250), std::string(kIso88592), std::string(kUnicodeUtf8),
-        std::string(kDos852),      std::string(kCroscii),  std::string(kSymbolicHtml)};
+        std::string(kDos852),      std::string(kCroscii),  std::string(kSymbolicHtml),
+        std::string(kRealUtf8)};
     return names;
 }
 
 const std::vector<std::string>& NewSelectorNames() {
     using namespace table_names;
-    static const std::vector<std::string> names{std::string(kWindows1250), std::string(kIso88592),
-                                                std::string(kUnicodeUtf8), std::string(kDos852),
-                                                std::string(kCroscii),     std::string(kCcdsz),
-                                                std::string(kSymbolicHtml)};
+    static const std::vector<std::string> names{std::string(kWindows1250),  std::string(kIso88592),
+                                                std::string(kUnicodeUtf8),  std::string(kDos852),
+                                                std::string(kCroscii),      std::string(kCcdsz),
+                                                std::string(kSymbolicHtml), std::string(kRealUtf8)};
     return names;
 }
 

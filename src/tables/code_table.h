@@ -23,6 +23,9 @@ inline constexpr std::string_view kDos852 = "MS DOS CP-852";
 inline constexpr std::string_view kCroscii = "CROSCII CP-999";
 inline constexpr std::string_view kSymbolicHtml = "Symbolic HTML tags";
 inline constexpr std::string_view kCcdsz = "CCDSZ";
+// Real UTF-8: the letters as their UTF-8 bytes, and a run between it and any other table
+// converts whole pages (text/page_job.h). Not "Unicode UTF-8", which writes references.
+inline constexpr std::string_view kRealUtf8 = "Pravi UTF-8";
 }  // namespace table_names
 
 struct NamedTable {
@@ -30,13 +33,14 @@ struct NamedTable {
     CodeTable table;
 };
 
-// The seven built-in tables, in the order FindCodeTable compares their names. Built once, on
+// The eight built-in tables, in the order FindCodeTable compares their names. Built once, on
 // first use, and never changed afterwards.
 const std::vector<NamedTable>& BuiltinTables();
 
 // The names the two selectors list, in this order, before any custom name.
-const std::vector<std::string>& OldSelectorNames();  // cmbOldCP: six names
-const std::vector<std::string>& NewSelectorNames();  // cmbNewCP: seven names, "CCDSZ" too
+// Both end with "Pravi UTF-8", after the names the selectors have always had.
+const std::vector<std::string>& OldSelectorNames();  // cmbOldCP: seven names
+const std::vector<std::string>& NewSelectorNames();  // cmbNewCP: eight names, "CCDSZ" too
 
 // The custom tables read from the table file; all empty and the count 0 until it is read.
 struct CustomTables {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "tables/codepage.h"
+
 namespace velmora {
 namespace {
 
@@ -34,12 +36,20 @@ void CopyNamedTable(const TableState& state, std::string_view name, CodeTable& w
 
 constexpr std::size_t kBuiltinLastEntry = 10;
 
+// The previews show 8-bit text through Windows-1250: the UTF-8 bytes of "Pravi UTF-8" are
+// shown as the letters they are.
+std::string PreviewOf(std::string_view name, std::string letters) {
+    if (name == table_names::kRealUtf8)
+        return Utf8ToCp1250(letters);
+    return letters;
+}
+
 }  // namespace
 
 SelectionView SelectOldTable(TableState& state, std::string_view name, bool search_replace_on) {
     CopyNamedTable(state, name, state.from_table);
     SelectionView view;
-    view.preview = JoinEntries(state.from_table, kBuiltinLastEntry);
+    view.preview = PreviewOf(name, JoinEntries(state.from_table, kBuiltinLastEntry));
     if (IsCustomName(state.custom, name))
         view.preview += "...";
     view.box_text = BoxText(state.from_table, search_replace_on);
@@ -52,7 +62,7 @@ SelectionView SelectNewTable(TableState& state, std::string_view name, bool sear
     std::size_t last = kBuiltinLastEntry;
     if (IsCustomName(state.custom, name))
         last = static_cast<std::size_t>(std::max<int>(state.custom.count, 0));
-    view.preview = JoinEntries(state.to_table, last);
+    view.preview = PreviewOf(name, JoinEntries(state.to_table, last));
     view.box_text = BoxText(state.to_table, search_replace_on);
     return view;
 }

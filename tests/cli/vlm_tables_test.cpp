@@ -93,7 +93,12 @@ INSTANTIATE_TEST_SUITE_P(
         AliasCase{{"-t", "ccdsz", "--no-search"}, {"Windows CP-1250 => CCDSZ"}},
         AliasCase{{"-f", "cp1250", "-t", "Windows CP-1250"},
                   {"Pronadji: charset=windows-1250", "Zamijeni: charset=windows-1250"}},
-        AliasCase{{"-t", "ISO-8859-2", "-f", "iso-8859-2", "--no-search"}, {}}));
+        AliasCase{{"-t", "ISO-8859-2", "-f", "iso-8859-2", "--no-search"}, {}},
+        AliasCase{{"-f", "PRAVI-UTF8", "-t", "cp852"},
+                  {"Pravi UTF-8 => MS DOS CP-852", "Pronadji: charset=UTF-8", "Zamijeni: "}},
+        AliasCase{{"-f", "cp1250", "-t", "pravi"},
+                  {"Windows CP-1250 => Pravi UTF-8", "Pronadji: charset=windows-1250",
+                   "Zamijeni: charset=UTF-8"}}));
 
 TEST(VlmCustomTables, ConvertWithACustomTableOnEachSideBothWays) {
     TempTree tree;

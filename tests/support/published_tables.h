@@ -31,7 +31,7 @@ inline std::array<std::string, 10> ByteLetters(std::array<int, 10> codes) {
 
 }  // namespace published_detail
 
-// The seven built-in tables, in the order the program looks names up.
+// The eight built-in tables, in the order the program looks names up.
 inline const std::vector<PublishedTable>& PublishedTables() {
     using published_detail::ByteLetters;
     static const std::vector<PublishedTable> tables = {
@@ -54,6 +54,15 @@ inline const std::vector<PublishedTable>& PublishedTables() {
          {"&#200;", "&#232;", "&#198;", "&#230;", "&#240;", "&#208;", "&#138;", "&#154;", "&#142;",
           "&#158;"},
          "&#200;&#232;&#198;&#230;&#240;&#208;&#138;&#154;&#142;&#158;"},
+        // The letters as their UTF-8 bytes, here shown through Windows-1250 byte by byte (its
+        // byte 90 is the control U+0090); the previews show this table's letters as letters.
+        {"Pravi UTF-8",
+         "charset=UTF-8",
+         {"\xC4\x8C", "\xC4\x8D", "\xC4\x86", "\xC4\x87", "\xC4\x90", "\xC4\x91", "\xC5\xA0",
+          "\xC5\xA1", "\xC5\xBD", "\xC5\xBE"},
+         "ÄŚÄŤÄ†Ä‡Ä\xC2\x90"
+         "Ä‘Ĺ\xC2\xA0"
+         "ĹˇĹ˝Ĺľ"},
     };
     return tables;
 }
@@ -75,12 +84,13 @@ inline std::string LettersOf(std::string_view name) {
 }
 
 // The names the two selectors offer, in their order: CCDSZ only as the new table.
-inline const std::vector<std::string> kOldTableNames = {"Windows CP-1250", "ISO 8859-2",
-                                                        "Unicode UTF-8",   "MS DOS CP-852",
-                                                        "CROSCII CP-999",  "Symbolic HTML tags"};
+// "Pravi UTF-8" comes last on both sides, after the names they have always had.
+inline const std::vector<std::string> kOldTableNames = {
+    "Windows CP-1250", "ISO 8859-2",         "Unicode UTF-8", "MS DOS CP-852",
+    "CROSCII CP-999",  "Symbolic HTML tags", "Pravi UTF-8"};
 inline const std::vector<std::string> kNewTableNames = {
-    "Windows CP-1250", "ISO 8859-2", "Unicode UTF-8",     "MS DOS CP-852",
-    "CROSCII CP-999",  "CCDSZ",      "Symbolic HTML tags"};
+    "Windows CP-1250", "ISO 8859-2", "Unicode UTF-8",      "MS DOS CP-852",
+    "CROSCII CP-999",  "CCDSZ",      "Symbolic HTML tags", "Pravi UTF-8"};
 
 // The example table file (tests/tables/data/example.cfg holds the same bytes): two tables named
 // "Moj set 1" and "Moj set 2" that pair Č, č and Š with two-letter forms, and their charset

@@ -26,10 +26,10 @@ std::string LettersAsShown(const CodeTable& table) {
     return Cp1250ToUtf8(bytes);
 }
 
-TEST(CodeTables, SevenBuiltinTablesInLookupOrderWithElevenEntriesEach) {
-    const std::vector<std::string> order{"Windows CP-1250",   "ISO 8859-2",     "Unicode UTF-8",
-                                         "MS DOS CP-852",     "CROSCII CP-999", "CCDSZ",
-                                         "Symbolic HTML tags"};
+TEST(CodeTables, EightBuiltinTablesInLookupOrderWithElevenEntriesEach) {
+    const std::vector<std::string> order{"Windows CP-1250",    "ISO 8859-2",     "Unicode UTF-8",
+                                         "MS DOS CP-852",      "CROSCII CP-999", "CCDSZ",
+                                         "Symbolic HTML tags", "Pravi UTF-8"};
     ASSERT_EQ(BuiltinTables().size(), order.size());
     for (std::size_t i = 0; i < order.size(); ++i) {
         EXPECT_EQ(BuiltinTables()[i].name, order[i]);

@@ -77,6 +77,23 @@ TEST_F(SelectionTest, BuiltinPreviewsShowTheTenLettersOnBothSides) {
     EXPECT_EQ(SelectOldTable(state_, "Unicode UTF-8", true).preview.size(), 60u);
 }
 
+TEST_F(SelectionTest, PraviUtf8PreviewsItsTenRealLettersAndCopiesItsUtf8Bytes) {
+    const std::string utf8_letters =
+        "\xC4\x8C\xC4\x8D\xC4\x86\xC4\x87\xC4\x90\xC4\x91\xC5\xA0\xC5\xA1\xC5\xBD\xC5\xBE";
+    for (const bool old_side : {true, false}) {
+        SCOPED_TRACE(old_side ? "old" : "new");
+        const SelectionView view = old_side ? SelectOldTable(state_, "Pravi UTF-8", true)
+                                            : SelectNewTable(state_, "Pravi UTF-8", true);
+        EXPECT_EQ(Cp1250ToUtf8(view.preview), "ČčĆćĐđŠšŽž");
+        EXPECT_EQ(view.box_text, "charset=UTF-8");
+        const CodeTable& working = old_side ? state_.from_table : state_.to_table;
+        std::string letters;
+        for (std::size_t i = 1; i < working.size(); ++i)
+            letters += working[i];
+        EXPECT_EQ(letters, utf8_letters);
+    }
+}
+
 TEST_F(SelectionTest, BoxTextIsTheHeaderWhileSearchAndReplaceIsOn) {
     EXPECT_EQ(SelectOldTable(state_, "ISO 8859-2", true).box_text, "charset=ISO-8859-2");
     EXPECT_EQ(SelectNewTable(state_, "Unicode UTF-8", true).box_text, "charset=utf-8");

@@ -47,6 +47,7 @@ class StartupTest : public QObject {
   private slots:
     void withoutTableFile();
     void withTableFile();
+    void praviUtf8InBothSelectors();
     void otherStartupErrorsEndTheProgram_data();
     void otherStartupErrorsEndTheProgram();
     void windowFrame();
@@ -147,6 +148,37 @@ void StartupTest::withTableFile() {
     QCOMPARE(ui.lblPreview[1]->text(), QString("ChchSh"));
     QCOMPARE(ui.txtReplace->toPlainText(), QString("charset=us-ascii"));
     QCOMPARE(window->tables().to_table.size(), std::size_t{4});
+}
+
+void StartupTest::praviUtf8InBothSelectors() {
+    TempTree dir;
+    QVERIFY(dir.EnterAsCurrentFolder());
+    dir.Write("vlm.cfg", kExampleTableFile);
+    RecordingSeam seam;
+    auto window = OpenMainWindow(seam);
+    const FrmMain::Controls& ui = window->ui();
+
+    // After the built-in names that were always there, before the custom ones.
+    QCOMPARE(ui.cmbOldCP->itemText(6), QString("Pravi UTF-8"));
+    QCOMPARE(ui.cmbNewCP->itemText(7), QString("Pravi UTF-8"));
+    QCOMPARE(ui.cmbOldCP->itemText(7), QString("Moj set 1"));
+    QCOMPARE(ui.cmbNewCP->itemText(8), QString("Moj set 1"));
+
+    // Its previews show the ten letters themselves, and the boxes take its declaration.
+    PickItem(ui.cmbOldCP, "Pravi UTF-8");
+    QCOMPARE(ui.lblPreview[0]->text(), QString::fromUtf8("ČčĆćĐđŠšŽž"));
+    QCOMPARE(ui.lblPreview[0]->toolTip(), ui.lblPreview[0]->text());
+    QCOMPARE(ui.txtSearch->toPlainText(), QString("charset=UTF-8"));
+    PickItem(ui.cmbNewCP, "Pravi UTF-8");
+    QCOMPARE(ui.lblPreview[1]->text(), QString::fromUtf8("ČčĆćĐđŠšŽž"));
+    QCOMPARE(ui.txtReplace->toPlainText(), QString("charset=UTF-8"));
+    QCOMPARE(window->tables().to_table[1], std::string("\xC4\x8C"));
+
+    // "Unicode UTF-8" keeps its references.
+    PickItem(ui.cmbNewCP, "Unicode UTF-8");
+    QCOMPARE(ui.lblPreview[1]->text(),
+             QString("&#268;&#269;&#262;&#263;&#272;&#273;&#352;&#353;&#381;&#382;"));
+    QCOMPARE(ui.txtReplace->toPlainText(), QString("charset=utf-8"));
 }
 
 void StartupTest::otherStartupErrorsEndTheProgram_data() {

@@ -1,0 +1,89 @@
+// Whole pages in a run: which pairs of tables a folder converts whole, and the conversion of one
+// file's whole text with the search and replacement that go with it.
+//
+// A pair converts whole when one side is "Pravi UTF-8" and the other is not:
+// - a code page (Windows CP-1250, ISO 8859-2, MS DOS CP-852) to UTF-8: every byte of the page;
+// - UTF-8 to a code page: every character the page has becomes its byte, one it lacks a
+//   reference (HTML pages) or the file's refusal (other files);
+// - any other table (references, symbolic tags, CROSCII, CCDSZ, the tables of vlm.cfg) to
+//   UTF-8: its letter forms become the letters, and every other byte of 128 or more is read as
+//   Windows-1250, the program's code page;
+// - UTF-8 to any other table: the way back, through Windows-1250: the page goes to Windows-1250
+//   as to a code page, then its letters to the table's forms.
+// Every other pair, "Pravi UTF-8" on both sides included, keeps the ten-letter pass.
+//
+// The search text and its replacement (entry 0 of the working tables, 8-bit as the boxes hold
+// them, in Windows-1250) are looked for after the page is converted, in the new bytes: they are
+// written in the new encoding first. A search without regard to letter case compares the case
+// pairs of Windows-1250, which in UTF-8 hold only for ASCII: a search text with other characters
+// is matched exactly in a UTF-8 page.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "tables/code_table.h"
+#include "tables/codepage.h"
+#include "text/conversion_plan.h"
+#include "text/convert_text.h"
+#include "text/convert_text_fast.h"
+#include "text/whole_page.h"
+
+namespace velmora {
+
+enum class PageJobKind {
+    kCodePageToUtf8,
+    kUtf8ToCodePage,
+    kTableToUtf8,
+    kUtf8ToTable,
+};
+
+struct PageJob {
+    PageJobKind kind = PageJobKind::kCodePageToUtf8;
+    CodePage page = CodePage::kWindows1250;  // the code page side, for the first two
+
+    bool operator==(const PageJob&) const = default;
+};
+
+// The job between the old and the new table by their selector names, or nothing when the pair
+// keeps the ten-letter pass.
+std::optional<PageJob> PageJobOf(std::string_view old_name, std::string_view new_name);
+
+// True for the file names a browser is served as HTML, by their extension, without regard to
+// letter case: .htm .html .shtml .shtm .xhtml .xht .php .phtml .asp .aspx .jsp. Their lacking
+// characters become references; any other file is refused instead.
+bool IsHtmlName(std::string_view file_name);
+
+// The rule for the lacking characters of a file by its name.
+inline LackingRule LackingRuleOf(std::string_view file_name) {
+    return IsHtmlName(file_name) ? LackingRule::kReference : LackingRule::kRefuse;
+}
+
+// A folder's whole-page conversion, prepared once from its job, its working tables and its plan
+// and then applied to the texts of its files, from any thread.
+class PageConversion {
+  public:
+    // Throws what ConversionProgram::Prepare throws for the letters of the tables.
+    static PageConversion Prepare(const PageJob& job, const CodeTable& from, const CodeTable& to,
+                                  const ConversionPlan& plan);
+
+    // The file's new bytes, or its refusal. With counts, also what changes: the characters
+    // written in other bytes (as letters) and the search texts replaced.
+    WholePageResult Convert(std::string_view text, LackingRule rule,
+                            ChangeCounts* counts = nullptr) const;
+
+    // The name of the new code page's table, for a refusal's message.
+    std::string_view TargetName() const;
+
+  private:
+    PageJob job_;
+    std::optional<TableToUtf8> to_utf8_;         // kTableToUtf8
+    std::optional<ConversionProgram> to_forms_;  // kUtf8ToTable: Windows-1250 to the forms
+    CodeTable search_from_;                      // the search text in the new bytes
+    CodeTable search_to_;                        // the replacement in the new bytes
+    ConversionPlan search_plan_;                 // entry 0 alone
+    std::optional<ConversionProgram> search_;    // nothing when there is nothing to look for
+};
+
+}  // namespace velmora
