@@ -69,8 +69,13 @@ Answer QtDialogs::AskYesNoCancel(const std::string& text, MessageIcon icon,
 }
 
 void QtDialogs::ShowMessage(const std::string& text, MessageIcon icon, const std::string& title) {
+    ShowMessageOver(owner_, text, icon, title);
+}
+
+void QtDialogs::ShowMessageOver(QWidget* owner, const std::string& text, MessageIcon icon,
+                                const std::string& title) {
     QMessageBox box(BoxIcon(icon), QString::fromStdString(BoxTitle(title)), BoxText(text),
-                    QMessageBox::Ok, owner_);
+                    QMessageBox::Ok, owner);
     box.setTextFormat(Qt::PlainText);
     CaptionButtons(box);
     box.exec();

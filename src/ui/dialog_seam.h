@@ -18,6 +18,13 @@ class DialogSeam {
                                   const std::string& title) = 0;
     virtual void ShowMessage(const std::string& text, MessageIcon icon,
                              const std::string& title) = 0;
+    // The same box over another of the program's windows (centred on it), for a box that window
+    // raises itself.
+    virtual void ShowMessageOver(QWidget* owner, const std::string& text, MessageIcon icon,
+                                 const std::string& title) {
+        (void)owner;
+        ShowMessage(text, icon, title);
+    }
     // Leaves the program's event loop with the exit code.
     virtual void QuitProgram(int exit_code) = 0;
 };
@@ -32,6 +39,8 @@ class QtDialogs final : public DialogSeam {
     Answer AskYesNoCancel(const std::string& text, MessageIcon icon,
                           const std::string& title) override;
     void ShowMessage(const std::string& text, MessageIcon icon, const std::string& title) override;
+    void ShowMessageOver(QWidget* owner, const std::string& text, MessageIcon icon,
+                         const std::string& title) override;
     void QuitProgram(int exit_code) override;
 
   private:

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tables/code_table.h"
+#include "ui/ui_colours.h"
 
 class QCheckBox;
 class QComboBox;
@@ -79,6 +80,8 @@ class FrmMain : public QWidget {
         QLabel* lblIme = nullptr;
     };
     const Controls& ui() const { return ui_; }
+    // The text colours in use, from the palette the window runs with.
+    const WindowColours& colours() const { return colours_; }
 
     FrmLog& log_window() { return *log_; }
     RunController& controller() { return *controller_; }
@@ -128,6 +131,7 @@ class FrmMain : public QWidget {
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
     void BuildControls();
@@ -136,6 +140,7 @@ class FrmMain : public QWidget {
     void BuildCounters();
     void BuildSearchReplace();
     void ConnectRules();
+    void ApplyColours();
     void StartAtWorkingDirectory();
 
     // The rules of frm_main_rules.cpp.
@@ -146,6 +151,7 @@ class FrmMain : public QWidget {
     void MaskChanged();
     void SelectWholeText(QObject* control);
     bool IsFocusRuleControl(QObject* control) const;
+    QObject* ClickTargetOf(QObject* control) const;
     void DirectoryOpenRequested(const QByteArray& folder);
     void DrivePicked(const QByteArray& drive);
     void FileDoubleClicked(const std::string& name);
@@ -161,9 +167,12 @@ class FrmMain : public QWidget {
     std::filesystem::path start_dir_;
     TableState tables_;
     Controls ui_;
+    WindowColours colours_;
     std::unique_ptr<FrmLog> log_;
     std::unique_ptr<QtRunHost> host_;
     std::unique_ptr<RunController> controller_;
+    // The box that a click has just entered, until that click's button is released.
+    QObject* clicked_box_ = nullptr;
     bool end_requested_ = false;
     bool check_run_ = false;
     bool program_ended_ = false;

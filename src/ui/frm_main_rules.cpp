@@ -21,6 +21,7 @@
 #include "ui/file_list.h"
 #include "ui/frm_main.h"
 #include "ui/logo.h"
+#include "ui/ui_colours.h"
 
 namespace velmora {
 
@@ -84,9 +85,9 @@ void FrmMain::SearchReplaceRule(bool checked) {
 }
 
 void FrmMain::CaptionColourRule(QCheckBox* box, bool checked) {
-    QPalette palette = box->palette();
-    palette.setColor(QPalette::WindowText, checked ? QColor(0, 0, 255) : QColor(0, 0, 0));
-    box->setPalette(palette);
+    // Disabled, the caption takes the palette's grey like any other disabled control.
+    SetEnabledColour(box, QPalette::WindowText,
+                     checked ? colours_.ticked_caption : colours_.plain);
 }
 
 void FrmMain::TagModeRule(bool checked) {
@@ -165,6 +166,18 @@ bool FrmMain::IsFocusRuleControl(QObject* control) const {
            control == ui_.txtSearch || control == ui_.txtReplace;
 }
 
+// The box a mouse event on the control belongs to: a text box takes clicks on its viewport, the
+// mask on its line.
+QObject* FrmMain::ClickTargetOf(QObject* control) const {
+    for (QPlainTextEdit* box : {ui_.txtSearch, ui_.txtReplace}) {
+        if (control == box->viewport())
+            return box;
+    }
+    if (control == ui_.cmbMaska->lineEdit())
+        return ui_.cmbMaska;
+    return control;
+}
+
 // The caret at the start of the text, the whole text selected: typing replaces it.
 void FrmMain::SelectWholeText(QObject* control) {
     if (control == ui_.cmbMaska || control == ui_.cmbMaska->lineEdit()) {
@@ -180,15 +193,35 @@ void FrmMain::SelectWholeText(QObject* control) {
 }
 
 bool FrmMain::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && IsKeyPreviewTarget(watched)) {
+    if (event->type() == QEvent::ShortcutOverride && IsKeyPreviewTarget(watched) &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+        static_cast<QWidget*>(watched)->window()->windowType() == Qt::Popup) {
+        // Esc in an open drop-down list is the list's: it closes the list, and the window's Esc
+        // (cmdExit) does not run.
+        event->accept();
+    } else if (event->type() == QEvent::KeyPress && IsKeyPreviewTarget(watched)) {
         // Any key that produces a character asks for a stop, running or not.
         if (!static_cast<QKeyEvent*>(event)->text().isEmpty())
             controller_->stop_requested() = true;
     } else if (event->type() == QEvent::FocusIn && IsFocusRuleControl(watched)) {
-        // Select now, and again once the click that gave the focus has placed the caret.
-        SelectWholeText(watched);
+        if (static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason) {
+            // Not before the press: a press inside a selection only arms a drag, and its release
+            // then drops the selection. Once the press has placed the caret, and again once the
+            // button is released.
+            clicked_box_ = ClickTargetOf(watched);
+        } else {
+            SelectWholeText(watched);
+        }
         QMetaObject::invokeMethod(
             this, [this, watched] { SelectWholeText(watched); }, Qt::QueuedConnection);
+    } else if (event->type() == QEvent::MouseButtonRelease && clicked_box_ != nullptr &&
+               ClickTargetOf(watched) == clicked_box_) {
+        QObject* box = clicked_box_;
+        clicked_box_ = nullptr;
+        QMetaObject::invokeMethod(
+            this, [this, box] { SelectWholeText(box); }, Qt::QueuedConnection);
+    } else if (event->type() == QEvent::FocusOut && ClickTargetOf(watched) == clicked_box_) {
+        clicked_box_ = nullptr;
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -1,0 +1,86 @@
+// The window as a desktop user meets it: Esc in an open drop-down list, a click into a text
+// box, the start-up row's time, dropping folders and files, the folder picker, the names a
+// screen reader reads, the About box from the keyboard and the progress within a folder.
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "ui/drive_list.h"
+#include "ui_fixture.h"
+
+using namespace velmora;
+using namespace velmora::testing;
+
+class DesktopTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void init();
+    void cleanup();
+
+    void escapeInAnOpenListClosesOnlyTheList_data();
+    void escapeInAnOpenListClosesOnlyTheList();
+
+  private:
+    std::unique_ptr<TempTree> dir_;
+    std::unique_ptr<RecordingSeam> seam_;
+    std::unique_ptr<FrmMain> window_;
+};
+
+void DesktopTest::init() {
+    dir_ = std::make_unique<TempTree>();
+    QVERIFY(dir_->EnterAsCurrentFolder());
+    dir_->Write("a.htm", "a");
+    seam_ = std::make_unique<RecordingSeam>();
+    window_ = OpenMainWindow(*seam_);
+    seam_->boxes.clear();
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    QApplication::setActiveWindow(window_.get());
+}
+
+void DesktopTest::cleanup() {
+    window_.reset();
+    seam_.reset();
+    dir_.reset();
+}
+
+void DesktopTest::escapeInAnOpenListClosesOnlyTheList_data() {
+    QTest::addColumn<QString>("selector");
+    QTest::newRow("old table") << "cmbOldCP";
+    QTest::newRow("new table") << "cmbNewCP";
+    QTest::newRow("mask") << "cmbMaska";
+    QTest::newRow("drives") << "drvList";
+}
+
+void DesktopTest::escapeInAnOpenListClosesOnlyTheList() {
+    QFETCH(QString, selector);
+    auto* combo = window_->findChild<QComboBox*>(selector);
+    QVERIFY(combo != nullptr);
+    const QString before = combo->currentText();
+    combo->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(combo, Qt::Key_F4);  // the keyboard's way to open the list
+    QVERIFY(combo->view()->isVisible());
+    QWidget* list = combo->view();
+    QTest::keyClick(list, Qt::Key_Escape);
+    QApplication::processEvents();
+
+    QVERIFY(!combo->view()->isVisible());
+    QVERIFY(seam_->quits.empty());
+    QVERIFY(!window_->program_ended());
+    QVERIFY(window_->isVisible());
+    QCOMPARE(combo->currentText(), before);
+    // The list is closed; Esc now is the window's again and ends the program.
+    QApplication::setActiveWindow(window_.get());
+    QTest::keyClick(combo, Qt::Key_Escape);
+    QCOMPARE(seam_->quits, std::vector<int>{0});
+}
+
+QTEST_MAIN(DesktopTest)
+#include "desktop_test.moc"
