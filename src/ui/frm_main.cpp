@@ -174,7 +174,7 @@ void FrmMain::ApplyColours() {
 
 void FrmMain::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::ApplicationPaletteChange && ui_.lblIme != nullptr)
+    if (event->type() == QEvent::PaletteChange && ui_.lblIme != nullptr)
         ApplyColours();
 }
 

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "ui/date_time_text.h"
 #include "ui/drive_list.h"
 #include "ui_fixture.h"
 
@@ -26,6 +27,10 @@ class DesktopTest : public QObject {
 
     void escapeInAnOpenListClosesOnlyTheList_data();
     void escapeInAnOpenListClosesOnlyTheList();
+    void timeFormatsLoseTheirZoneFields_data();
+    void timeFormatsLoseTheirZoneFields();
+    void startupTimeHasNoEmptyBrackets_data();
+    void startupTimeHasNoEmptyBrackets();
 
   private:
     std::unique_ptr<TempTree> dir_;
@@ -80,6 +85,49 @@ void DesktopTest::escapeInAnOpenListClosesOnlyTheList() {
     QApplication::setActiveWindow(window_.get());
     QTest::keyClick(combo, Qt::Key_Escape);
     QCOMPARE(seam_->quits, std::vector<int>{0});
+}
+
+void DesktopTest::timeFormatsLoseTheirZoneFields_data() {
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("bracketed zone") << "HH:mm:ss (t)" << "HH:mm:ss";
+    QTest::newRow("square brackets") << "HH:mm:ss [t]" << "HH:mm:ss";
+    QTest::newRow("zone after a blank") << "h:mm:ss AP t" << "h:mm:ss AP";
+    QTest::newRow("zone first") << "t HH:mm:ss" << "HH:mm:ss";
+    QTest::newRow("no zone") << "HH:mm:ss" << "HH:mm:ss";
+    QTest::newRow("quoted t stays") << "HH 'h' mm 'min' ss 's' (t)" << "HH 'h' mm 'min' ss 's'";
+    QTest::newRow("quoted brackets stay") << "HH:mm:ss '()' t" << "HH:mm:ss '()'";
+    QTest::newRow("bracket with text stays") << "HH:mm:ss (ss t)" << "HH:mm:ss (ss )";
+}
+
+void DesktopTest::timeFormatsLoseTheirZoneFields() {
+    QFETCH(QString, format);
+    QFETCH(QString, kept);
+    QCOMPARE(WithoutTimeZone(format), kept);
+}
+
+void DesktopTest::startupTimeHasNoEmptyBrackets_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("time");
+    QTest::newRow("hr_HR") << "hr_HR" << "19:38:16";
+    QTest::newRow("de_DE") << "de_DE" << "19:38:16";
+    QTest::newRow("en_US") << "en_US" << "7:38:16";
+    QTest::newRow("fr_FR") << "fr_FR" << "19:38:16";
+    QTest::newRow("C") << "C" << "19:38:16";
+}
+
+void DesktopTest::startupTimeHasNoEmptyBrackets() {
+    QFETCH(QString, locale);
+    QFETCH(QString, time);
+    const QDateTime at(QDate(2026, 12, 25), QTime(19, 38, 16));
+    const QString text = QString::fromStdString(GeneralDateTime(at, QLocale(locale)));
+    QVERIFY2(text.contains(time), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("25")), qPrintable(text));
+    for (const char* empty : {"()", "( )", "[]"})
+        QVERIFY2(!text.contains(QLatin1String(empty)), qPrintable(text));
+    QCOMPARE(text, text.trimmed());
+    if (locale == QStringLiteral("hr_HR"))
+        QVERIFY2(text.endsWith(QStringLiteral(" 19:38:16")), qPrintable(text));
 }
 
 QTEST_MAIN(DesktopTest)

@@ -19,6 +19,7 @@ struct RecordedBox {
     std::string text;
     MessageIcon icon = MessageIcon::kNone;
     std::string title;
+    QWidget* owner = nullptr;  // the window a box was raised over, when one was named
 };
 
 class RecordingSeam final : public DialogSeam {
@@ -26,6 +27,8 @@ class RecordingSeam final : public DialogSeam {
     Answer AskYesNoCancel(const std::string& text, MessageIcon icon,
                           const std::string& title) override;
     void ShowMessage(const std::string& text, MessageIcon icon, const std::string& title) override;
+    void ShowMessageOver(QWidget* owner, const std::string& text, MessageIcon icon,
+                         const std::string& title) override;
     void QuitProgram(int exit_code) override { quits.push_back(exit_code); }
 
     std::vector<RecordedBox> boxes;
@@ -48,5 +51,8 @@ std::vector<std::string> LogRows(FrmMain& window);
 void PickItem(class QComboBox* selector, const QString& text);
 
 std::string Utf8(const class QString& text);
+
+// A dark desktop palette, as dark themes give it (the Fusion style's usual dark colours).
+class QPalette DarkPalette();
 
 }  // namespace velmora::testing
