@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include "ui/date_time_text.h"
+#include "ui/dir_list.h"
 #include "ui/drive_list.h"
 #include "ui_fixture.h"
 
@@ -27,6 +28,8 @@ class DesktopTest : public QObject {
 
     void escapeInAnOpenListClosesOnlyTheList_data();
     void escapeInAnOpenListClosesOnlyTheList();
+    void clickIntoATextBoxSelectsItsText_data();
+    void clickIntoATextBoxSelectsItsText();
     void timeFormatsLoseTheirZoneFields_data();
     void timeFormatsLoseTheirZoneFields();
     void startupTimeHasNoEmptyBrackets_data();
@@ -85,6 +88,59 @@ void DesktopTest::escapeInAnOpenListClosesOnlyTheList() {
     QApplication::setActiveWindow(window_.get());
     QTest::keyClick(combo, Qt::Key_Escape);
     QCOMPARE(seam_->quits, std::vector<int>{0});
+}
+
+void DesktopTest::clickIntoATextBoxSelectsItsText_data() {
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QPoint>("at");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("kept");
+    // Clicks on the text and beyond its end; what is typed then replaces the text.
+    QTest::newRow("search, on the text") << "txtSearch" << QPoint(30, 8) << "UTF"
+                                         << "UTF";
+    QTest::newRow("search, past the end") << "txtSearch" << QPoint(240, 40) << "UTF"
+                                          << "UTF";
+    QTest::newRow("replacement") << "txtReplace" << QPoint(20, 8) << "charset=utf-8"
+                                 << "charset=utf-8";
+    QTest::newRow("mask") << "cmbMaska" << QPoint(20, 10) << "*.txt"
+                          << "*.txt";
+}
+
+// A real click: the button goes down, the events of that run, then it comes up. A selection
+// made before the press arms a text drag, and the release of an armed drag drops the selection.
+void DesktopTest::clickIntoATextBoxSelectsItsText() {
+    QFETCH(QString, box);
+    QFETCH(QPoint, at);
+    QFETCH(QString, typed);
+    QFETCH(QString, kept);
+    const FrmMain::Controls& ui = window_->ui();
+    ui.dirList->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    QWidget* target = nullptr;
+    QString whole;
+    if (box == QStringLiteral("cmbMaska")) {
+        target = ui.cmbMaska->lineEdit();
+        whole = ui.cmbMaska->currentText();
+    } else {
+        auto* edit = window_->findChild<QPlainTextEdit*>(box);
+        target = edit->viewport();
+        whole = edit->toPlainText();
+    }
+    QTest::mousePress(target, Qt::LeftButton, {}, at);
+    QApplication::processEvents();
+    QTest::mouseRelease(target, Qt::LeftButton, {}, at);
+    QApplication::processEvents();
+
+    if (auto* edit = window_->findChild<QPlainTextEdit*>(box)) {
+        QVERIFY(edit->hasFocus());
+        QCOMPARE(edit->textCursor().selectedText(), whole);
+        QTest::keyClicks(edit, typed);
+        QCOMPARE(edit->toPlainText(), kept);
+    } else {
+        QCOMPARE(ui.cmbMaska->lineEdit()->selectedText(), whole);
+        QTest::keyClicks(ui.cmbMaska->lineEdit(), typed);
+        QCOMPARE(ui.cmbMaska->currentText(), kept);
+    }
 }
 
 void DesktopTest::timeFormatsLoseTheirZoneFields_data() {
