@@ -1,6 +1,8 @@
 #include "ui/dialog_seam.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QString>
@@ -79,6 +81,15 @@ void QtDialogs::ShowMessageOver(QWidget* owner, const std::string& text, Message
     box.setTextFormat(Qt::PlainText);
     CaptionButtons(box);
     box.exec();
+}
+
+std::optional<std::string> QtDialogs::ChooseFolder(const std::string& start,
+                                                   const std::string& title) {
+    const QString folder = QFileDialog::getExistingDirectory(
+        owner_, QString::fromStdString(title), QFile::decodeName(QByteArray::fromStdString(start)));
+    if (folder.isEmpty())
+        return std::nullopt;
+    return QFile::encodeName(folder).toStdString();
 }
 
 void QtDialogs::QuitProgram(int exit_code) {

@@ -142,6 +142,8 @@ void FrmLog::BuildControls() {
         y += 41;
     }
     ui_.lblLogName->raise();
+    ui_.lstLog->setAccessibleName(QString::fromUtf8("Redovi loga"));
+    ui_.txtLog->setAccessibleName(QString::fromUtf8("Ime log datoteke"));
 
     // cmdCancel is the cancel button: Esc presses it.
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);

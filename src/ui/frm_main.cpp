@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
 #include <QKeySequence>
@@ -17,6 +18,8 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <set>
 
 #include "run/run_controller.h"
 #include "run/startup.h"
@@ -128,6 +131,12 @@ void FrmMain::BuildControls() {
     ui_.lblIme->setGeometry(6, 431, 508, 20);
 
     ApplyColours();
+    NameControls();
+    setAcceptDrops(true);
+
+    // F1 shows the About box, as a click on the logo does.
+    auto* about = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(about, &QShortcut::activated, this, &FrmMain::AboutClicked);
 
     // cmdExit is the cancel button: Esc presses it. No button reacts to Enter.
     // An open drop-down list takes Esc for itself: it closes, and nothing else happens.
@@ -172,6 +181,51 @@ void FrmMain::ApplyColours() {
     log_->ApplyColours();
 }
 
+// What a screen reader reads for each control; a control without a caption also gets a tooltip.
+void FrmMain::NameControls() {
+    const auto name = [](QWidget* widget, const char* text) {
+        widget->setAccessibleName(QString::fromUtf8(text));
+    };
+    name(ui_.frmOpen, "U datotekama");
+    name(ui_.drvList, "Pogon");
+    name(ui_.cmdFolder, "Odaberi direktorij");
+    ui_.cmdFolder->setToolTip(QString::fromUtf8("Odaberi direktorij u prozoru za odabir"));
+    name(ui_.dirList, "Direktoriji");
+    name(ui_.cmbMaska, "Maska datoteka");
+    name(ui_.filList, "Datoteke");
+    name(ui_.chkSubfolder, "Kroz sve poddirektorije");
+    name(ui_.frmOld, "Promijeni kodni sustav");
+    name(ui_.lblPreview[0], "Slova starog kodnog sustava");
+    name(ui_.lblPreview[1], "Slova novog kodnog sustava");
+    name(ui_.Label2, "u");
+    name(ui_.cmbOldCP, "Stari kodni sustav");
+    name(ui_.cmbNewCP, "Novi kodni sustav");
+    name(ui_.chkCPhide, "Promijeni kodni sustav");
+    ui_.chkCPhide->setToolTip(QString::fromUtf8("Pretvorba slova: uključena ili isključena"));
+    name(ui_.lblBrojFiles, "Broj datoteka");
+    name(ui_.Label1, "Datoteka");
+    name(ui_.lblSize, "Broj bajtova");
+    name(ui_.Label5, "Byte");
+    name(ui_.cmdChange, "Promijeni");
+    name(ui_.cmdExit, "Izlaz");
+    name(ui_.cmdLog, "Log");
+    name(ui_.imgOrva, "O programu");
+    name(ui_.Frame1, "Traženje i zamjena");
+    name(ui_.lblFind, "Uzorak teksta");
+    name(ui_.txtSearch, "Uzorak teksta");
+    name(ui_.lblReplace, "zamijeni s");
+    name(ui_.txtReplace, "zamijeni s");
+    name(ui_.chkCase, "Razlikuj velika slova");
+    name(ui_.chkTag, "Ukloni HTML tagove");
+    name(ui_.chkSRhide, "Traženje i zamjena");
+    ui_.chkSRhide->setToolTip(QString::fromUtf8("Traženje i zamjena: uključeni ili isključeni"));
+    name(ui_.frmTag, "Uklanjanje HTML tagova");
+    name(ui_.lblWarning, "Oprez");
+    name(ui_.lblTags, "Uklanjaju se svi HTML tagovi");
+    name(ui_.lblIme, "Trenutna datoteka");
+    name(ui_.lblProgress, "Mjesto u direktoriju");
+}
+
 void FrmMain::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange && ui_.lblIme != nullptr)
@@ -184,7 +238,11 @@ void FrmMain::BuildFileChoice() {
     ui_.frmOpen->setGeometry(6, 4, 200, 422);
 
     ui_.drvList = Make<DriveList>(ui_.frmOpen, "drvList", font);
-    ui_.drvList->setGeometry(8, 20, 184, 22);
+    ui_.drvList->setGeometry(8, 20, 158, 22);
+    ui_.cmdFolder = Make<QPushButton>(ui_.frmOpen, "cmdFolder", font);
+    ui_.cmdFolder->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+    ui_.cmdFolder->setGeometry(170, 20, 22, 22);
+    ui_.cmdFolder->setAutoDefault(false);
 
     ui_.dirList = Make<DirList>(ui_.frmOpen, "dirList", font);
     ui_.dirList->setGeometry(8, 46, 184, 116);
@@ -192,7 +250,7 @@ void FrmMain::BuildFileChoice() {
     ui_.cmbMaska = Make<QComboBox>(ui_.frmOpen, "cmbMaska", font);
     ui_.cmbMaska->setEditable(true);
     ui_.cmbMaska->setInsertPolicy(QComboBox::NoInsert);
-    ui_.cmbMaska->addItems({"*.htm", "*.txt", "*.*"});
+    ui_.cmbMaska->addItems({"*.htm", "*.htm;*.html", "*.txt", "*.*"});
     ui_.cmbMaska->setEditText(QStringLiteral("*.htm"));
     ui_.cmbMaska->setGeometry(8, 166, 184, 22);
 
@@ -285,10 +343,16 @@ void FrmMain::BuildCounters() {
     ui_.imgOrva->setGeometry(348, 152, 30, 14);
     ui_.imgOrva->setCursor(Qt::PointingHandCursor);
     ui_.imgOrva->setToolTip(QString::fromLatin1(kAboutTitle));
+    ui_.imgOrva->setFocusPolicy(Qt::TabFocus);  // Space or Enter on it, like a click
 
     ui_.cmdLog = Make<QPushButton>(this, "cmdLog", font, QString::fromUtf8("&Log"));
     ui_.cmdLog->setGeometry(338, 169, 50, 22);
     ui_.cmdLog->setAutoDefault(false);
+
+    ui_.lblProgress = Make<QLabel>(this, "lblProgress", font);
+    ui_.lblProgress->setTextFormat(Qt::PlainText);
+    ui_.lblProgress->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    ui_.lblProgress->setGeometry(392, 170, 116, 20);
 }
 
 void FrmMain::BuildSearchReplace() {
@@ -426,6 +490,10 @@ void FrmMain::SetPreview(int index, const std::string& bytes) {
     QLabel* preview = ui_.lblPreview[index];
     const QString text = FromCp1250(bytes);
     preview->setText(text);
+    // Centred while it fits; a longer preview (the references of the HTML tables) shows its
+    // start, the whole text is in the tooltip.
+    const bool fits = preview->fontMetrics().horizontalAdvance(text) <= preview->width();
+    preview->setAlignment((fits ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
     // A tooltip that looks like markup is shown as plain text all the same.
     preview->setToolTip(Qt::mightBeRichText(text)
                             ? QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() +
@@ -556,6 +624,63 @@ void FrmMain::LogClicked() {
 
 void FrmMain::AboutClicked() {
     seam_->ShowMessage(AboutText(), MessageIcon::kInformation, kAboutTitle);
+}
+
+void FrmMain::FolderPickerClicked() {
+    if (controller_->running())
+        return;
+    const std::optional<std::string> folder =
+        seam_->ChooseFolder(ui_.dirList->path(), "Odaberi direktorij");
+    if (!folder)
+        return;
+    try {
+        OpenDirectory(*folder);
+    } catch (const PlatformError& error) {
+        ReportRuleError(error.description());
+    }
+}
+
+bool FrmMain::DropPaths(const std::vector<std::string>& paths) {
+    if (paths.empty() || controller_->running() || program_ended_)
+        return false;
+    const QString first = QFile::decodeName(QByteArray::fromStdString(paths.front()));
+    const QFileInfo first_info(first);
+    std::string folder;
+    std::set<std::string> names;
+    if (first_info.isDir()) {
+        folder = paths.front();
+    } else {
+        // The files of the first one's folder; others are left out.
+        const QString parent = first_info.absolutePath();
+        folder = QFile::encodeName(parent).toStdString();
+        for (const std::string& path : paths) {
+            const QFileInfo info(QFile::decodeName(QByteArray::fromStdString(path)));
+            if (!info.isDir() && info.absolutePath() == parent)
+                names.insert(QFile::encodeName(info.fileName()).toStdString());
+        }
+    }
+    try {
+        OpenDirectory(folder);
+    } catch (const PlatformError& error) {
+        ReportRuleError(error.description());
+        return true;
+    }
+    if (!names.empty()) {
+        QListWidgetItem* current = nullptr;
+        ui_.filList->clearSelection();
+        for (int row = 0; row < ui_.filList->count(); ++row) {
+            QListWidgetItem* item = ui_.filList->item(row);
+            if (names.count(FileList::NameOf(item)) != 0) {
+                item->setSelected(true);
+                if (current == nullptr)
+                    current = item;
+            }
+        }
+        if (current != nullptr)
+            ui_.filList->setCurrentItem(current, QItemSelectionModel::NoUpdate);
+    }
+    activateWindow();
+    return true;
 }
 
 void FrmMain::EndProgramNow(int exit_code) {

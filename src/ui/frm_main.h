@@ -46,6 +46,7 @@ class FrmMain : public QWidget {
     struct Controls {
         QGroupBox* frmOpen = nullptr;
         DriveList* drvList = nullptr;
+        QPushButton* cmdFolder = nullptr;  // beside drvList: the desktop's folder picker
         DirList* dirList = nullptr;
         QComboBox* cmbMaska = nullptr;
         FileList* filList = nullptr;
@@ -78,6 +79,7 @@ class FrmMain : public QWidget {
         QLabel* lblWarning = nullptr;
         QLabel* lblTags = nullptr;
         QLabel* lblIme = nullptr;
+        QLabel* lblProgress = nullptr;  // during a run: the place in the folder's file set
     };
     const Controls& ui() const { return ui_; }
     // The text colours in use, from the palette the window runs with.
@@ -121,6 +123,12 @@ class FrmMain : public QWidget {
     void ExitClicked();
     void LogClicked();
     void AboutClicked();
+    // cmdFolder: the folder picker, opened at the open folder; the folder chosen is opened.
+    void FolderPickerClicked();
+    // Dropped local paths (file-system bytes): a folder is opened; files open their folder
+    // (that of the first) with those of them that the file list shows selected. False when
+    // nothing could be taken (a run going, or no path).
+    bool DropPaths(const std::vector<std::string>& paths);
 
     // Ends the program at once: both windows go, the event loop ends with the code.
     void EndProgramNow(int exit_code);
@@ -161,6 +169,8 @@ class FrmMain : public QWidget {
     void SetPreview(int index, const std::string& bytes);
     bool IsKeyPreviewTarget(QObject* watched) const;
     void AppendSelectorNames(const std::vector<std::string>& names);
+    void NameControls();
+    bool HandleDrag(QObject* watched, QEvent* event);
 
     std::unique_ptr<QtDialogs> own_seam_;
     DialogSeam* seam_;

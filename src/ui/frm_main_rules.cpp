@@ -8,7 +8,10 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QDropEvent>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QUrl>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextCursor>
@@ -53,6 +56,7 @@ void FrmMain::ConnectRules() {
     connect(ui_.cmdExit, &QPushButton::clicked, this, &FrmMain::ExitClicked);
     connect(ui_.cmdLog, &QPushButton::clicked, this, &FrmMain::LogClicked);
     connect(ui_.imgOrva, &ClickablePicture::clicked, this, &FrmMain::AboutClicked);
+    connect(ui_.cmdFolder, &QPushButton::clicked, this, &FrmMain::FolderPickerClicked);
 }
 
 void FrmMain::LetterConversionRule(bool checked) {
@@ -192,7 +196,48 @@ void FrmMain::SelectWholeText(QObject* control) {
     }
 }
 
+namespace {
+
+// The local files and folders a drag carries, as file-system bytes.
+std::vector<std::string> DraggedPaths(const QMimeData* mime) {
+    std::vector<std::string> paths;
+    if (mime == nullptr || !mime->hasUrls())
+        return paths;
+    for (const QUrl& url : mime->urls()) {
+        if (url.isLocalFile())
+            paths.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
+    }
+    return paths;
+}
+
+}  // namespace
+
+// Files and folders dragged anywhere over the window, its text boxes too (which would take
+// their names as text), are the window's.
+bool FrmMain::HandleDrag(QObject* watched, QEvent* event) {
+    const auto* widget = qobject_cast<const QWidget*>(watched);
+    if (widget == nullptr || widget->window() != this)
+        return false;
+    auto* drag = static_cast<QDropEvent*>(event);
+    const std::vector<std::string> paths = DraggedPaths(drag->mimeData());
+    if (paths.empty())
+        return false;
+    if (controller_->running()) {
+        drag->ignore();
+        return true;
+    }
+    if (event->type() == QEvent::Drop)
+        DropPaths(paths);
+    drag->setDropAction(Qt::CopyAction);
+    drag->accept();
+    return true;
+}
+
 bool FrmMain::eventFilter(QObject* watched, QEvent* event) {
+    if ((event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove ||
+         event->type() == QEvent::Drop) &&
+        HandleDrag(watched, event))
+        return true;
     if (event->type() == QEvent::ShortcutOverride && IsKeyPreviewTarget(watched) &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
         static_cast<QWidget*>(watched)->window()->windowType() == Qt::Popup) {

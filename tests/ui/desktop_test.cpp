@@ -1,8 +1,13 @@
 // The window as a desktop user meets it: Esc in an open drop-down list, a click into a text
 // box, the start-up row's time, dropping folders and files, the folder picker, the names a
 // screen reader reads, the About box from the keyboard and the progress within a folder.
+#include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
+#include <QMimeData>
+#include <QUrl>
+#include <filesystem>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -14,6 +19,9 @@
 #include "ui/date_time_text.h"
 #include "ui/dir_list.h"
 #include "ui/drive_list.h"
+#include "ui/file_list.h"
+#include "ui/logo.h"
+#include "ui/frm_log.h"
 #include "ui_fixture.h"
 
 using namespace velmora;
@@ -30,6 +38,17 @@ class DesktopTest : public QObject {
     void escapeInAnOpenListClosesOnlyTheList();
     void clickIntoATextBoxSelectsItsText_data();
     void clickIntoATextBoxSelectsItsText();
+    void longPreviewsShowTheirStart_data();
+    void longPreviewsShowTheirStart();
+    void droppedFoldersAndFilesOpen_data();
+    void droppedFoldersAndFilesOpen();
+    void dropDuringARunIsRefused();
+    void folderPickerOpensTheFolderChosen();
+    void maskListOffersBothPageEndings();
+    void everyControlHasANameAndCaptionlessOnesATooltip();
+    void aboutBoxFromTheKeyboard_data();
+    void aboutBoxFromTheKeyboard();
+    void runShowsItsPlaceInTheFolder();
     void timeFormatsLoseTheirZoneFields_data();
     void timeFormatsLoseTheirZoneFields();
     void startupTimeHasNoEmptyBrackets_data();
@@ -141,6 +160,230 @@ void DesktopTest::clickIntoATextBoxSelectsItsText() {
         QTest::keyClicks(ui.cmbMaska->lineEdit(), typed);
         QCOMPARE(ui.cmbMaska->currentText(), kept);
     }
+}
+
+void DesktopTest::longPreviewsShowTheirStart_data() {
+    QTest::addColumn<bool>("old_side");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<bool>("fits");
+    QTest::newRow("old UTF-8") << true << "Unicode UTF-8" << false;
+    QTest::newRow("new symbolic") << false << "Symbolic HTML tags" << false;
+    QTest::newRow("old Windows") << true << "Windows CP-1250" << true;
+    QTest::newRow("new CCDSZ") << false << "CCDSZ" << true;
+}
+
+void DesktopTest::longPreviewsShowTheirStart() {
+    QFETCH(bool, old_side);
+    QFETCH(QString, table);
+    QFETCH(bool, fits);
+    const FrmMain::Controls& ui = window_->ui();
+    PickItem(old_side ? ui.cmbOldCP : ui.cmbNewCP, table);
+    QLabel* preview = ui.lblPreview[old_side ? 0 : 1];
+    QCOMPARE(preview->fontMetrics().horizontalAdvance(preview->text()) <= preview->width(), fits);
+    QCOMPARE(preview->alignment() & Qt::AlignHorizontal_Mask,
+             fits ? Qt::AlignHCenter : Qt::AlignLeft);
+    QCOMPARE(preview->toolTip(), preview->text());
+}
+
+namespace {
+
+// Drags the local paths over the widget and drops them there, as a file manager does.
+bool Drop(QWidget* target, const QStringList& paths) {
+    QList<QUrl> urls;
+    for (const QString& path : paths)
+        urls << QUrl::fromLocalFile(path);
+    QMimeData mime;
+    mime.setUrls(urls);
+    mime.setText(paths.join('\n'));
+    const QPoint at = target->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    return drop.isAccepted();
+}
+
+QString Path(const TempTree& dir, const char* relative) {
+    return QString::fromStdString(dir.path() + "/" + relative);
+}
+
+}  // namespace
+
+void DesktopTest::droppedFoldersAndFilesOpen_data() {
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QStringList>("dropped");  // relative to the test's folder
+    QTest::addColumn<QString>("folder");       // opened, relative
+    QTest::addColumn<QStringList>("selected");
+    QTest::newRow("a folder") << "frmMain" << QStringList{"site"} << "site" << QStringList{};
+    QTest::newRow("a folder on the file list")
+        << "filList" << QStringList{"site/arhiva"} << "site/arhiva" << QStringList{};
+    QTest::newRow("two files") << "frmMain" << QStringList{"site/b.htm", "site/c.htm"} << "site"
+                               << QStringList{"b.htm", "c.htm"};
+    // On a text box the names are not typed into the box.
+    QTest::newRow("a file on the search box")
+        << "txtSearch" << QStringList{"site/c.htm"} << "site" << QStringList{"c.htm"};
+    QTest::newRow("files of two folders")
+        << "frmMain" << QStringList{"site/b.htm", "site/arhiva/d.htm"} << "site"
+        << QStringList{"b.htm"};
+    QTest::newRow("a file the mask hides")
+        << "frmMain" << QStringList{"site/notes.txt", "site/b.htm"} << "site"
+        << QStringList{"b.htm"};
+}
+
+void DesktopTest::droppedFoldersAndFilesOpen() {
+    QFETCH(QString, target);
+    QFETCH(QStringList, dropped);
+    QFETCH(QString, folder);
+    QFETCH(QStringList, selected);
+    for (const char* file : {"site/a.htm", "site/b.htm", "site/c.htm", "site/notes.txt",
+                             "site/arhiva/d.htm"})
+        dir_->Write(file, "x");
+    QStringList paths;
+    for (const QString& relative : dropped)
+        paths << Path(*dir_, relative.toUtf8().constData());
+    QWidget* widget = target == QStringLiteral("frmMain")
+                          ? window_.get()
+                          : window_->findChild<QWidget*>(target);
+    QVERIFY(widget != nullptr);
+    if (auto* edit = qobject_cast<QPlainTextEdit*>(widget))
+        widget = edit->viewport();
+    const QString search = window_->ui().txtSearch->toPlainText();
+
+    QVERIFY(Drop(widget, paths));
+    const FrmMain::Controls& ui = window_->ui();
+    QCOMPARE(QString::fromStdString(ui.dirList->path()), Path(*dir_, folder.toUtf8().constData()));
+    QCOMPARE(QString::fromStdString(ui.filList->folder()), ui.dirList->path().c_str());
+    QStringList names;
+    for (const std::string& name : ui.filList->SelectedNames())
+        names << QString::fromStdString(name);
+    QCOMPARE(names, selected);
+    QCOMPARE(ui.txtSearch->toPlainText(), search);
+    QVERIFY(seam_->boxes.empty());
+}
+
+void DesktopTest::dropDuringARunIsRefused() {
+    dir_->Write("site/b.htm", "x");
+    bool accepted = true;
+    std::string open_during_run;
+    // A box in the run: a.htm has gone between the listing and its turn.
+    window_->ui().filList->item(0)->setSelected(true);
+    std::filesystem::remove(dir_->path() + "/a.htm");
+    seam_->on_box = [&] {
+        accepted = Drop(window_.get(), {Path(*dir_, "site")});
+        open_during_run = window_->ui().dirList->path();
+    };
+    window_->ChangeClicked();
+    QCOMPARE(seam_->boxes.size(), std::size_t{1});
+    QVERIFY(!accepted);
+    QCOMPARE(open_during_run, dir_->path());
+}
+
+void DesktopTest::folderPickerOpensTheFolderChosen() {
+    dir_->Write("site/b.htm", "x");
+    const FrmMain::Controls& ui = window_->ui();
+    QVERIFY(ui.cmdFolder->geometry().left() > ui.drvList->geometry().right());
+    QCOMPARE(ui.cmdFolder->geometry().top(), ui.drvList->geometry().top());
+    seam_->picked_folder = dir_->path() + "/site";
+    QTest::mouseClick(ui.cmdFolder, Qt::LeftButton);
+    QCOMPARE(seam_->picker_starts, std::vector<std::string>{dir_->path()});
+    QCOMPARE(ui.dirList->path(), dir_->path() + "/site");
+    QCOMPARE(ui.filList->Names(), std::vector<std::string>{"b.htm"});
+
+    // Cancelled, nothing changes; a folder that cannot be opened is reported.
+    seam_->picked_folder.reset();
+    QTest::mouseClick(ui.cmdFolder, Qt::LeftButton);
+    QCOMPARE(ui.dirList->path(), dir_->path() + "/site");
+    seam_->picked_folder = dir_->path() + "/gone";
+    QTest::mouseClick(ui.cmdFolder, Qt::LeftButton);
+    QCOMPARE(ui.dirList->path(), dir_->path() + "/site");
+    QCOMPARE(seam_->boxes.size(), std::size_t{1});
+    QCOMPARE(seam_->boxes[0].icon, MessageIcon::kError);
+}
+
+void DesktopTest::maskListOffersBothPageEndings() {
+    dir_->Write("b.html", "x");
+    dir_->Write("c.txt", "x");
+    const FrmMain::Controls& ui = window_->ui();
+    QCOMPARE(ui.cmbMaska->currentText(), QString("*.htm"));  // the default stays
+    const int index = ui.cmbMaska->findText("*.htm;*.html");
+    QVERIFY(index >= 0);
+    PickItem(ui.cmbMaska, "*.htm;*.html");
+    QCOMPARE(ui.filList->Names(), (std::vector<std::string>{"a.htm", "b.html"}));
+}
+
+void DesktopTest::everyControlHasANameAndCaptionlessOnesATooltip() {
+    const QList<QWidget*> controls = window_->findChildren<QWidget*>();
+    int checked = 0;
+    for (QWidget* control : controls) {
+        // The window's own controls, not the parts Qt builds inside them.
+        if (control->objectName().isEmpty() || control->objectName().startsWith("qt_"))
+            continue;
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(control);
+        QVERIFY2(face != nullptr, qPrintable(control->objectName()));
+        QVERIFY2(!face->text(QAccessible::Name).trimmed().isEmpty(),
+                 qPrintable(control->objectName()));
+        ++checked;
+        const auto* button = qobject_cast<QAbstractButton*>(control);
+        const bool captionless = (button != nullptr && button->text().isEmpty()) ||
+                                 control == window_->ui().imgOrva;
+        if (captionless)
+            QVERIFY2(!control->toolTip().isEmpty(), qPrintable(control->objectName()));
+    }
+    QVERIFY(checked >= 35);
+    for (QWidget* control : window_->log_window().findChildren<QWidget*>()) {
+        if (control->objectName().isEmpty() || control->objectName().startsWith("qt_"))
+            continue;
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(control);
+        QVERIFY2(face != nullptr && !face->text(QAccessible::Name).trimmed().isEmpty(),
+                 qPrintable(control->objectName()));
+    }
+}
+
+void DesktopTest::aboutBoxFromTheKeyboard_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("on_logo");
+    QTest::newRow("F1") << int(Qt::Key_F1) << false;
+    QTest::newRow("Space on the logo") << int(Qt::Key_Space) << true;
+    QTest::newRow("Enter on the logo") << int(Qt::Key_Return) << true;
+}
+
+void DesktopTest::aboutBoxFromTheKeyboard() {
+    QFETCH(int, key);
+    QFETCH(bool, on_logo);
+    const FrmMain::Controls& ui = window_->ui();
+    QWidget* target = ui.dirList;
+    if (on_logo) {
+        // The logo is in the Tab chain, after the backups box.
+        ui.chkBackup->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(ui.chkBackup, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(ui.imgOrva));
+        target = ui.imgOrva;
+    } else {
+        ui.dirList->setFocus(Qt::TabFocusReason);
+    }
+    QTest::keyClick(target, static_cast<Qt::Key>(key));
+    QCOMPARE(seam_->boxes.size(), std::size_t{1});
+    QCOMPARE(seam_->boxes[0].title, std::string("About Orva. Velmora"));
+    QCOMPARE(seam_->boxes[0].icon, MessageIcon::kInformation);
+}
+
+void DesktopTest::runShowsItsPlaceInTheFolder() {
+    dir_->Write("b.htm", "b");
+    dir_->Write("c.htm", "c");
+    // b.htm read-only: the run asks about it, at its turn, the second of three.
+    std::filesystem::permissions(dir_->path() + "/b.htm", std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::remove);
+    seam_->answers.push_back(Answer::kNo);
+    QString shown;
+    seam_->on_box = [&] { shown = window_->ui().lblProgress->text(); };
+    QVERIFY(window_->ui().lblProgress->text().isEmpty());
+    window_->ChangeClicked();
+    QCOMPARE(seam_->boxes.size(), std::size_t{1});
+    QVERIFY(seam_->boxes[0].question);
+    QCOMPARE(shown, QString::fromUtf8("datoteka 2 od 3"));
+    QVERIFY(window_->ui().lblProgress->text().isEmpty());  // gone with the run
 }
 
 void DesktopTest::timeFormatsLoseTheirZoneFields_data() {

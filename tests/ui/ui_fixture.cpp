@@ -35,6 +35,13 @@ void RecordingSeam::ShowMessageOver(QWidget* owner, const std::string& text, Mes
     boxes.back().owner = owner;
 }
 
+std::optional<std::string> RecordingSeam::ChooseFolder(const std::string& start,
+                                                       const std::string& title) {
+    (void)title;
+    picker_starts.push_back(start);
+    return picked_folder;
+}
+
 std::string ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

@@ -5,6 +5,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,8 @@ class RecordingSeam final : public DialogSeam {
     void ShowMessage(const std::string& text, MessageIcon icon, const std::string& title) override;
     void ShowMessageOver(QWidget* owner, const std::string& text, MessageIcon icon,
                          const std::string& title) override;
+    std::optional<std::string> ChooseFolder(const std::string& start,
+                                            const std::string& title) override;
     void QuitProgram(int exit_code) override { quits.push_back(exit_code); }
 
     std::vector<RecordedBox> boxes;
@@ -37,6 +40,9 @@ class RecordingSeam final : public DialogSeam {
     std::function<void()> on_box;
     // Answers for the questions, in order; Cancel once they run out.
     std::deque<Answer> answers;
+    // The folder picker: where it opened, and the folder it gives (nothing: cancelled).
+    std::vector<std::string> picker_starts;
+    std::optional<std::string> picked_folder;
 };
 
 std::string ReadBytes(const std::string& path);
