@@ -12,8 +12,8 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QShortcut>
-#include <QStyledItemDelegate>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
 
 #include <algorithm>
 
@@ -237,7 +237,8 @@ void FrmLog::SaveRows() {
         seam_.ShowMessageOver(this, error.description(), MessageIcon::kError, BoxTitle(""));
     } catch (const std::exception& error) {
         seam_.ShowMessageOver(
-            this, "Log datoteka '" + ShownPath(path.string()) + "' nije spremljena. " + error.what(),
+            this,
+            "Log datoteka '" + ShownPath(path.string()) + "' nije spremljena. " + error.what(),
             MessageIcon::kError, BoxTitle(""));
     }
 }

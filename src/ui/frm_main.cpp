@@ -21,10 +21,10 @@
 #include <QStyle>
 #include <set>
 
+#include "base/platform_error.h"
 #include "run/run_controller.h"
 #include "run/startup.h"
 #include "tables/codepage.h"
-#include "base/platform_error.h"
 #include "tables/selection.h"
 #include "tables/table_file.h"
 #include "ui/about_box.h"
@@ -324,9 +324,9 @@ void FrmMain::BuildCounters() {
     ui_.cmdCheck = Make<QPushButton>(this, "cmdCheck", font, QString::fromUtf8("Pro&vjeri"));
     ui_.cmdCheck->setGeometry(334, 120, 58, 28);
     ui_.cmdCheck->setAccessibleName(QString::fromUtf8("Provjeri bez pisanja"));
-    ui_.cmdCheck->setToolTip(QString::fromUtf8(
-        "Cijeli rad bez pisanja: u logu što bi se u svakoj datoteci promijenilo "
-        "(slova i traženi tekstovi); datoteke ostaju kakve jesu"));
+    ui_.cmdCheck->setToolTip(
+        QString::fromUtf8("Cijeli rad bez pisanja: u logu što bi se u svakoj datoteci promijenilo "
+                          "(slova i traženi tekstovi); datoteke ostaju kakve jesu"));
     for (QPushButton* button : {ui_.cmdChange, ui_.cmdCheck, ui_.cmdExit})
         button->setAutoDefault(false);
 

@@ -3,21 +3,21 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDropEvent>
 #include <QFile>
 #include <QFrame>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QDropEvent>
 #include <QLineEdit>
 #include <QMimeData>
-#include <QUrl>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextCursor>
+#include <QUrl>
 
-#include "run/run_controller.h"
 #include "base/platform_error.h"
+#include "run/run_controller.h"
 #include "ui/dialog_seam.h"
 #include "ui/dir_list.h"
 #include "ui/drive_list.h"
@@ -90,8 +90,7 @@ void FrmMain::SearchReplaceRule(bool checked) {
 
 void FrmMain::CaptionColourRule(QCheckBox* box, bool checked) {
     // Disabled, the caption takes the palette's grey like any other disabled control.
-    SetEnabledColour(box, QPalette::WindowText,
-                     checked ? colours_.ticked_caption : colours_.plain);
+    SetEnabledColour(box, QPalette::WindowText, checked ? colours_.ticked_caption : colours_.plain);
 }
 
 void FrmMain::TagModeRule(bool checked) {

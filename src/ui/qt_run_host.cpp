@@ -10,8 +10,8 @@
 
 #include <algorithm>
 
-#include "run/run_controller.h"
 #include "base/platform_error.h"
+#include "run/run_controller.h"
 #include "ui/dialog_seam.h"
 #include "ui/dir_list.h"
 #include "ui/file_list.h"

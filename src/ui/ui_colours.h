@@ -15,18 +15,18 @@ namespace velmora {
 inline constexpr double kMinimumContrast = 4.5;
 
 struct WindowColours {
-    QColor frame_caption;      // the frames' captions
-    QColor letters;            // the previews and the texts of the search and replacement boxes
-    QColor plain;              // "=>" and the captions of unticked boxes
-    QColor count;              // the two counters
-    QColor count_word;         // "Datoteka" and "Byte"
-    QColor ticked_caption;     // the caption of a ticked box
-    QColor warning;            // "OPREZ !"
-    QColor change_face;        // cmdChange's face
-    QColor exit_face;          // cmdExit's face
-    QColor face_caption;       // the captions on those two faces
-    QColor address;            // lblIme and the log file's name label
-    QColor disabled_caption;   // a disabled frame's caption
+    QColor frame_caption;     // the frames' captions
+    QColor letters;           // the previews and the texts of the search and replacement boxes
+    QColor plain;             // "=>" and the captions of unticked boxes
+    QColor count;             // the two counters
+    QColor count_word;        // "Datoteka" and "Byte"
+    QColor ticked_caption;    // the caption of a ticked box
+    QColor warning;           // "OPREZ !"
+    QColor change_face;       // cmdChange's face
+    QColor exit_face;         // cmdExit's face
+    QColor face_caption;      // the captions on those two faces
+    QColor address;           // lblIme and the log file's name label
+    QColor disabled_caption;  // a disabled frame's caption
 };
 
 bool IsDarkPalette(const QPalette& palette);

@@ -44,9 +44,9 @@ void AddWindowTexts(const QWidget* widget, std::vector<TextOn>& texts) {
 std::vector<TextOn> AllTexts(FrmMain& window) {
     const FrmMain::Controls& ui = window.ui();
     std::vector<TextOn> texts;
-    for (QLabel* label : {ui.lblPreview[0], ui.lblPreview[1], ui.Label2, ui.lblBrojFiles, ui.Label1,
-                          ui.lblSize, ui.Label5, ui.lblIme, ui.lblFind, ui.lblReplace,
-                          ui.lblWarning, ui.lblTags})
+    for (QLabel* label :
+         {ui.lblPreview[0], ui.lblPreview[1], ui.Label2, ui.lblBrojFiles, ui.Label1, ui.lblSize,
+          ui.Label5, ui.lblIme, ui.lblFind, ui.lblReplace, ui.lblWarning, ui.lblTags})
         AddWindowTexts(label, texts);
     for (QCheckBox* box : {ui.chkSubfolder, ui.chkBackup, ui.chkCase, ui.chkTag})
         AddWindowTexts(box, texts);
@@ -56,11 +56,11 @@ std::vector<TextOn> AllTexts(FrmMain& window) {
     for (QPushButton* button : {ui.cmdChange, ui.cmdCheck, ui.cmdExit, ui.cmdLog})
         texts.push_back({button->objectName(), Shown(button, QPalette::ButtonText),
                          Shown(button, QPalette::Button)});
-    for (QWidget* list : {static_cast<QWidget*>(ui.drvList), static_cast<QWidget*>(ui.dirList),
-                          static_cast<QWidget*>(ui.cmbMaska), static_cast<QWidget*>(ui.filList),
-                          static_cast<QWidget*>(ui.cmbOldCP), static_cast<QWidget*>(ui.cmbNewCP),
-                          static_cast<QWidget*>(ui.txtSearch),
-                          static_cast<QWidget*>(ui.txtReplace)})
+    for (QWidget* list :
+         {static_cast<QWidget*>(ui.drvList), static_cast<QWidget*>(ui.dirList),
+          static_cast<QWidget*>(ui.cmbMaska), static_cast<QWidget*>(ui.filList),
+          static_cast<QWidget*>(ui.cmbOldCP), static_cast<QWidget*>(ui.cmbNewCP),
+          static_cast<QWidget*>(ui.txtSearch), static_cast<QWidget*>(ui.txtReplace)})
         texts.push_back(
             {list->objectName(), Shown(list, QPalette::Text), Shown(list, QPalette::Base)});
     for (QComboBox* combo : {static_cast<QComboBox*>(ui.drvList), ui.cmbOldCP, ui.cmbNewCP})
@@ -182,10 +182,10 @@ void ColoursTest::everyTextIsReadable() {
         for (const TextOn& text : AllTexts(*window_)) {
             const double ratio = ContrastRatio(text.text, text.background);
             const double least = classic.contains(text.what) ? 3.0 : kMinimumContrast;
-            QVERIFY2(ratio >= least, qPrintable(QStringLiteral("%1: %2 on %3 is %4:1")
-                                                    .arg(text.what, text.text.name(),
-                                                         text.background.name())
-                                                    .arg(ratio, 0, 'f', 2)));
+            QVERIFY2(ratio >= least,
+                     qPrintable(QStringLiteral("%1: %2 on %3 is %4:1")
+                                    .arg(text.what, text.text.name(), text.background.name())
+                                    .arg(ratio, 0, 'f', 2)));
         }
     }
 }
@@ -253,9 +253,8 @@ void ColoursTest::disabledControlsGreyOut() {
     switch_box->setChecked(false);
     QVERIFY(!widget->isEnabled());
     const double disabled = InkContrast(widget, area);
-    QVERIFY2(disabled < enabled * 0.7, qPrintable(QStringLiteral("%1:1 enabled, %2:1 disabled")
-                                                      .arg(enabled)
-                                                      .arg(disabled)));
+    QVERIFY2(disabled < enabled * 0.7,
+             qPrintable(QStringLiteral("%1:1 enabled, %2:1 disabled").arg(enabled).arg(disabled)));
     if (qobject_cast<QGroupBox*>(widget) == nullptr)
         QCOMPARE(widget->palette().color(QPalette::WindowText),
                  QApplication::palette().color(QPalette::Disabled, QPalette::WindowText));

@@ -5,23 +5,23 @@
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
-#include <QMimeData>
-#include <QUrl>
-#include <filesystem>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QUrl>
+#include <filesystem>
 
 #include "ui/date_time_text.h"
 #include "ui/dir_list.h"
 #include "ui/drive_list.h"
 #include "ui/file_list.h"
-#include "ui/logo.h"
 #include "ui/frm_log.h"
+#include "ui/logo.h"
 #include "ui_fixture.h"
 
 using namespace velmora;
@@ -237,15 +237,14 @@ void DesktopTest::droppedFoldersAndFilesOpen() {
     QFETCH(QStringList, dropped);
     QFETCH(QString, folder);
     QFETCH(QStringList, selected);
-    for (const char* file : {"site/a.htm", "site/b.htm", "site/c.htm", "site/notes.txt",
-                             "site/arhiva/d.htm"})
+    for (const char* file :
+         {"site/a.htm", "site/b.htm", "site/c.htm", "site/notes.txt", "site/arhiva/d.htm"})
         dir_->Write(file, "x");
     QStringList paths;
     for (const QString& relative : dropped)
         paths << Path(*dir_, relative.toUtf8().constData());
-    QWidget* widget = target == QStringLiteral("frmMain")
-                          ? window_.get()
-                          : window_->findChild<QWidget*>(target);
+    QWidget* widget =
+        target == QStringLiteral("frmMain") ? window_.get() : window_->findChild<QWidget*>(target);
     QVERIFY(widget != nullptr);
     if (auto* edit = qobject_cast<QPlainTextEdit*>(widget))
         widget = edit->viewport();
@@ -326,8 +325,8 @@ void DesktopTest::everyControlHasANameAndCaptionlessOnesATooltip() {
                  qPrintable(control->objectName()));
         ++checked;
         const auto* button = qobject_cast<QAbstractButton*>(control);
-        const bool captionless = (button != nullptr && button->text().isEmpty()) ||
-                                 control == window_->ui().imgOrva;
+        const bool captionless =
+            (button != nullptr && button->text().isEmpty()) || control == window_->ui().imgOrva;
         if (captionless)
             QVERIFY2(!control->toolTip().isEmpty(), qPrintable(control->objectName()));
     }
@@ -389,14 +388,22 @@ void DesktopTest::runShowsItsPlaceInTheFolder() {
 void DesktopTest::timeFormatsLoseTheirZoneFields_data() {
     QTest::addColumn<QString>("format");
     QTest::addColumn<QString>("kept");
-    QTest::newRow("bracketed zone") << "HH:mm:ss (t)" << "HH:mm:ss";
-    QTest::newRow("square brackets") << "HH:mm:ss [t]" << "HH:mm:ss";
-    QTest::newRow("zone after a blank") << "h:mm:ss AP t" << "h:mm:ss AP";
-    QTest::newRow("zone first") << "t HH:mm:ss" << "HH:mm:ss";
-    QTest::newRow("no zone") << "HH:mm:ss" << "HH:mm:ss";
-    QTest::newRow("quoted t stays") << "HH 'h' mm 'min' ss 's' (t)" << "HH 'h' mm 'min' ss 's'";
-    QTest::newRow("quoted brackets stay") << "HH:mm:ss '()' t" << "HH:mm:ss '()'";
-    QTest::newRow("bracket with text stays") << "HH:mm:ss (ss t)" << "HH:mm:ss (ss )";
+    QTest::newRow("bracketed zone") << "HH:mm:ss (t)"
+                                    << "HH:mm:ss";
+    QTest::newRow("square brackets") << "HH:mm:ss [t]"
+                                     << "HH:mm:ss";
+    QTest::newRow("zone after a blank") << "h:mm:ss AP t"
+                                        << "h:mm:ss AP";
+    QTest::newRow("zone first") << "t HH:mm:ss"
+                                << "HH:mm:ss";
+    QTest::newRow("no zone") << "HH:mm:ss"
+                             << "HH:mm:ss";
+    QTest::newRow("quoted t stays") << "HH 'h' mm 'min' ss 's' (t)"
+                                    << "HH 'h' mm 'min' ss 's'";
+    QTest::newRow("quoted brackets stay") << "HH:mm:ss '()' t"
+                                          << "HH:mm:ss '()'";
+    QTest::newRow("bracket with text stays") << "HH:mm:ss (ss t)"
+                                             << "HH:mm:ss (ss )";
 }
 
 void DesktopTest::timeFormatsLoseTheirZoneFields() {
@@ -408,11 +415,16 @@ void DesktopTest::timeFormatsLoseTheirZoneFields() {
 void DesktopTest::startupTimeHasNoEmptyBrackets_data() {
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("time");
-    QTest::newRow("hr_HR") << "hr_HR" << "19:38:16";
-    QTest::newRow("de_DE") << "de_DE" << "19:38:16";
-    QTest::newRow("en_US") << "en_US" << "7:38:16";
-    QTest::newRow("fr_FR") << "fr_FR" << "19:38:16";
-    QTest::newRow("C") << "C" << "19:38:16";
+    QTest::newRow("hr_HR") << "hr_HR"
+                           << "19:38:16";
+    QTest::newRow("de_DE") << "de_DE"
+                           << "19:38:16";
+    QTest::newRow("en_US") << "en_US"
+                           << "7:38:16";
+    QTest::newRow("fr_FR") << "fr_FR"
+                           << "19:38:16";
+    QTest::newRow("C") << "C"
+                       << "19:38:16";
 }
 
 void DesktopTest::startupTimeHasNoEmptyBrackets() {

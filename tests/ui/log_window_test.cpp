@@ -1,11 +1,11 @@
 // The log window: its controls, the selection rule, delete, save, hiding and showing.
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QApplication>
 #include <QScrollBar>
 #include <QTest>
 #include <algorithm>
@@ -284,10 +284,10 @@ void LogWindowTest::failedSaveBoxIsOverTheLogWindow() {
 }
 
 void LogWindowTest::longRowsScrollSideways() {
-    const QString long_row =
-        QStringLiteral("/arhiva/") + QString(40, QLatin1Char('x')) + QStringLiteral("/") +
-        QString::fromUtf8("čćđšž-stranica-s-vrlo-dugim-imenom-") + QString(120, QLatin1Char('y')) +
-        QStringLiteral(".htm - 1234 Byte");
+    const QString long_row = QStringLiteral("/arhiva/") + QString(40, QLatin1Char('x')) +
+                             QStringLiteral("/") +
+                             QString::fromUtf8("čćđšž-stranica-s-vrlo-dugim-imenom-") +
+                             QString(120, QLatin1Char('y')) + QStringLiteral(".htm - 1234 Byte");
     // The list shown with short rows; a long one comes in a run, among short ones.
     log_->Append(QStringLiteral("Velmora    22.12.2025. 10:00:00"));
     log_->ShowLog();
