@@ -44,9 +44,9 @@ void AddWindowTexts(const QWidget* widget, std::vector<TextOn>& texts) {
 std::vector<TextOn> AllTexts(FrmMain& window) {
     const FrmMain::Controls& ui = window.ui();
     std::vector<TextOn> texts;
-    for (QLabel* label :
-         {ui.lblPreview[0], ui.lblPreview[1], ui.Label2, ui.lblBrojFiles, ui.Label1, ui.lblSize,
-          ui.Label5, ui.lblIme, ui.lblFind, ui.lblReplace, ui.lblWarning, ui.lblTags})
+    for (QLabel* label : {ui.lblPreview[0], ui.lblPreview[1], ui.Label2, ui.lblBrojFiles, ui.Label1,
+                          ui.lblSize, ui.Label5, ui.lblIme, ui.lblFind, ui.lblReplace,
+                          ui.lblWarning, ui.lblTags, ui.lblProgress})
         AddWindowTexts(label, texts);
     for (QCheckBox* box : {ui.chkSubfolder, ui.chkBackup, ui.chkCase, ui.chkTag})
         AddWindowTexts(box, texts);
