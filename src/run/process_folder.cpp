@@ -583,6 +583,7 @@ class FolderLevel {
         current_path_ = JoinPath(folder_, name);
         const std::string& path = current_path_;
         host_.ShowCurrentFile(run_texts::CurrentFileText(path));
+        host_.ShowFolderProgress(index + 1, names.size());
         ++run_.file_count;
         host_.ShowFileCount(std::to_string(run_.file_count));
         const FolderRef& folder = Folder();

@@ -7,6 +7,7 @@
 // names that the host gives back are the file system's bytes.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,12 @@ class RunHost {
     // Puts on the screen now what the counters were last given, before work that takes a while
     // (the rewrite of a large file); for a host that may show them a little later.
     virtual void ShowProgressNow() {}
+    // How far the walk is in the file set of the folder it is in: the current file is the
+    // number-th of total (from 1). Shown beside the counters; it changes no row or counter.
+    virtual void ShowFolderProgress(std::size_t number, std::size_t total) {
+        (void)number;
+        (void)total;
+    }
     virtual void OpenFolder(const std::string& folder) = 0;
     // Full paths of the subfolders of the open folder, in the list's order.
     virtual std::vector<std::string> ListSubfolders() = 0;

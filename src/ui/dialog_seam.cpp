@@ -1,6 +1,8 @@
 #include "ui/dialog_seam.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QString>
@@ -69,11 +71,25 @@ Answer QtDialogs::AskYesNoCancel(const std::string& text, MessageIcon icon,
 }
 
 void QtDialogs::ShowMessage(const std::string& text, MessageIcon icon, const std::string& title) {
+    ShowMessageOver(owner_, text, icon, title);
+}
+
+void QtDialogs::ShowMessageOver(QWidget* owner, const std::string& text, MessageIcon icon,
+                                const std::string& title) {
     QMessageBox box(BoxIcon(icon), QString::fromStdString(BoxTitle(title)), BoxText(text),
-                    QMessageBox::Ok, owner_);
+                    QMessageBox::Ok, owner);
     box.setTextFormat(Qt::PlainText);
     CaptionButtons(box);
     box.exec();
+}
+
+std::optional<std::string> QtDialogs::ChooseFolder(const std::string& start,
+                                                   const std::string& title) {
+    const QString folder = QFileDialog::getExistingDirectory(
+        owner_, QString::fromStdString(title), QFile::decodeName(QByteArray::fromStdString(start)));
+    if (folder.isEmpty())
+        return std::nullopt;
+    return QFile::encodeName(folder).toStdString();
 }
 
 void QtDialogs::QuitProgram(int exit_code) {

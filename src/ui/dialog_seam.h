@@ -2,6 +2,7 @@
 // and answer them instead of a person.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "run/run_host.h"
@@ -18,6 +19,17 @@ class DialogSeam {
                                   const std::string& title) = 0;
     virtual void ShowMessage(const std::string& text, MessageIcon icon,
                              const std::string& title) = 0;
+    // The same box over another of the program's windows (centred on it), for a box that window
+    // raises itself.
+    virtual void ShowMessageOver(QWidget* owner, const std::string& text, MessageIcon icon,
+                                 const std::string& title) {
+        (void)owner;
+        ShowMessage(text, icon, title);
+    }
+    // The desktop's folder picker, opened at the folder; the folder chosen (file-system bytes),
+    // or nothing when the user cancels.
+    virtual std::optional<std::string> ChooseFolder(const std::string& start,
+                                                    const std::string& title) = 0;
     // Leaves the program's event loop with the exit code.
     virtual void QuitProgram(int exit_code) = 0;
 };
@@ -32,6 +44,10 @@ class QtDialogs final : public DialogSeam {
     Answer AskYesNoCancel(const std::string& text, MessageIcon icon,
                           const std::string& title) override;
     void ShowMessage(const std::string& text, MessageIcon icon, const std::string& title) override;
+    void ShowMessageOver(QWidget* owner, const std::string& text, MessageIcon icon,
+                         const std::string& title) override;
+    std::optional<std::string> ChooseFolder(const std::string& start,
+                                            const std::string& title) override;
     void QuitProgram(int exit_code) override;
 
   private:

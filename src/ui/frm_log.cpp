@@ -9,8 +9,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
 
 #include <algorithm>
 
@@ -18,9 +21,40 @@
 #include "base/shown_path.h"
 #include "ui/dialog_seam.h"
 #include "ui/logo.h"
+#include "ui/ui_colours.h"
 #include "ui/ui_fonts.h"
 
 namespace velmora {
+
+// Every row as wide as the widest row given so far: with uniform item sizes the list measures
+// only its first row, and a longer one would be cut off instead of scrolled to.
+class LogRowDelegate final : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    // False when the widest row stays as it was.
+    bool Measure(const QStringList& rows, const QFontMetrics& metrics) {
+        int widest = widest_;
+        for (const QString& row : rows)
+            widest = std::max(widest, metrics.horizontalAdvance(row));
+        if (widest == widest_)
+            return false;
+        widest_ = widest;
+        return true;
+    }
+    void Forget() { widest_ = 0; }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        const int margins =
+            size.width() - option.fontMetrics.horizontalAdvance(index.data().toString());
+        size.setWidth(std::max(size.width(), widest_ + margins));
+        return size;
+    }
+
+  private:
+    int widest_ = 0;
+};
 
 FrmLog::FrmLog(DialogSeam& seam, std::filesystem::path start_dir)
     : QWidget(nullptr), seam_(seam), start_dir_(std::move(start_dir)) {
@@ -28,7 +62,30 @@ FrmLog::FrmLog(DialogSeam& seam, std::filesystem::path start_dir)
     setWindowTitle(QString::fromUtf8("vlm - log datoteka"));
     setWindowIcon(WindowIcon());
     resize(320, 360);
+    setMinimumSize(320, 360);
     BuildControls();
+    ApplyColours();
+}
+
+// The list takes what the window gains; the controls below it keep their place under it.
+void FrmLog::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const int below = height() - 360;
+    ui_.lstLog->setGeometry(0, 0, width(), 236 + below);
+    ui_.fraSaveLog->move(6, 242 + below);
+    ui_.lblLogName->move(6, 310 + below);
+    ui_.txtLog->move(6, 328 + below);
+    int y = 246 + below;
+    for (QPushButton* button : {ui_.cmdCancel, ui_.cmdObrisi, ui_.cmdSpremi}) {
+        button->move(230, y);
+        y += 41;
+    }
+}
+
+void FrmLog::ApplyColours() {
+    const WindowColours colours = ColoursFor(palette());
+    SetFrameCaptionColour(ui_.fraSaveLog, colours.frame_caption, colours.disabled_caption);
+    SetEnabledColour(ui_.lblLogName, QPalette::WindowText, colours.address);
 }
 
 void FrmLog::BuildControls() {
@@ -38,14 +95,16 @@ void FrmLog::BuildControls() {
     ui_.lstLog->setObjectName("lstLog");
     ui_.lstLog->setSelectionMode(QAbstractItemView::ExtendedSelection);
     ui_.lstLog->setUniformItemSizes(true);
+    ui_.lstLog->setTextElideMode(Qt::ElideNone);
+    ui_.lstLog->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    row_delegate_ = new LogRowDelegate(ui_.lstLog);
+    ui_.lstLog->setItemDelegate(row_delegate_);
     ui_.lstLog->setGeometry(0, 0, 320, 236);
 
     ui_.fraSaveLog = new QGroupBox(QString::fromUtf8("Opcije spremanja "), this);
     ui_.fraSaveLog->setObjectName("fraSaveLog");
     ui_.fraSaveLog->setFont(control_font);
     ui_.fraSaveLog->setGeometry(6, 242, 214, 62);
-    ui_.fraSaveLog->setStyleSheet(QStringLiteral("QGroupBox#fraSaveLog::title { color: %1; }")
-                                      .arg(palette().color(QPalette::HighlightedText).name()));
 
     ui_.chkByte = new QCheckBox(QString::fromUtf8("Veličina datoteke uz ime"), ui_.fraSaveLog);
     ui_.chkByte->setObjectName("chkByte");
@@ -64,9 +123,6 @@ void FrmLog::BuildControls() {
     ui_.lblLogName->setObjectName("lblLogName");
     ui_.lblLogName->setFont(control_font);
     ui_.lblLogName->setGeometry(6, 310, 214, 16);
-    QPalette name_palette = ui_.lblLogName->palette();
-    name_palette.setColor(QPalette::WindowText, palette().color(QPalette::Highlight));
-    ui_.lblLogName->setPalette(name_palette);
 
     ui_.txtLog = new QLineEdit(QString::fromUtf8("vlm-log.txt"), this);
     ui_.txtLog->setObjectName("txtLog");
@@ -86,6 +142,8 @@ void FrmLog::BuildControls() {
         y += 41;
     }
     ui_.lblLogName->raise();
+    ui_.lstLog->setAccessibleName(QString::fromUtf8("Redovi loga"));
+    ui_.txtLog->setAccessibleName(QString::fromUtf8("Ime log datoteke"));
 
     // cmdCancel is the cancel button: Esc presses it.
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
@@ -114,8 +172,17 @@ void FrmLog::Append(const QStringList& rows) {
         ui_.lstLog->model()->removeRows(0, static_cast<int>(old_rows));
         skip = drop - old_rows;
     }
-    if (skip < rows.size())
-        ui_.lstLog->addItems(skip == 0 ? rows : rows.mid(skip));
+    if (skip >= rows.size())
+        return;
+    const QStringList added = skip == 0 ? rows : rows.mid(skip);
+    // The list follows its end while the user has not scrolled away from it.
+    const QScrollBar* bar = ui_.lstLog->verticalScrollBar();
+    const bool at_end = bar->value() == bar->maximum();
+    if (row_delegate_->Measure(added, ui_.lstLog->fontMetrics()) && ui_.lstLog->count() > 0)
+        emit row_delegate_->sizeHintChanged(ui_.lstLog->model()->index(0, 0));
+    ui_.lstLog->addItems(added);
+    if (at_end)
+        ui_.lstLog->scrollToBottom();
 }
 
 void FrmLog::ShowLog() {
@@ -151,6 +218,7 @@ void FrmLog::DeleteRows() {
         }
     } else {
         ui_.lstLog->clear();
+        row_delegate_->Forget();
     }
     ui_.chkLog->setEnabled(false);
     ui_.chkLog->setChecked(false);
@@ -166,9 +234,10 @@ void FrmLog::SaveRows() {
     try {
         SaveLogFile(path.string(), Rows(), ui_.chkLog->isChecked(), ui_.chkByte->isChecked());
     } catch (const PlatformError& error) {
-        seam_.ShowMessage(error.description(), MessageIcon::kError, BoxTitle(""));
+        seam_.ShowMessageOver(this, error.description(), MessageIcon::kError, BoxTitle(""));
     } catch (const std::exception& error) {
-        seam_.ShowMessage(
+        seam_.ShowMessageOver(
+            this,
             "Log datoteka '" + ShownPath(path.string()) + "' nije spremljena. " + error.what(),
             MessageIcon::kError, BoxTitle(""));
     }

@@ -19,6 +19,7 @@ class QPushButton;
 namespace velmora {
 
 class DialogSeam;
+class LogRowDelegate;
 
 class FrmLog : public QWidget {
     Q_OBJECT
@@ -53,8 +54,12 @@ class FrmLog : public QWidget {
     void DeleteRows();
     void SaveRows();
 
+    // The caption colours from the palette the window runs with.
+    void ApplyColours();
+
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
   private:
     void BuildControls();
@@ -62,6 +67,7 @@ class FrmLog : public QWidget {
     DialogSeam& seam_;
     std::filesystem::path start_dir_;
     Controls ui_;
+    LogRowDelegate* row_delegate_ = nullptr;
 };
 
 }  // namespace velmora

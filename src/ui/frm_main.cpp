@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
 #include <QKeySequence>
@@ -17,14 +18,17 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <set>
 
+#include "base/platform_error.h"
 #include "run/run_controller.h"
 #include "run/startup.h"
 #include "tables/codepage.h"
-#include "base/platform_error.h"
 #include "tables/selection.h"
 #include "tables/table_file.h"
 #include "ui/about_box.h"
+#include "ui/date_time_text.h"
 #include "ui/dialog_seam.h"
 #include "ui/dir_list.h"
 #include "ui/drive_list.h"
@@ -32,6 +36,7 @@
 #include "ui/frm_log.h"
 #include "ui/logo.h"
 #include "ui/qt_run_host.h"
+#include "ui/ui_colours.h"
 #include "ui/ui_fonts.h"
 
 namespace velmora {
@@ -44,23 +49,22 @@ QString FromCp1250(const std::string& bytes) {
     return QString::fromStdString(Cp1250ToUtf8(bytes));
 }
 
-void SetTextColour(QWidget* widget, const QColor& colour, QPalette::ColorRole role) {
+// A list's or box's background in one of the window palette's system colours.
+void SetBackground(QWidget* widget, const QPalette& window, QPalette::ColorRole system_colour) {
     QPalette palette = widget->palette();
-    palette.setColor(role, colour);
-    widget->setPalette(palette);
-}
-
-void SetBackground(QWidget* widget, QPalette::ColorRole system_colour) {
-    QPalette palette = widget->palette();
-    const QColor colour = palette.color(system_colour);
+    const QColor colour = window.color(system_colour);
     palette.setColor(QPalette::Base, colour);
     palette.setColor(QPalette::Button, colour);
     widget->setPalette(palette);
 }
 
-void SetFrameCaptionColour(QGroupBox* frame, const QColor& colour) {
-    frame->setStyleSheet(QStringLiteral("QGroupBox#%1::title { color: %2; }")
-                             .arg(frame->objectName(), colour.name()));
+// A button's face: the same in every state, as the classic window had it.
+void SetFace(QPushButton* button, const QColor& face, const QColor& caption) {
+    QPalette palette = button->palette();
+    palette.setColor(QPalette::Button, face);
+    palette.setColor(QPalette::Active, QPalette::ButtonText, caption);
+    palette.setColor(QPalette::Inactive, QPalette::ButtonText, caption);
+    button->setPalette(palette);
 }
 
 template <typename T, typename... Args>
@@ -69,27 +73,6 @@ T* Make(QWidget* parent, const char* name, const QFont& font, Args&&... args) {
     widget->setObjectName(QString::fromLatin1(name));
     widget->setFont(font);
     return widget;
-}
-
-// A time format without its time-zone fields ("t" outside quoted text).
-QString WithoutTimeZone(const QString& format) {
-    QString kept;
-    bool quoted = false;
-    for (const QChar c : format) {
-        if (c == QLatin1Char('\''))
-            quoted = !quoted;
-        if (quoted || c != QLatin1Char('t'))
-            kept += c;
-    }
-    return kept.simplified();
-}
-
-// The locale's general date-time format: its short date and its time with seconds.
-std::string GeneralDateTime(const QDateTime& now) {
-    const QLocale locale;
-    return (locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
-            locale.toString(now.time(), WithoutTimeZone(locale.timeFormat(QLocale::LongFormat))))
-        .toStdString();
 }
 
 }  // namespace
@@ -146,43 +129,138 @@ void FrmMain::BuildControls() {
     ui_.lblIme->setTextFormat(Qt::PlainText);
     ui_.lblIme->setAlignment(Qt::AlignCenter);
     ui_.lblIme->setGeometry(6, 431, 508, 20);
-    SetTextColour(ui_.lblIme, palette().color(QPalette::Highlight), QPalette::WindowText);
+
+    ApplyColours();
+    NameControls();
+    setAcceptDrops(true);
+
+    // F1 shows the About box, as a click on the logo does.
+    auto* about = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(about, &QShortcut::activated, this, &FrmMain::AboutClicked);
 
     // cmdExit is the cancel button: Esc presses it. No button reacts to Enter.
+    // An open drop-down list takes Esc for itself: it closes, and nothing else happens.
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, ui_.cmdExit, &QPushButton::click);
+    connect(escape, &QShortcut::activated, this, [this] {
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            popup->close();
+            return;
+        }
+        ui_.cmdExit->click();
+    });
+}
+
+// The colours of the palette the window runs with: the classic ones on a light palette, their
+// readable counterparts on a dark one. Again whenever the desktop's palette changes.
+void FrmMain::ApplyColours() {
+    const QPalette& window = palette();
+    colours_ = ColoursFor(window);
+    const bool dark = IsDarkPalette(window);
+    SetFrameCaptionColour(ui_.frmOpen, colours_.frame_caption, colours_.disabled_caption);
+    SetFrameCaptionColour(ui_.frmOld, colours_.frame_caption, colours_.disabled_caption);
+    // The lists in the system's light shades; on a dark palette its own list colour.
+    SetBackground(ui_.drvList, window, dark ? QPalette::Base : QPalette::Light);
+    SetBackground(ui_.dirList, window, dark ? QPalette::Base : QPalette::Midlight);
+    SetBackground(ui_.cmbMaska, window, dark ? QPalette::Base : QPalette::Light);
+    SetBackground(ui_.filList, window, dark ? QPalette::Base : QPalette::Midlight);
+    for (QLabel* preview : ui_.lblPreview)
+        SetEnabledColour(preview, QPalette::WindowText, colours_.letters);
+    SetEnabledColour(ui_.Label2, QPalette::WindowText, colours_.plain);
+    for (QLabel* count : {ui_.lblBrojFiles, ui_.lblSize})
+        SetEnabledColour(count, QPalette::WindowText, colours_.count);
+    for (QLabel* word : {ui_.Label1, ui_.Label5})
+        SetEnabledColour(word, QPalette::WindowText, colours_.count_word);
+    SetFace(ui_.cmdChange, colours_.change_face, colours_.face_caption);
+    SetFace(ui_.cmdExit, colours_.exit_face, colours_.face_caption);
+    for (QPlainTextEdit* box : {ui_.txtSearch, ui_.txtReplace})
+        SetEnabledColour(box, QPalette::Text, colours_.letters);
+    SetEnabledColour(ui_.lblWarning, QPalette::WindowText, colours_.warning);
+    SetEnabledColour(ui_.lblIme, QPalette::WindowText, colours_.address);
+    for (QCheckBox* box :
+         {ui_.chkSubfolder, ui_.chkBackup, ui_.chkTableCheck, ui_.chkCase, ui_.chkTag})
+        CaptionColourRule(box, box->isChecked());
+    log_->ApplyColours();
+}
+
+// What a screen reader reads for each control; a control without a caption also gets a tooltip.
+void FrmMain::NameControls() {
+    const auto name = [](QWidget* widget, const char* text) {
+        widget->setAccessibleName(QString::fromUtf8(text));
+    };
+    name(ui_.frmOpen, "U datotekama");
+    name(ui_.drvList, "Pogon");
+    name(ui_.cmdFolder, "Odaberi direktorij");
+    ui_.cmdFolder->setToolTip(QString::fromUtf8("Odaberi direktorij u prozoru za odabir"));
+    name(ui_.dirList, "Direktoriji");
+    name(ui_.cmbMaska, "Maska datoteka");
+    name(ui_.filList, "Datoteke");
+    name(ui_.chkSubfolder, "Kroz sve poddirektorije");
+    name(ui_.frmOld, "Promijeni kodni sustav");
+    name(ui_.lblPreview[0], "Slova starog kodnog sustava");
+    name(ui_.lblPreview[1], "Slova novog kodnog sustava");
+    name(ui_.Label2, "u");
+    name(ui_.cmbOldCP, "Stari kodni sustav");
+    name(ui_.cmbNewCP, "Novi kodni sustav");
+    name(ui_.chkCPhide, "Promijeni kodni sustav");
+    ui_.chkCPhide->setToolTip(QString::fromUtf8("Pretvorba slova: uključena ili isključena"));
+    name(ui_.lblBrojFiles, "Broj datoteka");
+    name(ui_.Label1, "Datoteka");
+    name(ui_.lblSize, "Broj bajtova");
+    name(ui_.Label5, "Byte");
+    name(ui_.cmdChange, "Promijeni");
+    name(ui_.cmdExit, "Izlaz");
+    name(ui_.cmdLog, "Log");
+    name(ui_.imgOrva, "O programu");
+    name(ui_.Frame1, "Traženje i zamjena");
+    name(ui_.lblFind, "Uzorak teksta");
+    name(ui_.txtSearch, "Uzorak teksta");
+    name(ui_.lblReplace, "zamijeni s");
+    name(ui_.txtReplace, "zamijeni s");
+    name(ui_.chkCase, "Razlikuj velika slova");
+    name(ui_.chkTag, "Ukloni HTML tagove");
+    name(ui_.chkSRhide, "Traženje i zamjena");
+    ui_.chkSRhide->setToolTip(QString::fromUtf8("Traženje i zamjena: uključeni ili isključeni"));
+    name(ui_.frmTag, "Uklanjanje HTML tagova");
+    name(ui_.lblWarning, "Oprez");
+    name(ui_.lblTags, "Uklanjaju se svi HTML tagovi");
+    name(ui_.lblIme, "Trenutna datoteka");
+    name(ui_.lblProgress, "Mjesto u direktoriju");
+}
+
+void FrmMain::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && ui_.lblIme != nullptr)
+        ApplyColours();
 }
 
 void FrmMain::BuildFileChoice() {
     const QFont font = UiFont(FontFace::kMsSansSerif, 8.25);
     ui_.frmOpen = Make<QGroupBox>(this, "frmOpen", font, QString::fromUtf8("U datotekama "));
     ui_.frmOpen->setGeometry(6, 4, 200, 422);
-    SetFrameCaptionColour(ui_.frmOpen, QColor(64, 64, 64));
 
     ui_.drvList = Make<DriveList>(ui_.frmOpen, "drvList", font);
-    ui_.drvList->setGeometry(8, 20, 184, 22);
-    SetBackground(ui_.drvList, QPalette::Light);
+    ui_.drvList->setGeometry(8, 20, 158, 22);
+    ui_.cmdFolder = Make<QPushButton>(ui_.frmOpen, "cmdFolder", font);
+    ui_.cmdFolder->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+    ui_.cmdFolder->setGeometry(170, 20, 22, 22);
+    ui_.cmdFolder->setAutoDefault(false);
 
     ui_.dirList = Make<DirList>(ui_.frmOpen, "dirList", font);
     ui_.dirList->setGeometry(8, 46, 184, 116);
-    SetBackground(ui_.dirList, QPalette::Midlight);
 
     ui_.cmbMaska = Make<QComboBox>(ui_.frmOpen, "cmbMaska", font);
     ui_.cmbMaska->setEditable(true);
     ui_.cmbMaska->setInsertPolicy(QComboBox::NoInsert);
-    ui_.cmbMaska->addItems({"*.htm", "*.txt", "*.*"});
+    ui_.cmbMaska->addItems({"*.htm", "*.htm;*.html", "*.txt", "*.*"});
     ui_.cmbMaska->setEditText(QStringLiteral("*.htm"));
     ui_.cmbMaska->setGeometry(8, 166, 184, 22);
-    SetBackground(ui_.cmbMaska, QPalette::Light);
 
     ui_.filList = Make<FileList>(ui_.frmOpen, "filList", font);
     ui_.filList->setGeometry(8, 192, 184, 200);
-    SetBackground(ui_.filList, QPalette::Midlight);
 
     ui_.chkSubfolder = Make<QCheckBox>(ui_.frmOpen, "chkSubfolder", font,
                                        QString::fromUtf8("&Kroz sve poddirektorije"));
     ui_.chkSubfolder->setGeometry(8, 396, 184, 20);
-    CaptionColourRule(ui_.chkSubfolder, false);
 }
 
 void FrmMain::BuildTableChoice() {
@@ -190,7 +268,6 @@ void FrmMain::BuildTableChoice() {
     ui_.frmOld =
         Make<QGroupBox>(this, "frmOld", font, QString::fromUtf8("Promijeni kodni sustav "));
     ui_.frmOld->setGeometry(212, 4, 302, 86);
-    SetFrameCaptionColour(ui_.frmOld, QColor(64, 64, 64));
 
     const QFont preview_font = UiFont(FontFace::kArial, 9.75, true);
     for (int i = 0; i < 2; ++i) {
@@ -199,14 +276,12 @@ void FrmMain::BuildTableChoice() {
         preview->setTextFormat(Qt::PlainText);
         preview->setAlignment(Qt::AlignCenter);
         preview->setGeometry(i == 0 ? 4 : 168, 22, 130, 22);
-        SetTextColour(preview, QColor(0, 0, 192), QPalette::WindowText);
         ui_.lblPreview[i] = preview;
     }
     ui_.Label2 = Make<QLabel>(ui_.frmOld, "Label2", UiFont(FontFace::kMsSansSerif, 8.25, true),
                               QStringLiteral("=>"));
     ui_.Label2->setAlignment(Qt::AlignCenter);
     ui_.Label2->setGeometry(134, 22, 34, 22);
-    SetTextColour(ui_.Label2, Qt::black, QPalette::WindowText);
 
     ui_.cmbOldCP = Make<QComboBox>(ui_.frmOld, "cmbOldCP", font);
     ui_.cmbOldCP->setGeometry(6, 52, 140, 24);
@@ -235,43 +310,38 @@ void FrmMain::BuildCounters() {
     for (QLabel* count : {ui_.lblBrojFiles, ui_.lblSize}) {
         count->setTextFormat(Qt::PlainText);
         count->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        SetTextColour(count, QColor(0, 0, 255), QPalette::WindowText);
     }
     for (QLabel* word : {ui_.Label1, ui_.Label5}) {
         word->setTextFormat(Qt::PlainText);
         word->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        SetTextColour(word, QColor(0, 128, 0), QPalette::WindowText);
     }
 
     const QFont font = UiFont(FontFace::kMsSansSerif, 8.25);
     ui_.cmdChange = Make<QPushButton>(this, "cmdChange", font, QString::fromUtf8("&Promijeni"));
     ui_.cmdChange->setGeometry(220, 120, 110, 28);
-    SetTextColour(ui_.cmdChange, QColor(192, 255, 192), QPalette::Button);
     ui_.cmdExit = Make<QPushButton>(this, "cmdExit", font, QString::fromUtf8("Izla&z"));
     ui_.cmdExit->setGeometry(396, 120, 110, 28);
-    SetTextColour(ui_.cmdExit, QColor(255, 192, 192), QPalette::Button);
     // Between the two: the same run as cmdChange, written nowhere.
     ui_.cmdCheck = Make<QPushButton>(this, "cmdCheck", font, QString::fromUtf8("Pro&vjeri"));
     ui_.cmdCheck->setGeometry(334, 120, 58, 28);
     ui_.cmdCheck->setAccessibleName(QString::fromUtf8("Provjeri bez pisanja"));
-    ui_.cmdCheck->setToolTip(QString::fromUtf8(
-        "Cijeli rad bez pisanja: u logu što bi se u svakoj datoteci promijenilo "
-        "(slova i traženi tekstovi); datoteke ostaju kakve jesu"));
+    ui_.cmdCheck->setToolTip(
+        QString::fromUtf8("Cijeli rad bez pisanja: u logu što bi se u svakoj datoteci promijenilo "
+                          "(slova i traženi tekstovi); datoteke ostaju kakve jesu"));
     for (QPushButton* button : {ui_.cmdChange, ui_.cmdCheck, ui_.cmdExit})
         button->setAutoDefault(false);
 
     ui_.chkBackup = Make<QCheckBox>(this, "chkBackup", font, QString::fromUtf8("Sačuvaj k&opije"));
-    ui_.chkBackup->setGeometry(220, 160, 112, 20);
+    ui_.chkBackup->setGeometry(220, 156, 112, 19);
     ui_.chkBackup->setAccessibleName(QString::fromUtf8("Sačuvaj stare datoteke"));
     ui_.chkBackup->setToolTip(
         QString::fromUtf8("Stari sadržaj svake prepisane datoteke ostaje uz nju, pod imenom s "
                           "dodanim nastavkom %1 (postojeća datoteka tog imena se zamjenjuje)")
             .arg(QString::fromLatin1(kDefaultBackupSuffix)));
-    CaptionColourRule(ui_.chkBackup, false);
     // On: a file whose letters are surely in another table than the old one stays as it is.
     ui_.chkTableCheck =
         Make<QCheckBox>(this, "chkTableCheck", font, QString::fromUtf8("Provjeri &tablicu"));
-    ui_.chkTableCheck->setGeometry(220, 182, 112, 20);
+    ui_.chkTableCheck->setGeometry(220, 176, 112, 19);
     ui_.chkTableCheck->setChecked(true);
     ui_.chkTableCheck->setAccessibleName(
         QString::fromUtf8("Ne mijenjaj datoteke čija slova nisu u staroj tablici"));
@@ -279,17 +349,22 @@ void FrmMain::BuildCounters() {
         "Prije promjene svake datoteke provjeri u kojoj su tablici njezina slova: datoteka "
         "čija su slova sigurno u drugoj tablici (npr. već promijenjena) ostaje kakva je, uz red "
         "u logu"));
-    CaptionColourRule(ui_.chkTableCheck, true);
 
     ui_.imgOrva = Make<ClickablePicture>(this, "imgOrva", font);
     ui_.imgOrva->setPixmap(LogoPixmap());
     ui_.imgOrva->setGeometry(348, 152, 30, 14);
     ui_.imgOrva->setCursor(Qt::PointingHandCursor);
     ui_.imgOrva->setToolTip(QString::fromLatin1(kAboutTitle));
+    ui_.imgOrva->setFocusPolicy(Qt::TabFocus);  // Space or Enter on it, like a click
 
     ui_.cmdLog = Make<QPushButton>(this, "cmdLog", font, QString::fromUtf8("&Log"));
     ui_.cmdLog->setGeometry(338, 169, 50, 22);
     ui_.cmdLog->setAutoDefault(false);
+
+    ui_.lblProgress = Make<QLabel>(this, "lblProgress", font);
+    ui_.lblProgress->setTextFormat(Qt::PlainText);
+    ui_.lblProgress->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    ui_.lblProgress->setGeometry(392, 170, 116, 20);
 }
 
 void FrmMain::BuildSearchReplace() {
@@ -311,18 +386,15 @@ void FrmMain::BuildSearchReplace() {
     for (QPlainTextEdit* box : {ui_.txtSearch, ui_.txtReplace}) {
         box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         box->setTabChangesFocus(true);
-        SetTextColour(box, QColor(0, 0, 192), QPalette::Text);
     }
 
     ui_.chkCase =
         Make<QCheckBox>(ui_.Frame1, "chkCase", font, QString::fromUtf8("&Razlikuj velika slova"));
     ui_.chkCase->setGeometry(8, 200, 150, 20);
-    CaptionColourRule(ui_.chkCase, false);
     ui_.chkTag =
         Make<QCheckBox>(ui_.Frame1, "chkTag", font, QString::fromUtf8("Ukloni &HTML tagove"));
     ui_.chkTag->setLayoutDirection(Qt::RightToLeft);  // the box to the right of its caption
     ui_.chkTag->setGeometry(160, 200, 134, 20);
-    CaptionColourRule(ui_.chkTag, false);
 
     ui_.frmTag = Make<QFrame>(ui_.Frame1, "frmTag", font);
     ui_.frmTag->setFrameShape(QFrame::NoFrame);
@@ -333,7 +405,6 @@ void FrmMain::BuildSearchReplace() {
                      QString::fromUtf8("OPREZ !"));
     ui_.lblWarning->setAlignment(Qt::AlignCenter);
     ui_.lblWarning->setGeometry(0, 52, 294, 30);
-    SetTextColour(ui_.lblWarning, QColor(255, 0, 0), QPalette::WindowText);
     ui_.lblTags = Make<QLabel>(ui_.frmTag, "lblTags", UiFont(FontFace::kMsSansSerif, 12),
                                QString::fromUtf8("Uklanjaju se svi HTML tagovi !"));
     ui_.lblTags->setAlignment(Qt::AlignCenter);
@@ -431,6 +502,10 @@ void FrmMain::SetPreview(int index, const std::string& bytes) {
     QLabel* preview = ui_.lblPreview[index];
     const QString text = FromCp1250(bytes);
     preview->setText(text);
+    // Centred while it fits; a longer preview (the references of the HTML tables) shows its
+    // start, the whole text is in the tooltip.
+    const bool fits = preview->fontMetrics().horizontalAdvance(text) <= preview->width();
+    preview->setAlignment((fits ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
     // A tooltip that looks like markup is shown as plain text all the same.
     preview->setToolTip(Qt::mightBeRichText(text)
                             ? QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() +
@@ -561,6 +636,63 @@ void FrmMain::LogClicked() {
 
 void FrmMain::AboutClicked() {
     seam_->ShowMessage(AboutText(), MessageIcon::kInformation, kAboutTitle);
+}
+
+void FrmMain::FolderPickerClicked() {
+    if (controller_->running())
+        return;
+    const std::optional<std::string> folder =
+        seam_->ChooseFolder(ui_.dirList->path(), "Odaberi direktorij");
+    if (!folder)
+        return;
+    try {
+        OpenDirectory(*folder);
+    } catch (const PlatformError& error) {
+        ReportRuleError(error.description());
+    }
+}
+
+bool FrmMain::DropPaths(const std::vector<std::string>& paths) {
+    if (paths.empty() || controller_->running() || program_ended_)
+        return false;
+    const QString first = QFile::decodeName(QByteArray::fromStdString(paths.front()));
+    const QFileInfo first_info(first);
+    std::string folder;
+    std::set<std::string> names;
+    if (first_info.isDir()) {
+        folder = paths.front();
+    } else {
+        // The files of the first one's folder; others are left out.
+        const QString parent = first_info.absolutePath();
+        folder = QFile::encodeName(parent).toStdString();
+        for (const std::string& path : paths) {
+            const QFileInfo info(QFile::decodeName(QByteArray::fromStdString(path)));
+            if (!info.isDir() && info.absolutePath() == parent)
+                names.insert(QFile::encodeName(info.fileName()).toStdString());
+        }
+    }
+    try {
+        OpenDirectory(folder);
+    } catch (const PlatformError& error) {
+        ReportRuleError(error.description());
+        return true;
+    }
+    if (!names.empty()) {
+        QListWidgetItem* current = nullptr;
+        ui_.filList->clearSelection();
+        for (int row = 0; row < ui_.filList->count(); ++row) {
+            QListWidgetItem* item = ui_.filList->item(row);
+            if (names.count(FileList::NameOf(item)) != 0) {
+                item->setSelected(true);
+                if (current == nullptr)
+                    current = item;
+            }
+        }
+        if (current != nullptr)
+            ui_.filList->setCurrentItem(current, QItemSelectionModel::NoUpdate);
+    }
+    activateWindow();
+    return true;
 }
 
 void FrmMain::EndProgramNow(int exit_code) {

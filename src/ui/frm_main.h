@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tables/code_table.h"
+#include "ui/ui_colours.h"
 
 class QCheckBox;
 class QComboBox;
@@ -45,6 +46,7 @@ class FrmMain : public QWidget {
     struct Controls {
         QGroupBox* frmOpen = nullptr;
         DriveList* drvList = nullptr;
+        QPushButton* cmdFolder = nullptr;  // beside drvList: the desktop's folder picker
         DirList* dirList = nullptr;
         QComboBox* cmbMaska = nullptr;
         FileList* filList = nullptr;
@@ -78,8 +80,11 @@ class FrmMain : public QWidget {
         QLabel* lblWarning = nullptr;
         QLabel* lblTags = nullptr;
         QLabel* lblIme = nullptr;
+        QLabel* lblProgress = nullptr;  // during a run: the place in the folder's file set
     };
     const Controls& ui() const { return ui_; }
+    // The text colours in use, from the palette the window runs with.
+    const WindowColours& colours() const { return colours_; }
 
     FrmLog& log_window() { return *log_; }
     RunController& controller() { return *controller_; }
@@ -119,6 +124,12 @@ class FrmMain : public QWidget {
     void ExitClicked();
     void LogClicked();
     void AboutClicked();
+    // cmdFolder: the folder picker, opened at the open folder; the folder chosen is opened.
+    void FolderPickerClicked();
+    // Dropped local paths (file-system bytes): a folder is opened; files open their folder
+    // (that of the first) with those of them that the file list shows selected. False when
+    // nothing could be taken (a run going, or no path).
+    bool DropPaths(const std::vector<std::string>& paths);
 
     // Ends the program at once: both windows go, the event loop ends with the code.
     void EndProgramNow(int exit_code);
@@ -129,6 +140,7 @@ class FrmMain : public QWidget {
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
     void BuildControls();
@@ -137,6 +149,7 @@ class FrmMain : public QWidget {
     void BuildCounters();
     void BuildSearchReplace();
     void ConnectRules();
+    void ApplyColours();
     void StartAtWorkingDirectory();
 
     // The rules of frm_main_rules.cpp.
@@ -147,6 +160,7 @@ class FrmMain : public QWidget {
     void MaskChanged();
     void SelectWholeText(QObject* control);
     bool IsFocusRuleControl(QObject* control) const;
+    QObject* ClickTargetOf(QObject* control) const;
     void DirectoryOpenRequested(const QByteArray& folder);
     void DrivePicked(const QByteArray& drive);
     void FileDoubleClicked(const std::string& name);
@@ -156,15 +170,20 @@ class FrmMain : public QWidget {
     void SetPreview(int index, const std::string& bytes);
     bool IsKeyPreviewTarget(QObject* watched) const;
     void AppendSelectorNames(const std::vector<std::string>& names);
+    void NameControls();
+    bool HandleDrag(QObject* watched, QEvent* event);
 
     std::unique_ptr<QtDialogs> own_seam_;
     DialogSeam* seam_;
     std::filesystem::path start_dir_;
     TableState tables_;
     Controls ui_;
+    WindowColours colours_;
     std::unique_ptr<FrmLog> log_;
     std::unique_ptr<QtRunHost> host_;
     std::unique_ptr<RunController> controller_;
+    // The box that a click has just entered, until that click's button is released.
+    QObject* clicked_box_ = nullptr;
     bool end_requested_ = false;
     bool check_run_ = false;
     bool program_ended_ = false;

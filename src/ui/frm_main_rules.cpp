@@ -3,24 +3,28 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDropEvent>
 #include <QFile>
 #include <QFrame>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextCursor>
+#include <QUrl>
 
-#include "run/run_controller.h"
 #include "base/platform_error.h"
+#include "run/run_controller.h"
 #include "ui/dialog_seam.h"
 #include "ui/dir_list.h"
 #include "ui/drive_list.h"
 #include "ui/file_list.h"
 #include "ui/frm_main.h"
 #include "ui/logo.h"
+#include "ui/ui_colours.h"
 
 namespace velmora {
 
@@ -54,6 +58,7 @@ void FrmMain::ConnectRules() {
     connect(ui_.cmdExit, &QPushButton::clicked, this, &FrmMain::ExitClicked);
     connect(ui_.cmdLog, &QPushButton::clicked, this, &FrmMain::LogClicked);
     connect(ui_.imgOrva, &ClickablePicture::clicked, this, &FrmMain::AboutClicked);
+    connect(ui_.cmdFolder, &QPushButton::clicked, this, &FrmMain::FolderPickerClicked);
 }
 
 void FrmMain::LetterConversionRule(bool checked) {
@@ -86,9 +91,8 @@ void FrmMain::SearchReplaceRule(bool checked) {
 }
 
 void FrmMain::CaptionColourRule(QCheckBox* box, bool checked) {
-    QPalette palette = box->palette();
-    palette.setColor(QPalette::WindowText, checked ? QColor(0, 0, 255) : QColor(0, 0, 0));
-    box->setPalette(palette);
+    // Disabled, the caption takes the palette's grey like any other disabled control.
+    SetEnabledColour(box, QPalette::WindowText, checked ? colours_.ticked_caption : colours_.plain);
 }
 
 void FrmMain::TagModeRule(bool checked) {
@@ -167,6 +171,18 @@ bool FrmMain::IsFocusRuleControl(QObject* control) const {
            control == ui_.txtSearch || control == ui_.txtReplace;
 }
 
+// The box a mouse event on the control belongs to: a text box takes clicks on its viewport, the
+// mask on its line.
+QObject* FrmMain::ClickTargetOf(QObject* control) const {
+    for (QPlainTextEdit* box : {ui_.txtSearch, ui_.txtReplace}) {
+        if (control == box->viewport())
+            return box;
+    }
+    if (control == ui_.cmbMaska->lineEdit())
+        return ui_.cmbMaska;
+    return control;
+}
+
 // The caret at the start of the text, the whole text selected: typing replaces it.
 void FrmMain::SelectWholeText(QObject* control) {
     if (control == ui_.cmbMaska || control == ui_.cmbMaska->lineEdit()) {
@@ -181,16 +197,77 @@ void FrmMain::SelectWholeText(QObject* control) {
     }
 }
 
+namespace {
+
+// The local files and folders a drag carries, as file-system bytes.
+std::vector<std::string> DraggedPaths(const QMimeData* mime) {
+    std::vector<std::string> paths;
+    if (mime == nullptr || !mime->hasUrls())
+        return paths;
+    for (const QUrl& url : mime->urls()) {
+        if (url.isLocalFile())
+            paths.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
+    }
+    return paths;
+}
+
+}  // namespace
+
+// Files and folders dragged anywhere over the window, its text boxes too (which would take
+// their names as text), are the window's.
+bool FrmMain::HandleDrag(QObject* watched, QEvent* event) {
+    const auto* widget = qobject_cast<const QWidget*>(watched);
+    if (widget == nullptr || widget->window() != this)
+        return false;
+    auto* drag = static_cast<QDropEvent*>(event);
+    const std::vector<std::string> paths = DraggedPaths(drag->mimeData());
+    if (paths.empty())
+        return false;
+    if (controller_->running()) {
+        drag->ignore();
+        return true;
+    }
+    if (event->type() == QEvent::Drop)
+        DropPaths(paths);
+    drag->setDropAction(Qt::CopyAction);
+    drag->accept();
+    return true;
+}
+
 bool FrmMain::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && IsKeyPreviewTarget(watched)) {
+    if ((event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove ||
+         event->type() == QEvent::Drop) &&
+        HandleDrag(watched, event))
+        return true;
+    if (event->type() == QEvent::ShortcutOverride && IsKeyPreviewTarget(watched) &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+        static_cast<QWidget*>(watched)->window()->windowType() == Qt::Popup) {
+        // Esc in an open drop-down list is the list's: it closes the list, and the window's Esc
+        // (cmdExit) does not run.
+        event->accept();
+    } else if (event->type() == QEvent::KeyPress && IsKeyPreviewTarget(watched)) {
         // Any key that produces a character asks for a stop, running or not.
         if (!static_cast<QKeyEvent*>(event)->text().isEmpty())
             controller_->stop_requested() = true;
     } else if (event->type() == QEvent::FocusIn && IsFocusRuleControl(watched)) {
-        // Select now, and again once the click that gave the focus has placed the caret.
-        SelectWholeText(watched);
+        if (static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason) {
+            // Not before the press: a press inside a selection only arms a drag, and its release
+            // then drops the selection. Once the press has placed the caret, and again once the
+            // button is released.
+            clicked_box_ = ClickTargetOf(watched);
+        } else {
+            SelectWholeText(watched);
+        }
         QMetaObject::invokeMethod(
             this, [this, watched] { SelectWholeText(watched); }, Qt::QueuedConnection);
+    } else if (event->type() == QEvent::MouseButtonRelease && clicked_box_ != nullptr &&
+               ClickTargetOf(watched) == clicked_box_) {
+        QObject* box = clicked_box_;
+        clicked_box_ = nullptr;
+        QMetaObject::invokeMethod(
+            this, [this, box] { SelectWholeText(box); }, Qt::QueuedConnection);
+    } else if (event->type() == QEvent::FocusOut && ClickTargetOf(watched) == clicked_box_) {
+        clicked_box_ = nullptr;
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -23,6 +23,9 @@ class ClickablePicture : public QLabel {
 
   protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // With the focus: Space, Enter and Return click it, and a focus frame shows.
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 };
 
 }  // namespace velmora

@@ -10,8 +10,8 @@
 
 #include <algorithm>
 
-#include "run/run_controller.h"
 #include "base/platform_error.h"
+#include "run/run_controller.h"
 #include "ui/dialog_seam.h"
 #include "ui/dir_list.h"
 #include "ui/file_list.h"
@@ -19,6 +19,10 @@
 #include "ui/frm_main.h"
 
 namespace velmora {
+
+std::string FolderProgressText(std::size_t number, std::size_t total) {
+    return "datoteka " + std::to_string(number) + " od " + std::to_string(total);
+}
 
 QtRunHost::QtRunHost(FrmMain& window) : window_(window) {
     clock_.start();
@@ -131,6 +135,10 @@ void QtRunHost::ShowFilesWord(const std::string& text) {
     SetCounter(kFilesWord, text);
 }
 
+void QtRunHost::ShowFolderProgress(std::size_t number, std::size_t total) {
+    SetCounter(kFolderProgress, FolderProgressText(number, total));
+}
+
 // A run changes the counters thousands of times a second, far more often than a screen shows
 // a frame, and a synchronous repaint of each change would take longer than the work on a small
 // file. So a counter repaints at once only when its last repaint is a frame old; a value that
@@ -171,6 +179,10 @@ void QtRunHost::ShowCounter(Counter counter) {
         }
         case kFilesWord:
             label = ui.Label1;
+            label->setText(QString::fromStdString(show.pending));
+            break;
+        case kFolderProgress:
+            label = ui.lblProgress;
             label->setText(QString::fromStdString(show.pending));
             break;
     }
@@ -273,6 +285,8 @@ void QtRunHost::ShowRunState(RunState state) {
     ui.cmdCheck->setEnabled(!running);
     ui.chkBackup->setEnabled(!running);
     ui.chkTableCheck->setEnabled(!running);
+    // The place in a folder means something only while a run goes.
+    ui.lblProgress->clear();
     if (!running)
         ui.cmdChange->setFocus();
 }

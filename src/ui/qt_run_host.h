@@ -13,6 +13,9 @@ namespace velmora {
 
 class FrmMain;
 
+// The text of the place in a folder's file set: "datoteka 12 od 40".
+std::string FolderProgressText(std::size_t number, std::size_t total);
+
 class QtRunHost final : public RunHost {
   public:
     explicit QtRunHost(FrmMain& window);
@@ -31,6 +34,7 @@ class QtRunHost final : public RunHost {
     void ShowByteCount(const std::string& text) override;
     void ShowFilesWord(const std::string& text) override;
     void ShowProgressNow() override { ShowPendingCounters(); }
+    void ShowFolderProgress(std::size_t number, std::size_t total) override;
     void OpenFolder(const std::string& folder) override;
     std::vector<std::string> ListSubfolders() override;
     std::vector<std::string> ListFiles() override;
@@ -55,8 +59,8 @@ class QtRunHost final : public RunHost {
     static constexpr qint64 kEventIntervalNs = 4'000'000;
 
   private:
-    enum Counter { kCurrentFile, kFileCount, kByteCount, kFilesWord };
-    static constexpr int kCounterCount = kFilesWord + 1;
+    enum Counter { kCurrentFile, kFileCount, kByteCount, kFilesWord, kFolderProgress };
+    static constexpr int kCounterCount = kFolderProgress + 1;
 
     // A counter's latest value, which may not be on the screen yet.
     struct CounterShow {

@@ -1,10 +1,12 @@
 // The log window: its controls, the selection rule, delete, save, hiding and showing.
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <algorithm>
 #include <filesystem>
@@ -53,6 +55,10 @@ class LogWindowTest : public QObject {
     void hidingKeepsTheRowsAndAppendsGoOn();
     void batchOfRowsLeavesTheNewestRows_data();
     void batchOfRowsLeavesTheNewestRows();
+    void failedSaveBoxIsOverTheLogWindow();
+    void longRowsScrollSideways();
+    void wideningTheWindowWidensTheList();
+    void newRowsScrollIntoView();
 
   private:
     void Fill() {
@@ -267,6 +273,73 @@ void LogWindowTest::batchOfRowsLeavesTheNewestRows() {
     QVERIFY(log_->ui().chkLog->isChecked());
     if (kept == all.size())
         QVERIFY(list->item(0)->isSelected());
+}
+
+void LogWindowTest::failedSaveBoxIsOverTheLogWindow() {
+    Fill();
+    log_->ui().txtLog->setText("no-such-folder/log.txt");
+    QTest::mouseClick(log_->ui().cmdSpremi, Qt::LeftButton);
+    QCOMPARE(seam_->boxes.size(), std::size_t{1});
+    QCOMPARE(seam_->boxes[0].owner, static_cast<QWidget*>(log_.get()));
+}
+
+void LogWindowTest::longRowsScrollSideways() {
+    const QString long_row = QStringLiteral("/arhiva/") + QString(40, QLatin1Char('x')) +
+                             QStringLiteral("/") +
+                             QString::fromUtf8("čćđšž-stranica-s-vrlo-dugim-imenom-") +
+                             QString(120, QLatin1Char('y')) + QStringLiteral(".htm - 1234 Byte");
+    // The list shown with short rows; a long one comes in a run, among short ones.
+    log_->Append(QStringLiteral("Velmora    22.12.2025. 10:00:00"));
+    log_->ShowLog();
+    QVERIFY(QTest::qWaitForWindowExposed(log_.get()));
+    QListWidget* list = log_->ui().lstLog;
+    QApplication::processEvents();
+    log_->Append(long_row);
+    log_->Append(QStringLiteral("/a.htm - 1 Byte"));
+    QApplication::processEvents();
+    QVERIFY(list->horizontalScrollBar()->maximum() > 0);
+    // The row is as wide as its whole text: nothing is cut off with an ellipsis.
+    QVERIFY(list->visualItemRect(list->item(1)).width() >=
+            list->fontMetrics().horizontalAdvance(long_row));
+    list->horizontalScrollBar()->setValue(list->horizontalScrollBar()->maximum());
+    QVERIFY(list->visualItemRect(list->item(1)).right() <= list->viewport()->width());
+}
+
+void LogWindowTest::wideningTheWindowWidensTheList() {
+    log_->ShowLog();
+    QVERIFY(QTest::qWaitForWindowExposed(log_.get()));
+    const FrmLog::Controls& ui = log_->ui();
+    // At its first size, the classic places.
+    QCOMPARE(ui.lstLog->geometry(), QRect(0, 0, 320, 236));
+    QCOMPARE(ui.cmdSpremi->geometry(), QRect(230, 328, 84, 26));
+    QCOMPARE(ui.txtLog->geometry(), QRect(6, 328, 214, 24));
+    log_->resize(700, 500);
+    QApplication::processEvents();
+    QCOMPARE(ui.lstLog->geometry(), QRect(0, 0, 700, 376));
+    QCOMPARE(ui.fraSaveLog->geometry().topLeft(), QPoint(6, 382));
+    QCOMPARE(ui.cmdSpremi->geometry(), QRect(230, 468, 84, 26));
+    QCOMPARE(ui.txtLog->geometry(), QRect(6, 468, 214, 24));
+    QCOMPARE(log_->minimumSize(), QSize(320, 360));
+}
+
+void LogWindowTest::newRowsScrollIntoView() {
+    log_->ShowLog();
+    QVERIFY(QTest::qWaitForWindowExposed(log_.get()));
+    QListWidget* list = log_->ui().lstLog;
+    QStringList rows;
+    for (int i = 0; i < 200; ++i)
+        rows << QStringLiteral("/data/%1.htm - 10 Byte").arg(i);
+    log_->Append(rows);
+    log_->Append(QStringLiteral("UKUPNO: 200 datoteka = 2000 Byte"));
+    QApplication::processEvents();
+    const QRect last = list->visualItemRect(list->item(list->count() - 1));
+    QVERIFY(list->viewport()->rect().contains(last));
+
+    // A user who scrolled back to read stays where he is.
+    list->scrollToTop();
+    log_->Append(QStringLiteral("/data/new.htm - 10 Byte"));
+    QApplication::processEvents();
+    QCOMPARE(list->verticalScrollBar()->value(), 0);
 }
 
 QTEST_MAIN(LogWindowTest)

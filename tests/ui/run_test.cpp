@@ -92,6 +92,7 @@ class RunTest : public QObject {
     void aTreeDeeperThanTheLongestPathIsWalkedWhole();
     void checkButtonRunsACheckRunIntoTheLogAndWritesNothing();
     void backupBoxMapsToTheBackupSuffixAndKeepsTheOldBytes();
+    void tableCheckBoxLeavesAPageAlreadyConverted();
     void newControlsHaveNamesTipsAndOverlapNothing();
 
   private:
@@ -674,13 +675,38 @@ void RunTest::backupBoxMapsToTheBackupSuffixAndKeepsTheOldBytes() {
     QCOMPARE(window_->host().ReadRunOptions().backup_suffix, std::string());
 }
 
+// The table check is on when the window opens: a second run over the pages it converted
+// leaves the one whose letters are now surely ISO 8859-2 as it is, with its row and the count.
+// Off, the run converts it again, as the window always did.
+void RunTest::tableCheckBoxLeavesAPageAlreadyConverted() {
+    const FrmMain::Controls& ui = window_->ui();
+    QVERIFY(ui.chkTableCheck->isChecked());
+    QVERIFY(window_->host().ReadRunOptions().table_check);
+    StartRun();
+    QCOMPARE(ReadBytes(a_), ConvertedPage(kIsoBodyA));
+    StartRun();
+    QCOMPARE(ReadBytes(a_), ConvertedPage(kIsoBodyA));
+    const std::vector<std::string> rows = LogRows(*window_);
+    const std::string left = a_ + " - nije promijenjena, slova nisu u tablici Windows CP-1250: ";
+    QVERIFY(std::any_of(rows.begin(), rows.end(),
+                        [&](const std::string& row) { return row.rfind(left, 0) == 0; }));
+    QVERIFY(std::find(rows.begin(), rows.end(),
+                      "Nije promijenjeno datoteka čija slova nisu u staroj tablici: 1") !=
+            rows.end());
+    ui.chkTableCheck->setChecked(false);
+    QVERIFY(!window_->host().ReadRunOptions().table_check);
+}
+
 void RunTest::newControlsHaveNamesTipsAndOverlapNothing() {
     const FrmMain::Controls& ui = window_->ui();
-    for (QWidget* control : {static_cast<QWidget*>(ui.cmdCheck), static_cast<QWidget*>(ui.chkBackup)}) {
+    for (QWidget* control :
+         {static_cast<QWidget*>(ui.cmdCheck), static_cast<QWidget*>(ui.chkBackup),
+          static_cast<QWidget*>(ui.chkTableCheck)}) {
         QVERIFY(!control->accessibleName().isEmpty());
         QVERIFY(!control->toolTip().isEmpty());
         QVERIFY(control->isVisible());
-        for (QWidget* other : window_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        for (QWidget* other :
+             window_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
             if (other == control || !other->isVisible())
                 continue;
             QVERIFY2(!other->geometry().intersects(control->geometry()),

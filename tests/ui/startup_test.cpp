@@ -95,7 +95,7 @@ void StartupTest::withoutTableFile() {
 
     // The other controls in their design states.
     QCOMPARE(ui.cmbMaska->currentText(), QString("*.htm"));
-    QCOMPARE(Items(ui.cmbMaska), QStringList({"*.htm", "*.txt", "*.*"}));
+    QCOMPARE(Items(ui.cmbMaska), QStringList({"*.htm", "*.htm;*.html", "*.txt", "*.*"}));
     QVERIFY(ui.chkCPhide->isChecked());
     QVERIFY(ui.chkSRhide->isChecked());
     for (QCheckBox* box : {ui.chkCase, ui.chkSubfolder, ui.chkTag}) {

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QListWidget>
+#include <QPalette>
 #include <fstream>
 #include <iterator>
 
@@ -26,6 +27,19 @@ void RecordingSeam::ShowMessage(const std::string& text, MessageIcon icon,
     if (on_box)
         on_box();
     boxes.push_back({false, text, icon, title});
+}
+
+void RecordingSeam::ShowMessageOver(QWidget* owner, const std::string& text, MessageIcon icon,
+                                    const std::string& title) {
+    ShowMessage(text, icon, title);
+    boxes.back().owner = owner;
+}
+
+std::optional<std::string> RecordingSeam::ChooseFolder(const std::string& start,
+                                                       const std::string& title) {
+    (void)title;
+    picker_starts.push_back(start);
+    return picked_folder;
 }
 
 std::string ReadBytes(const std::string& path) {
@@ -58,6 +72,28 @@ void PickItem(QComboBox* selector, const QString& text) {
 
 std::string Utf8(const QString& text) {
     return text.toStdString();
+}
+
+}  // namespace velmora::testing
+
+namespace velmora::testing {
+
+QPalette DarkPalette() {
+    QPalette palette(QColor(53, 53, 53), QColor(53, 53, 53));
+    palette.setColor(QPalette::WindowText, Qt::white);
+    palette.setColor(QPalette::Base, QColor(35, 35, 35));
+    palette.setColor(QPalette::AlternateBase, QColor(53, 53, 53));
+    palette.setColor(QPalette::ToolTipBase, QColor(25, 25, 25));
+    palette.setColor(QPalette::ToolTipText, Qt::white);
+    palette.setColor(QPalette::Text, Qt::white);
+    palette.setColor(QPalette::ButtonText, Qt::white);
+    palette.setColor(QPalette::BrightText, Qt::red);
+    palette.setColor(QPalette::Link, QColor(42, 130, 218));
+    palette.setColor(QPalette::Highlight, QColor(42, 130, 218));
+    palette.setColor(QPalette::HighlightedText, QColor(35, 35, 35));
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(QPalette::Disabled, role, QColor(127, 127, 127));
+    return palette;
 }
 
 }  // namespace velmora::testing

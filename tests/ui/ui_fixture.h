@@ -5,6 +5,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@ struct RecordedBox {
     std::string text;
     MessageIcon icon = MessageIcon::kNone;
     std::string title;
+    QWidget* owner = nullptr;  // the window a box was raised over, when one was named
 };
 
 class RecordingSeam final : public DialogSeam {
@@ -26,6 +28,10 @@ class RecordingSeam final : public DialogSeam {
     Answer AskYesNoCancel(const std::string& text, MessageIcon icon,
                           const std::string& title) override;
     void ShowMessage(const std::string& text, MessageIcon icon, const std::string& title) override;
+    void ShowMessageOver(QWidget* owner, const std::string& text, MessageIcon icon,
+                         const std::string& title) override;
+    std::optional<std::string> ChooseFolder(const std::string& start,
+                                            const std::string& title) override;
     void QuitProgram(int exit_code) override { quits.push_back(exit_code); }
 
     std::vector<RecordedBox> boxes;
@@ -34,6 +40,9 @@ class RecordingSeam final : public DialogSeam {
     std::function<void()> on_box;
     // Answers for the questions, in order; Cancel once they run out.
     std::deque<Answer> answers;
+    // The folder picker: where it opened, and the folder it gives (nothing: cancelled).
+    std::vector<std::string> picker_starts;
+    std::optional<std::string> picked_folder;
 };
 
 std::string ReadBytes(const std::string& path);
@@ -48,5 +57,8 @@ std::vector<std::string> LogRows(FrmMain& window);
 void PickItem(class QComboBox* selector, const QString& text);
 
 std::string Utf8(const class QString& text);
+
+// A dark desktop palette, as dark themes give it (the Fusion style's usual dark colours).
+class QPalette DarkPalette();
 
 }  // namespace velmora::testing
