@@ -1,15 +1,31 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that building and testing Velmora needs, when any is missing.
+# Installs the Debian 12 packages that Velmora needs, when any is missing, for one or more
+# purposes: build (compile velmora and vlm), package (build the .deb files as well), test
+# (everything the tests use: GoogleTest, Google Benchmark, clang for the fuzzers, Xvfb, the
+# validators of the desktop files and manual pages, lintian). Usage: scripts/deps.sh [build]
+# [package] [test]; without an argument, test.
 set -euo pipefail
 
-packages=(build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
-          googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-          xvfb xauth desktop-file-utils appstream dpkg-dev groff-base man-db file)
+build=(build-essential cmake pkg-config gzip qt6-base-dev qt6-base-dev-tools libgl-dev)
+package=(dpkg-dev debhelper)
+test=(googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
+      xvfb xauth desktop-file-utils appstream groff-base man-db file lintian)
+
+packages=()
+(($#)) || set -- test
+for purpose in "$@"; do
+    case $purpose in
+        build) packages+=("${build[@]}") ;;
+        package) packages+=("${build[@]}" "${package[@]}") ;;
+        test) packages+=("${build[@]}" "${package[@]}" "${test[@]}") ;;
+        *) echo "deps.sh: unknown purpose '$purpose' (build, package or test)" >&2; exit 2 ;;
+    esac
+done
 
 missing=()
 for p in "${packages[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-        missing+=("$p")
+        [[ " ${missing[*]} " == *" $p "* ]] || missing+=("$p")
     fi
 done
 
