@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that Velmora needs, when any is missing, for one or more
-# purposes: build (compile velmora and vlm), package (build the .deb files as well), test
-# (everything the tests use: GoogleTest, Google Benchmark, clang for the fuzzers, Xvfb, the
-# validators of the desktop files and manual pages, lintian). Usage: scripts/deps.sh [build]
-# [package] [test]; without an argument, test.
+# purposes: cli (compile vlm), build (compile velmora and vlm: cli and Qt), package (the tools
+# that make the .deb files), test (everything the tests use: build and package, GoogleTest,
+# Google Benchmark, clang for the fuzzers, Xvfb, the validators of the desktop files and manual
+# pages, lintian). Usage: scripts/deps.sh [cli|build|package|test]...; without one, test.
 set -euo pipefail
 
-build=(build-essential cmake pkg-config gzip qt6-base-dev qt6-base-dev-tools libgl-dev)
+cli=(build-essential cmake pkg-config gzip)
+ui=(qt6-base-dev qt6-base-dev-tools libgl-dev)
 package=(dpkg-dev debhelper)
 test=(googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
       xvfb xauth desktop-file-utils appstream groff-base man-db file lintian)
@@ -15,10 +16,11 @@ packages=()
 (($#)) || set -- test
 for purpose in "$@"; do
     case $purpose in
-        build) packages+=("${build[@]}") ;;
-        package) packages+=("${build[@]}" "${package[@]}") ;;
-        test) packages+=("${build[@]}" "${package[@]}" "${test[@]}") ;;
-        *) echo "deps.sh: unknown purpose '$purpose' (build, package or test)" >&2; exit 2 ;;
+        cli) packages+=("${cli[@]}") ;;
+        build) packages+=("${cli[@]}" "${ui[@]}") ;;
+        package) packages+=("${package[@]}") ;;
+        test) packages+=("${cli[@]}" "${ui[@]}" "${package[@]}" "${test[@]}") ;;
+        *) echo "deps.sh: unknown purpose '$purpose' (cli, build, package or test)" >&2; exit 2 ;;
     esac
 done
 

@@ -10,7 +10,7 @@ build=${VELMORA_BUILD_DIR:-$root/build-release}
 prefix=${1:-/usr/local}
 "$root/scripts/deps.sh" build
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)"
+cmake --build "$build" -j"${VELMORA_JOBS:-$(nproc)}"
 
 as_owner=()
 if [[ $(id -u) -ne 0 ]]; then

@@ -11,14 +11,15 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 out=$root/build-deb
 profiles=()
+needs=(build package)
 while (($#)); do
     case $1 in
         --out) out=${2:?--out needs a folder}; shift 2 ;;
-        --no-ui) profiles=(-Ppkg.velmora.noui); shift ;;
+        --no-ui) profiles=(-Ppkg.velmora.noui); needs=(cli package); shift ;;
         *) echo "package.sh: unknown argument '$1'" >&2; exit 2 ;;
     esac
 done
-[[ ${VELMORA_SKIP_DEPS:-} == 1 ]] || "$root/scripts/deps.sh" package
+[[ ${VELMORA_SKIP_DEPS:-} == 1 ]] || "$root/scripts/deps.sh" "${needs[@]}"
 
 version=$(dpkg-parsechangelog -l "$root/debian/changelog" -S Version)
 mkdir -p "$out"
