@@ -19,6 +19,17 @@ std::vector<std::string> Arguments(int argc, char** argv) {
     return args;
 }
 
+// An argument before "--" that begins with "-": one of velmora's, or of Qt's.
+bool HasOption(const std::vector<std::string>& args) {
+    for (const std::string& arg : args) {
+        if (arg == "--")
+            return false;
+        if (arg.size() > 1 && arg[0] == '-')
+            return true;
+    }
+    return false;
+}
+
 int Print(std::FILE* stream, const std::string& text, int exit_code) {
     std::fputs(text.c_str(), stream);
     if (!text.empty() && text.back() != '\n')
@@ -50,19 +61,32 @@ int main(int argc, char** argv) {
     // Past a file size limit a write fails with an error the run reports, instead of the signal
     // killing the program.
     std::signal(SIGXFSZ, SIG_IGN);
-    // --help and --version before Qt starts: they need no display.
-    if (const velmora::VelmoraCommand early = velmora::ParseVelmoraCommand(Arguments(argc, argv));
-        early.action == velmora::VelmoraCommand::Action::kHelp ||
+    // --help and --version before Qt starts: they need no display. So does a folder that cannot
+    // be opened, when nothing on the command line is left for Qt.
+    const velmora::VelmoraCommand early = velmora::ParseVelmoraCommand(Arguments(argc, argv));
+    if (early.action == velmora::VelmoraCommand::Action::kHelp ||
         early.action == velmora::VelmoraCommand::Action::kVersion)
         return Answer(early);
+    // Without any option on the command line nothing is left for Qt: the answer is nothing_for_qt.
+    const bool nothing_for_qt = !HasOption(Arguments(argc, argv));
+    if (nothing_for_qt) {
+        if (early.action != velmora::VelmoraCommand::Action::kOpen)
+            return Answer(early);
+        if (!early.folder.empty()) {
+            if (const std::string error = velmora::EnterFolder(early.folder); !error.empty())
+                return Print(stderr, error, 2);
+        }
+    }
 
-    QApplication app(argc, argv);  // takes its own options out of argv
-    const velmora::VelmoraCommand command = velmora::ParseVelmoraCommand(Arguments(argc, argv));
-    if (command.action != velmora::VelmoraCommand::Action::kOpen)
-        return Answer(command);
-    if (!command.folder.empty()) {
-        if (const std::string error = velmora::EnterFolder(command.folder); !error.empty())
-            return Print(stderr, error, 2);
+    QApplication app(argc, argv);  // takes its own options (-platform, -style, ...) out of argv
+    if (!nothing_for_qt) {
+        const velmora::VelmoraCommand command = velmora::ParseVelmoraCommand(Arguments(argc, argv));
+        if (command.action != velmora::VelmoraCommand::Action::kOpen)
+            return Answer(command);
+        if (!command.folder.empty()) {
+            if (const std::string error = velmora::EnterFolder(command.folder); !error.empty())
+                return Print(stderr, error, 2);
+        }
     }
     QApplication::setApplicationName(QStringLiteral("velmora"));
     // Closing the main window ends the program; hiding the log window never does.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The built velmora on the terminal: --help and --version answer on standard output and end
 # with 0 without a display (no DISPLAY, no WAYLAND_DISPLAY, no QT_QPA_PLATFORM); a folder that
-# cannot be opened or an unknown option ends with 2 and a Croatian message, before any window.
+# cannot be opened (without a display too) or an unknown option ends with 2 and a Croatian
+# message, before any window.
 # Usage: command_line_test.sh VELMORA VLM
 set -uo pipefail
 velmora=${1:?velmora}
@@ -46,16 +47,19 @@ done
 run 0 display -platform offscreen --help
 
 touch "$scratch/stranica.htm"
-while IFS='|' read -r args message; do
+# <how>|<args>|<message>: a folder that cannot be opened is refused before Qt starts, so without
+# a display too; an unknown option may be Qt's, so Qt reads the command line first.
+while IFS='|' read -r how args message; do
     read -ra words <<<"$args"
-    run 2 offscreen "${words[@]}"
+    run 2 "$how" "${words[@]}"
     grep -qF -- "$message" "$scratch/err" || fail "velmora $args: no '$message' in: $(cat "$scratch/err")"
     [[ ! -s $scratch/out ]] || fail "velmora $args wrote to standard output"
 done <<'CASES'
-nema-te-mape|velmora: mapa 'nema-te-mape' ne postoji.
-stranica.htm|velmora: 'stranica.htm' nije mapa.
---mapa .|velmora: nepoznata opcija '--mapa'. Upute: velmora --help
-. ..|velmora: zadano je više od jedne mape ('.', '..').
+display|nema-te-mape|velmora: mapa 'nema-te-mape' ne postoji.
+display|stranica.htm|velmora: 'stranica.htm' nije mapa.
+display|. ..|velmora: zadano je više od jedne mape ('.', '..').
+offscreen|-platform offscreen nema-te-mape|velmora: mapa 'nema-te-mape' ne postoji.
+offscreen|--mapa .|velmora: nepoznata opcija '--mapa'. Upute: velmora --help
 CASES
 
 if ((failures)); then
