@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
     if (early.action == velmora::VelmoraCommand::Action::kHelp ||
         early.action == velmora::VelmoraCommand::Action::kVersion)
         return Answer(early);
-    // Without any option on the command line nothing is left for Qt: the answer is nothing_for_qt.
+    // Without any option on the command line nothing is left for Qt: the answer is final.
     const bool nothing_for_qt = !HasOption(Arguments(argc, argv));
     if (nothing_for_qt) {
         if (early.action != velmora::VelmoraCommand::Action::kOpen)
