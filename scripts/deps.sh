@@ -1,15 +1,33 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that building and testing Velmora needs, when any is missing.
+# Installs the Debian 12 packages that Velmora needs, when any is missing, for one or more
+# purposes: cli (compile vlm), build (compile velmora and vlm: cli and Qt), package (the tools
+# that make the .deb files), test (everything the tests use: build and package, GoogleTest,
+# Google Benchmark, clang for the fuzzers, Xvfb, the validators of the desktop files and manual
+# pages, lintian). Usage: scripts/deps.sh [cli|build|package|test]...; without one, test.
 set -euo pipefail
 
-packages=(build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
-          googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-          xvfb xauth desktop-file-utils appstream dpkg-dev groff-base man-db file)
+cli=(build-essential cmake pkg-config gzip)
+ui=(qt6-base-dev qt6-base-dev-tools libgl-dev)
+package=(dpkg-dev debhelper)
+test=(googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
+      xvfb xauth desktop-file-utils appstream groff-base man-db file lintian)
+
+packages=()
+(($#)) || set -- test
+for purpose in "$@"; do
+    case $purpose in
+        cli) packages+=("${cli[@]}") ;;
+        build) packages+=("${cli[@]}" "${ui[@]}") ;;
+        package) packages+=("${package[@]}") ;;
+        test) packages+=("${cli[@]}" "${ui[@]}" "${package[@]}" "${test[@]}") ;;
+        *) echo "deps.sh: unknown purpose '$purpose' (cli, build, package or test)" >&2; exit 2 ;;
+    esac
+done
 
 missing=()
 for p in "${packages[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-        missing+=("$p")
+        [[ " ${missing[*]} " == *" $p "* ]] || missing+=("$p")
     fi
 done
 

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Builds Velmora with its tests and runs them all through CTest.
+# Builds Velmora with its tests and runs them all through CTest. VELMORA_JOBS caps the parallel
+# jobs of the build and the tests (default: all cores).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${VELMORA_BUILD_DIR:-$root/build}
 "$root/scripts/deps.sh"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo ${VELMORA_CMAKE_ARGS:-}
-cmake --build "$build" -j"$(nproc)"
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_BUILD_TESTS=ON ${VELMORA_CMAKE_ARGS:-}
+cmake --build "$build" -j"${VELMORA_JOBS:-$(nproc)}"
 cd "$build"
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)" --timeout 600
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"${VELMORA_JOBS:-$(nproc)}" --timeout 600

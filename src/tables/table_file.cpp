@@ -11,22 +11,23 @@
 namespace velmora {
 namespace {
 
-// Lines of the table file: a line ends at CR LF or at a lone CR; a lone LF stays in its line; a
-// line end at the very end of the text starts no further line.
+// Lines of the table file: a line ends at CR LF, at a lone CR or at a lone LF, so that a file
+// written on DOS, on an old Mac or on Linux reads the same; a CR LF pair is one line end. A line
+// end at the very end of the text starts no further line.
 class LineReader {
   public:
     explicit LineReader(std::string_view text) : text_(text) {}
     bool Next(std::string_view& line) {
         if (pos_ >= text_.size())
             return false;
-        std::size_t cr = text_.find('\r', pos_);
-        if (cr == std::string_view::npos) {
+        std::size_t end = text_.find_first_of("\r\n", pos_);
+        if (end == std::string_view::npos) {
             line = text_.substr(pos_);
             pos_ = text_.size();
         } else {
-            line = text_.substr(pos_, cr - pos_);
-            pos_ = cr + 1;
-            if (pos_ < text_.size() && text_[pos_] == '\n')
+            line = text_.substr(pos_, end - pos_);
+            pos_ = end + 1;
+            if (text_[end] == '\r' && pos_ < text_.size() && text_[pos_] == '\n')
                 ++pos_;
         }
         ++number_;

@@ -89,6 +89,32 @@ TEST(TableFileInputTest, ExampleGivesItsTwoTablesAndConverts) {
     EXPECT_EQ(ReadFile(dir / "p.htm"), "Chu cha Shi\r\n");
 }
 
+// A run with the two tables of vlm.cfg converts a page alike whether the file's lines end in
+// CR LF (DOS, Windows), a lone CR or a lone LF (written on Linux).
+TEST(TableFileInputTest, EachLineEndOfTheTableFileConvertsAlike) {
+    struct Case {
+        const char* what;
+        const char* end;
+    };
+    const Case cases[] = {{"CR LF", "\r\n"}, {"CR", "\r"}, {"LF", "\n"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string cfg;
+        for (const std::string& line : SplitCrLf(kExampleTableFile))
+            cfg += line + c.end;
+        ListTablesWith(cfg);
+        TempDir dir;
+        WriteFile(dir / "vlm.cfg", cfg);
+        WriteFile(dir / "p.htm",
+                  "\xC8u \xE8"
+                  "a \x8A"
+                  "i\r\n");
+        const RunResult run = RunVlm(In(dir.path(), {"-f", "Moj set 1", "-t", "Moj set 2"}));
+        EXPECT_EQ(run.exit_code, 0) << run.Describe();
+        EXPECT_EQ(ReadFile(dir / "p.htm"), "Chu cha Shi\r\n");
+    }
+}
+
 TEST(TableFileInputTest, EveryMarkerInEveryPosition) {
     const std::vector<std::string> markers = {"(set1)",      "___Imena", "___PrviSet",
                                               "___DrugiSet", "___Start", "___Kraj"};
@@ -109,14 +135,14 @@ TEST(TableFileInputTest, EveryMarkerInEveryPosition) {
                 // a middle and the last line.
                 if (f >= 2 && at != 0 && at != base.size() / 2 && at != base.size())
                     continue;
-                for (int how = 0; how < 3; ++how) {
+                for (int how = 0; how < 4; ++how) {
                     std::vector<std::string> lines = base;
                     if (how == 2 && at < lines.size())
                         lines[at] = form;  // in place of a line
                     else
                         lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), form);
-                    // Line ends: CR LF, or a lone CR.
-                    const char* end = how == 1 ? "\r" : "\r\n";
+                    // Line ends: CR LF, a lone CR, or a lone LF.
+                    const char* end = how == 1 ? "\r" : how == 3 ? "\n" : "\r\n";
                     std::string cfg;
                     for (const std::string& line : lines)
                         cfg += line + end;
@@ -130,7 +156,7 @@ TEST(TableFileInputTest, EveryMarkerInEveryPosition) {
             }
         }
     }
-    ReportRow("vlm.cfg: every marker (7 forms) in every line position, CR LF and CR line ends",
+    ReportRow("vlm.cfg: every marker (7 forms) in every line position, CR LF, CR and LF line ends",
               tried, 0);
 }
 

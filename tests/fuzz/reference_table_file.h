@@ -1,8 +1,8 @@
 // The table file reader's rules written out line by line, for the fuzz target and the
-// end-to-end tests: lines end at CR LF or a lone CR, markers are compared at the start of a
-// line, checks 1 to 11 run in their order. Values of the simple form chr(digits) are decoded
-// here; any other value holding "chr(" is decoded by DecodeTableValue, whose own rules its unit
-// tests check.
+// end-to-end tests: lines end at CR LF, a lone CR or a lone LF, markers are compared at the
+// start of a line, checks 1 to 11 run in their order. Values of the simple form chr(digits)
+// are decoded here; any other value holding "chr(" is decoded by DecodeTableValue, whose own
+// rules its unit tests check.
 #pragma once
 
 #include <cctype>
@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/platform_error.h"
 #include "tables/chr_value.h"
 #include "tables/code_table.h"
-#include "base/platform_error.h"
 
 namespace velmora::fuzz {
 
@@ -28,11 +28,11 @@ inline std::vector<std::string> Lines(std::string_view bytes) {
     std::string current;
     bool open = false;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] == '\r') {
+        if (bytes[i] == '\r' || bytes[i] == '\n') {
             lines.push_back(current);
             current.clear();
             open = false;
-            if (i + 1 < bytes.size() && bytes[i + 1] == '\n')
+            if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
                 ++i;
         } else {
             current += bytes[i];

@@ -44,16 +44,22 @@ app_id=hr.velmora.Velmora
 version_text="Orva. Velmora 2.8.2"
 icon_sizes=(16 32 48 64 128 256)
 
-# The files an installation holds under its prefix, relative to it.
-installed_files() {
-    echo bin/vlm
-    [[ $with_ui == 1 ]] && echo bin/velmora
+# The files of the window's place on the desktop, relative to the prefix: only a build with the
+# window installs them.
+desktop_files() {
     echo share/applications/$app_id.desktop
     echo share/metainfo/$app_id.metainfo.xml
     echo share/icons/hicolor/scalable/apps/$app_id.svg
     for size in "${icon_sizes[@]}"; do
         echo "share/icons/hicolor/${size}x${size}/apps/$app_id.png"
     done
+}
+
+# The files an installation holds under its prefix, relative to it.
+installed_files() {
+    echo bin/vlm
+    [[ $with_ui == 1 ]] && echo bin/velmora
+    [[ $with_ui == 1 ]] && desktop_files
     echo share/man/man1/vlm.1.gz
     [[ $with_ui == 1 ]] && echo share/man/man1/velmora.1.gz
     echo share/doc/velmora/README.md

@@ -21,6 +21,10 @@ mapfile -t expected < <(installed_files)
 for path in "${expected[@]}"; do
     [[ -f $prefix/$path ]] || fail "not installed: $path"
 done
+# Nothing else: a build without the window installs no menu entry, AppStream data nor icons.
+unexpected=$(cd "$prefix" && find . -type f -printf '%P\n' | sort |
+    comm -23 - <(printf '%s\n' "${expected[@]}" | sort))
+[[ -z $unexpected ]] || fail "installed besides the expected files: $unexpected"
 
 for size in "${icon_sizes[@]}"; do
     png=$prefix/share/icons/hicolor/${size}x${size}/apps/$app_id.png
@@ -92,12 +96,14 @@ if [[ -f $desktop ]]; then
     out=$(desktop-file-validate "$desktop" 2>&1) || status=$?
     [[ $status == 0 && -z $out ]] || fail "desktop-file-validate ($status): $out"
     entry() { sed -n "s/^$1=//p" "$desktop"; }
-    [[ $(entry Exec) == velmora ]] || fail "Exec is '$(entry Exec)'"
+    # The window opens in a folder given to the entry (dropped on it, or from a file manager).
+    [[ $(entry Exec) == "velmora %f" ]] || fail "Exec is '$(entry Exec)'"
     [[ $(entry Icon) == "$app_id" ]] || fail "Icon is '$(entry Icon)'"
     [[ ";$(entry Categories)" == *";Utility;"* ]] || fail "Categories lack Utility"
     [[ -n $(entry 'Name\[hr\]') ]] || fail "no Croatian Name"
     [[ -n $(entry 'Comment\[hr\]') ]] || fail "no Croatian Comment"
-    if [[ $with_ui == 1 && ! -x $prefix/bin/$(entry Exec) ]]; then
+    exec_program=$(entry Exec)
+    if [[ $with_ui == 1 && ! -x $prefix/bin/${exec_program%% *} ]]; then
         fail "Exec names no installed program"
     fi
 fi
@@ -125,6 +131,13 @@ for page in "${pages[@]}"; do
     [[ -f $gz ]] || continue
     text=$(render_man "$gz") || fail "groff failed on $page.1"
     [[ ! -s $scratch/groff.err ]] || fail "groff warns on $page.1: $(cat "$scratch/groff.err")"
+    # Without a preprocessor too: the letters are groff escapes, the source is ASCII.
+    raw_warnings=$(gzip -dc "$gz" | LC_ALL=C.UTF-8 groff -man -Tutf8 -ww 2>&1 >/dev/null)
+    [[ -z $raw_warnings ]] || fail "groff -man -Tutf8 -ww warns on $page.1: $raw_warnings"
+    gzip -dc "$gz" | LC_ALL=C grep -q '[^[:print:][:space:]]' && fail "$page.1 holds bytes outside ASCII"
+    # gzip -n: no name and no time in the header, so that two builds give the same bytes.
+    header=$(od -An -tu1 -N8 "$gz" | tr -s ' ')
+    [[ $header == " 31 139 8 0 0 0 0 0" ]] || fail "$page.1.gz has a name or a time: $header"
     grep -q "^NAME\|^IME" <<<"$text" || fail "$page.1 has no IME section"
     if command -v man >/dev/null; then
         MANWIDTH=80 man -l "$gz" >/dev/null 2>"$scratch/man.err" || fail "man -l $page.1 failed"
@@ -141,6 +154,13 @@ for page in "${pages[@]}"; do
         done
     fi
 done
+
+# --- velmora on the terminal: no display needed ----------------------------------------------
+if [[ $with_ui == 1 ]]; then
+    version=$(cd "$work" && env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY DISPLAY= \
+        "$prefix/bin/velmora" --version </dev/null) || fail "velmora --version exited with $?"
+    [[ $version == "$version_text" ]] || fail "velmora --version printed '$version'"
+fi
 
 # --- the window starts from the installed tree ----------------------------------------------
 # It stays up (showing that vlm.cfg is missing here) until it is told to end; dying on its own

@@ -84,25 +84,28 @@ TEST(TableFileData, ExampleFilesAreTheExampleWithEachLineEnd) {
     EXPECT_EQ(testing::ReadFile(data + "example_lf.cfg"), lf);
 }
 
-TEST_F(TableFileTest, ExampleFileFillsBothTables) {
-    for (const char* file : {"example.cfg", "example_cr.cfg"}) {
-        SCOPED_TRACE(file);
-        CustomTables custom;
-        ExpectExampleTables(ReadTableFile(std::string(VELMORA_TEST_DATA) + "/" + file, custom),
-                            custom);
+// The same example read from each of the three line ends, and from lines that mix them: a
+// file written on DOS or Windows (CR LF), on an old Mac (CR) or on Linux (LF) gives the same
+// two tables.
+TEST_F(TableFileTest, EachLineEndGivesTheSameTables) {
+    struct Case {
+        const char* what;
+        std::string file;
+    };
+    const std::string data = std::string(VELMORA_TEST_DATA) + "/";
+    const Case cases[] = {
+        {"CR LF (example.cfg)", testing::ReadFile(data + "example.cfg")},
+        {"lone CR (example_cr.cfg)", testing::ReadFile(data + "example_cr.cfg")},
+        {"lone LF (example_lf.cfg)", testing::ReadFile(data + "example_lf.cfg")},
+        {"the three mixed, the last line without an end",
+         "(set1);\n___Imena\r\nMoj set 1;Moj set 2\r___PrviSet\ncharset=windows-1250\r\n"
+         "___DrugiSet\rcharset=us-ascii\n___Start\r\nchr(200);Ch\rchr(232);ch\n"
+         "chr(138);Sh\r\n___Kraj"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExpectExampleTables(ReadText(c.file), custom_);
     }
-}
-
-TEST_F(TableFileTest, LineFeedsAloneDoNotEndLines) {
-    // The example with bare LF line ends is one single line that begins with "(set1)".
-    CustomTables custom;
-    TableFileResult result =
-        ReadTableFile(std::string(VELMORA_TEST_DATA) + "/example_lf.cfg", custom);
-    EXPECT_TRUE(result.selector_names.empty());
-    EXPECT_TRUE(custom.loaded);
-    EXPECT_EQ(custom.count, 0);
-    EXPECT_EQ(custom.table1, CodeTable{""});
-    EXPECT_EQ(custom.table2, CodeTable{""});
 }
 
 struct LineCase {
@@ -202,13 +205,13 @@ TEST_F(TableFileTest, LineRules) {
          "",
          {"", "a", "(set1)", "c"},
          {"", "b", "", "d;e"}},
-        {"lone CR ends a line, lone LF stays in it",
+        {"lone CR and lone LF each end a line",
          "(set1);\r___Imena\rA;B\n C\r___Start\r\nx;y\nz\r",
-         {"A", "B\n C"},
+         {"A", "B"},
          "A",
-         "B\n C",
-         {"", "x"},
-         {"", "y\nz"}},
+         "B",
+         {"", "x", "z"},
+         {"", "y", "z"}},
         {"CR CR LF is two line ends",
          "(set1);\r___Start\r\r\nx\r\r\n",
          {},
@@ -216,6 +219,27 @@ TEST_F(TableFileTest, LineRules) {
          "",
          {"", "", "x", ""},
          {"", "", "x", ""}},
+        {"LF CR is two line ends, CR LF one",
+         "(set1);\n___Start\n\rx\n\r\n",
+         {},
+         "",
+         "",
+         {"", "", "x", ""},
+         {"", "", "x", ""}},
+        {"LF LF is two line ends",
+         "(set1);\n___Start\n\nx;y\n\n",
+         {},
+         "",
+         "",
+         {"", "", "x", ""},
+         {"", "", "y", ""}},
+        {"CR LF then LF is two line ends",
+         "(set1);\r\n___Start\r\n\nx\r\n",
+         {},
+         "",
+         "",
+         {"", "", "x"},
+         {"", "", "x"}},
         {"last line without a line end",
          "(set1);\r\n___Start\r\nchr(66)",
          {},
