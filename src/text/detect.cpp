@@ -6,8 +6,10 @@
 #include <cstddef>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <utility>
 
+#include "tables/codepage.h"
 #include "text/scan/scan.h"
 
 namespace velmora {
@@ -116,6 +118,8 @@ constexpr double kLeastSignShare = 3e-4;
 constexpr double kSignCaution = -1.0;
 // A byte outside valid UTF-8 weighs against reading the text as UTF-8.
 constexpr double kInvalidUtf8 = -3.0;
+// So does a byte that the reading's code page holds only as a control character.
+constexpr double kControlByte = -3.0;
 // The least a form from 0x80 up or of more than one byte counts for, in any context.
 constexpr double kLeastFormGain = 0.5;
 // How far the letter after a letter may move its gain either way (the counts of the rare
@@ -487,6 +491,7 @@ struct Reader {
     std::array<std::uint32_t, 257> first_begin{};  // the forms of byte b: from [b] to [b + 1]
     bool HasFormsAt(std::size_t byte) const { return first_begin[byte] != first_begin[byte + 1]; }
     bool utf8 = false;  // the reading of real UTF-8
+    std::array<bool, 256> control{};  // bytes its code page holds only as control characters
     // The bytes at which this reading may do more than take one byte of a known class: the
     // first bytes of its forms, "&" (a reference), and every byte from 0x80 up where it reads
     // UTF-8 sequences. Between two of them it only needs the class of the last byte.
@@ -532,6 +537,25 @@ void IndexForms(Reader& reader) {
     }
 }
 
+// The bytes that the candidate's own code page holds only as control characters (C1), which
+// Croatian text never holds: ISO 8859-2 reads Windows-1250's Š š Ž ž and „ “ – … there. The
+// tables that are not code pages read other bytes as Windows-1250; a custom table marks none.
+void MarkControlBytes(Reader& reader, const DetectionCandidate& candidate) {
+    std::optional<CodePage> page = CodePageOfTable(candidate.name);
+    if (!page) {
+        const bool builtin =
+            std::any_of(BuiltinTables().begin(), BuiltinTables().end(),
+                        [&](const NamedTable& table) { return &table.table == candidate.table; });
+        if (!builtin)
+            return;
+        page = CodePage::kWindows1250;
+    }
+    for (int byte = 0x80; byte < 0x100; ++byte) {
+        const char32_t code = CodePageToUnicode(*page, static_cast<unsigned char>(byte));
+        reader.control[static_cast<std::size_t>(byte)] = code >= 0x80 && code <= 0x9F;
+    }
+}
+
 Reader TableReader(const DetectionCandidate& candidate) {
     Reader reader;
     const CodeTable& table = *candidate.table;
@@ -539,6 +563,7 @@ Reader TableReader(const DetectionCandidate& candidate) {
     for (int entry = 1; entry <= last; ++entry)
         AddForm(reader, table[static_cast<std::size_t>(entry)], entry - 1);
     IndexForms(reader);
+    MarkControlBytes(reader, candidate);
     return reader;
 }
 
@@ -878,6 +903,8 @@ Reading Read(const TextFacts& facts, const Reader& reader) {
                 // In a text that is all valid UTF-8, a byte of a sequence is no letter of a
                 // code page.
                 length = sequence;
+            } else if (reader.control[byte]) {
+                reading.score += kControlByte;
             }
         }
         // A form never runs into markup that starts inside it.
@@ -953,7 +980,8 @@ Detection DetectTable(std::string_view text, const std::vector<DetectionCandidat
     for (Reader& reader : readers) {
         for (std::size_t byte = 0; byte < 256; ++byte) {
             reader.stops[byte] = reader.HasFormsAt(byte) || byte == '&' ||
-                                 (byte >= 0x80 && (reader.utf8 || facts.wholly_utf8));
+                                 (byte >= 0x80 && (reader.utf8 || facts.wholly_utf8)) ||
+                                 reader.control[byte];
         }
     }
 

@@ -9,7 +9,10 @@
 #include <cmath>
 #include <cstddef>
 #include <map>
+#include <optional>
 #include <utility>
+
+#include "tables/codepage.h"
 
 namespace velmora {
 namespace reference {
@@ -118,6 +121,8 @@ constexpr double kLeastSignShare = 3e-4;
 constexpr double kSignCaution = -1.0;
 // A byte outside valid UTF-8 weighs against reading the text as UTF-8.
 constexpr double kInvalidUtf8 = -3.0;
+// So does a byte that the reading's code page holds only as a control character.
+constexpr double kControlByte = -3.0;
 // The least a form from 0x80 up or of more than one byte counts for, in any context.
 constexpr double kLeastFormGain = 0.5;
 // How far the letter after a letter may move its gain either way (the counts of the rare
@@ -448,6 +453,7 @@ struct Reader {
     std::vector<Form> forms;
     std::array<std::vector<std::size_t>, 256> by_first;
     bool utf8 = false;  // the reading of real UTF-8
+    std::array<bool, 256> control{};  // bytes its code page holds only as control characters
 };
 
 FormKind KindOf(const std::string& bytes) {
@@ -484,6 +490,25 @@ void IndexForms(Reader& reader) {
     }
 }
 
+// The bytes that the candidate's own code page holds only as control characters (C1), which
+// Croatian text never holds: ISO 8859-2 reads Windows-1250's Š š Ž ž and „ “ – … there. The
+// tables that are not code pages read other bytes as Windows-1250; a custom table marks none.
+void MarkControlBytes(Reader& reader, const DetectionCandidate& candidate) {
+    std::optional<CodePage> page = CodePageOfTable(candidate.name);
+    if (!page) {
+        const bool builtin =
+            std::any_of(BuiltinTables().begin(), BuiltinTables().end(),
+                        [&](const NamedTable& table) { return &table.table == candidate.table; });
+        if (!builtin)
+            return;
+        page = CodePage::kWindows1250;
+    }
+    for (int byte = 0x80; byte < 0x100; ++byte) {
+        const char32_t code = CodePageToUnicode(*page, static_cast<unsigned char>(byte));
+        reader.control[static_cast<std::size_t>(byte)] = code >= 0x80 && code <= 0x9F;
+    }
+}
+
 Reader TableReader(const DetectionCandidate& candidate) {
     Reader reader;
     const CodeTable& table = *candidate.table;
@@ -491,6 +516,7 @@ Reader TableReader(const DetectionCandidate& candidate) {
     for (int entry = 1; entry <= last; ++entry)
         AddForm(reader, table[static_cast<std::size_t>(entry)], entry - 1);
     IndexForms(reader);
+    MarkControlBytes(reader, candidate);
     return reader;
 }
 
@@ -761,6 +787,8 @@ Reading Read(const TextFacts& facts, const Reader& reader, std::vector<char>* co
                 // In a text that is all valid UTF-8, a byte of a sequence is no letter of a
                 // code page.
                 length = sequence;
+            } else if (reader.control[byte]) {
+                reading.score += kControlByte;
             }
         }
         // A form never runs into markup that starts inside it.

@@ -92,7 +92,10 @@ TEST_P(DetectsTheTable, AndEveryTableItNamesConvertsTheLettersAsTheTrueOneDoes) 
 
     const Detection detection = DetectTable(text, Builtin());
 
-    ASSERT_EQ(detection.kind, DetectedKind::kTable) << Hex(text);
+    // The table of real UTF-8 reads as UTF-8 itself, and is named with it.
+    const DetectedKind kind =
+        c.table == names::kRealUtf8 ? DetectedKind::kUtf8 : DetectedKind::kTable;
+    ASSERT_EQ(detection.kind, kind) << Hex(text);
     EXPECT_GE(detection.confidence, kConfidentPercent);
     EXPECT_GT(detection.letters, 0);
     ASSERT_FALSE(detection.tables.empty());
@@ -160,17 +163,35 @@ TEST(Detect, LettersThatTwoTablesWriteAlikeNameBoth) {
     }
 }
 
+// ISO 8859-2 holds bytes 0x80 to 0x9F only as control characters, which no text holds: where
+// Windows-1250's Š š Ž ž stand there (even in a context no Croatian word has), the text is not
+// ISO 8859-2, whatever its Č č Ć ć say.
+TEST(Detect, ControlCharactersOfAReadingWeighAgainstIt) {
+    std::string line(990, 'a');
+    line += "\x8A\x9A\x8E\x9E\xC8\xE8\xC6\xE6\r\n";
+    std::string text;
+    for (int i = 0; i < 40; ++i)
+        text += line;
+    const Detection detection = DetectTable(text, Builtin());
+    EXPECT_EQ(detection.kind, DetectedKind::kTable);
+    EXPECT_FALSE(ConfidentlyNotIn(detection, names::kWindows1250));
+    EXPECT_TRUE(ConfidentlyNotIn(detection, names::kIso88592));
+}
+
 // ---- Real UTF-8, no letters, mixed ----
 
 TEST(Detect, RealUtf8IsAKindOfItsOwn) {
     for (const char* fixture : {"tail.txt", "output_error.txt", "mknod.txt"}) {
         const Detection detection = DetectTable(Fixture(fixture), Builtin());
         EXPECT_EQ(detection.kind, DetectedKind::kUtf8) << fixture;
-        EXPECT_TRUE(detection.tables.empty());
+        // Only the table of real UTF-8 reads it alike.
+        EXPECT_EQ(detection.tables, std::vector<std::string>{std::string(names::kRealUtf8)});
         EXPECT_GE(detection.confidence, kConfidentPercent);
-        // Converting from any old table would be a mistake.
-        for (const std::string& table : OldSelectorNames())
-            EXPECT_TRUE(ConfidentlyNotIn(detection, table)) << fixture << " " << table;
+        // Converting from any other old table would be a mistake.
+        for (const std::string& table : OldSelectorNames()) {
+            EXPECT_EQ(ConfidentlyNotIn(detection, table), table != names::kRealUtf8)
+                << fixture << " " << table;
+        }
     }
 }
 
@@ -250,7 +271,7 @@ TEST(Detect, CustomTablesAreReadByTheirOwnForms) {
     old_names.push_back("TeX");
     old_names.push_back("Drugi");
     const std::vector<DetectionCandidate> candidates = DetectionCandidates(old_names, custom);
-    ASSERT_EQ(candidates.size(), 8u);
+    ASSERT_EQ(candidates.size(), OldSelectorNames().size() + 2);
 
     const Detection detection = DetectTable(Encode(Fixture("tail.txt"), "TeX", custom), candidates);
 
