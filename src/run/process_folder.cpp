@@ -663,8 +663,22 @@ class FolderLevel {
         if (!run_.table_check || !last_options_.convert_letters ||
             last_options_.old_table_name == last_options_.new_table_name)
             return false;
-        if (!candidates_)
-            candidates_ = DetectionCandidates(OldSelectorNames(), run_.tables.custom);
+        if (!candidates_) {
+            // The old selector's tables: the built-in ones, then those of the table file.
+            const CustomTables& custom = run_.tables.custom;
+            std::vector<std::string> names = OldSelectorNames();
+            for (const std::string* name : {&custom.name1, &custom.name2}) {
+                if (custom.loaded && !name->empty())
+                    names.push_back(*name);
+            }
+            candidates_ = DetectionCandidates(names, custom);
+        }
+        // A table the detection does not know is never ruled out.
+        if (std::none_of(candidates_->begin(), candidates_->end(),
+                         [&](const DetectionCandidate& candidate) {
+                             return candidate.name == last_options_.old_table_name;
+                         }))
+            return false;
         const Detection detection = DetectTable(text, *candidates_);
         if (!ConfidentlyNotIn(detection, last_options_.old_table_name))
             return false;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "base/shown_path.h"
+#include "tables/code_table.h"
 #include "tables/codepage.h"
 
 namespace velmora::run_texts {
@@ -59,10 +60,16 @@ std::string DetectionText(const Detection& detection) {
             return Alternatives(detection.tables) +
                    Sureness(detection, detection.tables.size() > 1);
         case DetectedKind::kUtf8: {
+            // The table of real UTF-8 reads it alike and goes without saying.
+            std::vector<std::string> others;
+            for (const std::string& name : detection.tables) {
+                if (name != table_names::kRealUtf8)
+                    others.push_back(name);
+            }
             std::string text = "UTF-8";
-            if (!detection.tables.empty())
-                text += " ili " + Alternatives(detection.tables);
-            return text + Sureness(detection, !detection.tables.empty());
+            if (!others.empty())
+                text += " ili " + Alternatives(others);
+            return text + Sureness(detection, !others.empty());
         }
         case DetectedKind::kMixed:
             return "mješovito: " + Alternatives(detection.tables) + " i " +
