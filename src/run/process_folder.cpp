@@ -29,6 +29,9 @@
 
 namespace velmora {
 
+// The table check looks at this much of a file first, then four times as much, and so on.
+constexpr std::size_t kFirstLook = 2048;
+
 // A rewrite of more than this takes long enough for the counters to be shown before it.
 constexpr std::size_t kLargeFileBytes = std::size_t{1} << 20;
 
@@ -213,12 +216,11 @@ class FolderLevel {
             // The renames made before the sync began are on the disk now.
             std::vector<ChangedFolder>& folders = waiting.changed_folders;
             const auto synced_end =
-                folders.begin() + static_cast<std::ptrdiff_t>(
-                                      std::min(waiting.changed_before_sync, folders.size()));
+                folders.begin() +
+                static_cast<std::ptrdiff_t>(std::min(waiting.changed_before_sync, folders.size()));
             const auto still = std::stable_partition(
                 folders.begin(), synced_end, [&](const ChangedFolder& folder) {
-                    return std::find(waiting.syncing_devices.begin(),
-                                     waiting.syncing_devices.end(),
+                    return std::find(waiting.syncing_devices.begin(), waiting.syncing_devices.end(),
                                      folder.device) == waiting.syncing_devices.end();
                 });
             folders.erase(still, synced_end);
@@ -656,6 +658,15 @@ class FolderLevel {
         }
     }
 
+    // A detection that finds the letters surely in the table (alone or with others that give
+    // the same bytes).
+    static bool SurelyIn(const Detection& detection, const std::string& table_name) {
+        return (detection.kind == DetectedKind::kTable || detection.kind == DetectedKind::kUtf8) &&
+               detection.confidence >= kConfidentPercent && detection.letters > 0 &&
+               std::find(detection.tables.begin(), detection.tables.end(), table_name) !=
+                   detection.tables.end();
+    }
+
     // With the table check on: a file whose letters the detection finds surely in another
     // table than the old one (already converted, or in a third) keeps its bytes, with its row,
     // and the file counter goes back.
@@ -663,7 +674,7 @@ class FolderLevel {
         if (!run_.table_check || !last_options_.convert_letters ||
             last_options_.old_table_name == last_options_.new_table_name)
             return false;
-        if (!candidates_) {
+        if (!detector_) {
             // The old selector's tables: the built-in ones, then those of the table file.
             const CustomTables& custom = run_.tables.custom;
             std::vector<std::string> names = OldSelectorNames();
@@ -671,20 +682,35 @@ class FolderLevel {
                 if (custom.loaded && !name->empty())
                     names.push_back(*name);
             }
-            candidates_ = DetectionCandidates(names, custom);
+            detector_.emplace(DetectionCandidates(names, custom));
         }
         // A table the detection does not know is never ruled out.
-        if (std::none_of(candidates_->begin(), candidates_->end(),
+        const std::vector<DetectionCandidate>& candidates = detector_->candidates();
+        if (std::none_of(candidates.begin(), candidates.end(),
                          [&](const DetectionCandidate& candidate) {
                              return candidate.name == last_options_.old_table_name;
                          }))
             return false;
-        const Detection detection = DetectTable(text, *candidates_);
+        // A look at the start settles most files: letters surely in the old table there, and
+        // the file is converted, as it would be when the rest of it read otherwise (mixed).
+        // Ruling the old table out takes the whole file.
+        const std::string_view all(text);
+        Detection detection;
+        for (std::size_t look = kFirstLook;; look *= 4) {
+            if (look >= all.size()) {
+                detection = detector_->Detect(all);
+                break;
+            }
+            std::size_t cut = look;
+            while (cut > 0 && (static_cast<unsigned char>(all[cut]) & 0xC0u) == 0x80u)
+                --cut;  // not inside a UTF-8 sequence
+            if (SurelyIn(detector_->Detect(all.substr(0, cut)), last_options_.old_table_name))
+                return false;
+        }
         if (!ConfidentlyNotIn(detection, last_options_.old_table_name))
             return false;
         CommitWaiting();  // the rows of the files before come first
-        host_.AppendLog(
-            run_texts::NotInOldTableRow(path, last_options_.old_table_name, detection));
+        host_.AppendLog(run_texts::NotInOldTableRow(path, last_options_.old_table_name, detection));
         ++run_.not_in_old_table;
         --run_.file_count;
         host_.ShowFileCount(std::to_string(run_.file_count));
@@ -876,7 +902,8 @@ class FolderLevel {
     }
 
     // The one piece of a whole page as the stretches of its write: nothing for an empty page.
-    static std::vector<std::string_view> PageStretches(const std::vector<std::string_view>& pieces) {
+    static std::vector<std::string_view> PageStretches(
+        const std::vector<std::string_view>& pieces) {
         std::vector<std::string_view> stretches;
         for (const std::string_view piece : pieces) {
             if (!piece.empty())
@@ -955,8 +982,8 @@ class FolderLevel {
     // Prepared from plan_, from_ and to_ at the level's first converting piece; outlives the
     // preparer, whose threads use it too.
     std::optional<LevelProgram> program_;
-    // The tables the table check tells apart, made at the level's first check.
-    std::optional<std::vector<DetectionCandidate>> candidates_;
+    // The tables the table check tells apart, read once at the level's first check.
+    std::optional<TableDetector> detector_;
     bool plan_checked_ = false;
     std::shared_ptr<FolderRef> own_folder_;  // this level's folder, when it is not the root
     const FolderRef* folder_ref_ = nullptr;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -490,12 +491,13 @@ struct Reader {
     std::vector<Form> forms;  // once indexed: by first byte, longest first, otherwise in order
     std::array<std::uint32_t, 257> first_begin{};  // the forms of byte b: from [b] to [b + 1]
     bool HasFormsAt(std::size_t byte) const { return first_begin[byte] != first_begin[byte + 1]; }
-    bool utf8 = false;  // the reading of real UTF-8
+    bool utf8 = false;                // the reading of real UTF-8
     std::array<bool, 256> control{};  // bytes its code page holds only as control characters
     // The bytes at which this reading may do more than take one byte of a known class: the
     // first bytes of its forms, "&" (a reference), and every byte from 0x80 up where it reads
     // UTF-8 sequences. Between two of them it only needs the class of the last byte.
     std::array<bool, 256> stops{};
+    std::array<bool, 256> stops_in_utf8{};  // the stops in a text that is all valid UTF-8
 };
 
 FormKind KindOf(const std::string& bytes) {
@@ -840,7 +842,9 @@ Reading Read(const TextFacts& facts, const Reader& reader) {
             while (next_stop < facts.stops.size() && facts.stops[next_stop] < i)
                 ++next_stop;
             while (next_stop < facts.stops.size() && facts.stops[next_stop] < limit &&
-                   !reader.stops[static_cast<unsigned char>(text[facts.stops[next_stop]])])
+                   !(facts.wholly_utf8
+                         ? reader.stops_in_utf8
+                         : reader.stops)[static_cast<unsigned char>(text[facts.stops[next_stop]])])
                 ++next_stop;
             const std::size_t stop =
                 next_stop < facts.stops.size() ? std::min(facts.stops[next_stop], limit) : limit;
@@ -948,9 +952,18 @@ std::vector<DetectionCandidate> DetectionCandidates(const std::vector<std::strin
     return candidates;
 }
 
-Detection DetectTable(std::string_view text, const std::vector<DetectionCandidate>& candidates) {
-    // The readers: the candidates in order, then real UTF-8.
-    std::vector<Reader> readers;
+struct TableDetector::Prepared {
+    std::vector<DetectionCandidate> candidates;
+    std::vector<Reader> readers;  // the candidates in order, then real UTF-8
+    std::size_t utf8_index = 0;
+    std::array<bool, 256> any_stop{};  // the stops of all readers
+};
+
+TableDetector::TableDetector(const std::vector<DetectionCandidate>& candidates)
+    : prepared_(std::make_unique<Prepared>()) {
+    Prepared& p = *prepared_;
+    p.candidates = candidates;
+    std::vector<Reader>& readers = p.readers;
     for (const DetectionCandidate& candidate : candidates) {
         if (candidate.table != nullptr)
             readers.push_back(TableReader(candidate));
@@ -958,32 +971,45 @@ Detection DetectTable(std::string_view text, const std::vector<DetectionCandidat
             readers.emplace_back();
     }
     readers.push_back(Utf8Reader());
-    const std::size_t utf8_index = readers.size() - 1;
+    p.utf8_index = readers.size() - 1;
 
     // One pass finds the stops of all readers; each reading then visits only its own.
-    std::array<bool, 256> any_stop{};
     for (int byte = 0x80; byte < 256; ++byte)
-        any_stop[static_cast<std::size_t>(byte)] = true;
-    any_stop['&'] = true;
-    for (const Reader& reader : readers) {
+        p.any_stop[static_cast<std::size_t>(byte)] = true;
+    p.any_stop['&'] = true;
+    for (Reader& reader : readers) {
         for (std::size_t byte = 0; byte < 256; ++byte) {
             if (reader.HasFormsAt(byte))
-                any_stop[byte] = true;
+                p.any_stop[byte] = true;
+            reader.stops[byte] = reader.HasFormsAt(byte) || byte == '&' ||
+                                 (byte >= 0x80 && reader.utf8) || reader.control[byte];
+            reader.stops_in_utf8[byte] = reader.stops[byte] || byte >= 0x80;
         }
     }
+}
+
+TableDetector::~TableDetector() = default;
+
+const std::vector<DetectionCandidate>& TableDetector::candidates() const {
+    return prepared_->candidates;
+}
+TableDetector::TableDetector(TableDetector&&) noexcept = default;
+TableDetector& TableDetector::operator=(TableDetector&&) noexcept = default;
+
+Detection DetectTable(std::string_view text, const std::vector<DetectionCandidate>& candidates) {
+    return TableDetector(candidates).Detect(text);
+}
+
+Detection TableDetector::Detect(std::string_view text) const {
+    const std::vector<DetectionCandidate>& candidates = prepared_->candidates;
+    const std::vector<Reader>& readers = prepared_->readers;
+    const std::size_t utf8_index = prepared_->utf8_index;
     TextFacts facts;
     facts.text = text;
-    fast::ByteSetFinder(any_stop).FindAll(text.data(), text.size(), 0, facts.stops);
+    fast::ByteSetFinder(prepared_->any_stop).FindAll(text.data(), text.size(), 0, facts.stops);
     facts.markup = MarkupRanges(text);
     facts.wholly_utf8 = WhollyUtf8(text, facts.stops);
     facts.code_brackets = CodeBrackets(text);
-    for (Reader& reader : readers) {
-        for (std::size_t byte = 0; byte < 256; ++byte) {
-            reader.stops[byte] = reader.HasFormsAt(byte) || byte == '&' ||
-                                 (byte >= 0x80 && (reader.utf8 || facts.wholly_utf8)) ||
-                                 reader.control[byte];
-        }
-    }
 
     // The readings, grouped where they find the same letters in the same places: converting
     // from any table of a group gives the same bytes. The group without letters is "none".

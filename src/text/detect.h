@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,6 +52,21 @@ struct Detection {
 
 // The detection of a text (8-bit bytes as a file holds them) among the candidates.
 Detection DetectTable(std::string_view text, const std::vector<DetectionCandidate>& candidates);
+
+// The same detection with its readings of the candidates made once, for many texts.
+class TableDetector {
+  public:
+    explicit TableDetector(const std::vector<DetectionCandidate>& candidates);
+    ~TableDetector();
+    TableDetector(TableDetector&&) noexcept;
+    TableDetector& operator=(TableDetector&&) noexcept;
+    const std::vector<DetectionCandidate>& candidates() const;
+    Detection Detect(std::string_view text) const;
+
+  private:
+    struct Prepared;
+    std::unique_ptr<Prepared> prepared_;
+};
 
 // From this confidence on a detection counts as sure.
 inline constexpr int kConfidentPercent = 95;

@@ -87,6 +87,23 @@ TEST_F(VlmCheck, APageAlreadyInTheNewTableIsLeftWithItsRow) {
     EXPECT_EQ(tree_.Read("B/b.htm"), kNew);
 }
 
+// The check reads a long page whole where its start tells nothing: letters already in the new
+// table after a long stretch of plain text still keep the page from a second conversion, while
+// a page whose start is surely in the old table is converted.
+TEST(VlmTableCheck, ALongPageIsReadWholeWhereItsStartTellsNothing) {
+    TempTree tree;
+    const std::string plain(6000, 'x');
+    const std::string later = plain + "\r\n\xA9ta \xB9" "ara \xAE" "uta \xBE" "aba\r\n";
+    tree.Write("later.htm", later);
+    tree.Write("early.htm", "\x8Ata \x9A" "ara \x8E" "uta \x9E" "aba\r\n" + plain + "\r\n");
+    const VlmOutput result = RunVlm({}, tree.root());
+    EXPECT_EQ(result.exit_code, 0) << result.Describe();
+    EXPECT_EQ(tree.Read("later.htm"), later);
+    EXPECT_EQ(tree.Read("early.htm"), "\xA9ta \xB9" "ara \xAE" "uta \xBE" "aba\r\n" + plain + "\r\n");
+    const std::string out = result.out;
+    EXPECT_NE(out.find(tree.Path("later.htm") + " - nije promijenjena"), std::string::npos) << out;
+}
+
 TEST_F(VlmCheck, BackupsRestoreTheOldBytesInEveryFolder) {
     const VlmOutput result = RunVlm({"-R", "--backup=.stari", "--no-table-check"}, tree_.root());
     EXPECT_EQ(result.exit_code, 0) << result.Describe();
