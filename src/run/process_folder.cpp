@@ -31,6 +31,7 @@ namespace velmora {
 
 // The table check looks at this much of a file first, then four times as much, and so on.
 constexpr std::size_t kFirstLook = 2048;
+constexpr std::size_t kLastLook = std::size_t{64} << 10;
 
 // A rewrite of more than this takes long enough for the counters to be shown before it.
 constexpr std::size_t kLargeFileBytes = std::size_t{1} << 20;
@@ -693,18 +694,23 @@ class FolderLevel {
             return false;
         // A look at the start settles most files: letters surely in the old table there, and
         // the file is converted, as it would be when the rest of it read otherwise (mixed).
-        // Ruling the old table out takes the whole file.
+        // Ruling the old table out takes the whole file, or its first kLastLook bytes: far more
+        // than a sure answer needs, and a bound on the time a large file takes.
         const std::string_view all(text);
+        const auto prefix = [&all](std::size_t size) {
+            std::size_t cut = std::min(size, all.size());
+            while (cut > 0 && cut < all.size() &&
+                   (static_cast<unsigned char>(all[cut]) & 0xC0u) == 0x80u)
+                --cut;  // not inside a UTF-8 sequence
+            return all.substr(0, cut);
+        };
         Detection detection;
         for (std::size_t look = kFirstLook;; look *= 4) {
-            if (look >= all.size()) {
-                detection = detector_->Detect(all);
+            if (look >= all.size() || look >= kLastLook) {
+                detection = detector_->Detect(prefix(kLastLook));
                 break;
             }
-            std::size_t cut = look;
-            while (cut > 0 && (static_cast<unsigned char>(all[cut]) & 0xC0u) == 0x80u)
-                --cut;  // not inside a UTF-8 sequence
-            if (SurelyIn(detector_->Detect(all.substr(0, cut)), last_options_.old_table_name))
+            if (SurelyIn(detector_->Detect(prefix(look)), last_options_.old_table_name))
                 return false;
         }
         if (!ConfidentlyNotIn(detection, last_options_.old_table_name))
