@@ -200,14 +200,13 @@ bool TakenByDetect(Opt id) {
     }
 }
 
-// The names stand for rows of the file list: bare names of the start folder, each once.
+// The names stand for rows of the file list, each once; those with a folder in them are paths,
+// which vlm_main takes apart folder by folder.
 std::string CheckNames(const std::vector<std::string>& names) {
     for (std::size_t i = 0; i < names.size(); ++i) {
         const std::string& name = names[i];
         if (name.empty())
             return "prazno ime datoteke";
-        if (name == "." || name == ".." || name.find('/') != std::string::npos)
-            return "'" + name + "' nije ime datoteke u pocetnoj mapi (ime bez mape)";
         if (std::find(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(i), name) !=
             names.begin() + static_cast<std::ptrdiff_t>(i)) {
             return "datoteka '" + name + "' navedena je dvaput";

@@ -14,6 +14,11 @@ Datoteke se mijenjaju na mjestu; svaka ostaje ili stara ili potpuno nova.
 IME...  datoteke u pocetnoj mapi (samo ime, bez mape). Jedno ime: samo ta
         datoteka (uz -R ista datoteka u svakoj mapi); vise imena: te datoteke,
         redom kako su navedene; bez imena: sve datoteke koje odgovaraju maski.
+        Ime s mapom (pod/a.htm, ./a.htm, /put/a.htm; relativno od pocetne mape)
+        je samo ta datoteka, i uz -R; mapa (pod/, ., ..) se obraduje kao s -C,
+        uz -R i njezine podmape. Svaka mapa je zaseban rad, redom kako su mape
+        navedene (find . -name '*.htm' -exec vlm {} +). Datoteka koju bi
+        obuhvatila dva imena odbija se prije rada.
 
 Opcije (vrijednost kao "--opcija VRIJEDNOST" ili "--opcija=VRIJEDNOST"):
   -C, --dir MAPA           pocetna mapa (zadano: trenutna mapa)

@@ -15,6 +15,7 @@
 #include "cli/cli_options.h"
 #include "cli/detect_report.h"
 #include "cli/interrupt.h"
+#include "cli/named_paths.h"
 #include "cli/output.h"
 #include "cli/table_choice.h"
 #include "cli/terminal.h"
@@ -162,21 +163,26 @@ int Detect(const CliOptions& cli, const Startup& startup, const TableState& tabl
     const std::optional<std::string> start_folder = StartFolder(cli.start_folder);
     if (!start_folder)
         return UsageError("mapa '" + ShownPath(cli.start_folder.value_or(".")) + "' ne postoji");
-    DetectWalkOptions options;
-    options.start_folder = *start_folder;
-    options.mask = cli.mask;
-    options.names = cli.names;
-    options.include_subfolders = cli.include_subfolders;
+    const RunPlan plan = PlanRuns(*start_folder, cli.names, cli.include_subfolders);
+    if (!plan.error.empty())
+        return UsageError(plan.error);
     bool failed = false;
-    DetectFiles(options, DetectionCandidates(startup.old_names, tables.custom),
-                [&](const DetectedFile& file) {
-                    if (!file.error.empty()) {
-                        WriteErr("vlm: " + LfLineEnds(file.error) + "\n");
-                        failed = true;
-                        return;
-                    }
-                    WriteOut(DetectionLine(file));
-                });
+    for (const FolderRun& run : plan.runs) {
+        DetectWalkOptions options;
+        options.start_folder = run.folder;
+        options.mask = cli.mask;
+        options.names = run.names;
+        options.include_subfolders = run.include_subfolders;
+        DetectFiles(options, DetectionCandidates(startup.old_names, tables.custom),
+                    [&](const DetectedFile& file) {
+                        if (!file.error.empty()) {
+                            WriteErr("vlm: " + LfLineEnds(file.error) + "\n");
+                            failed = true;
+                            return;
+                        }
+                        WriteOut(DetectionLine(file));
+                    });
+    }
     return failed ? kExitLevelEnded : kExitOk;
 }
 
@@ -244,40 +250,60 @@ int VlmMain(const std::vector<std::string>& args) {
     if (!controls.usage_error.empty())
         return UsageError(controls.usage_error);
 
+    const RunPlan plan =
+        PlanRuns(controls.settings.options.start_folder, cli.names, cli.include_subfolders);
+    if (!plan.error.empty())
+        return UsageError(plan.error);
+
     LogList log;
     if (startup.log_row)
         log.Append(*startup.log_row);  // in the log list, not on standard output
-    CliHost host(std::move(controls.settings), log);
-    RunController controller(host, tables);
-    controller.set_prepare_ahead(cli.ahead);
-    host.AttachStopFlag(&controller.stop_requested());
     InstallInterruptHandler();
+    // One run for each folder of the names, one after the other, as if vlm were started in each
+    // with -C; Ctrl-C or a standard output that takes no rows ends them all.
+    bool level_ended = false;
+    int output_error = 0;
+    for (const FolderRun& folder_run : plan.runs) {
+        HostSettings settings = controls.settings;
+        settings.options.start_folder = folder_run.folder;
+        settings.options.include_subfolders = folder_run.include_subfolders;
+        settings.names = folder_run.names;
+        CliHost host(std::move(settings), log);
+        RunController controller(host, tables);
+        controller.set_prepare_ahead(cli.ahead);
+        host.AttachStopFlag(&controller.stop_requested());
 
-    RunResult result;
-    try {
-        result = controller.Run();
-    } catch (const ProgramEnded&) {
-        return kExitFatal;
-    } catch (const PlatformError& error) {
-        WriteErr("vlm: " + LfLineEnds(error.description()) + "\n");
-        return kExitFatal;
+        RunResult result;
+        try {
+            result = controller.Run();
+        } catch (const ProgramEnded&) {
+            return kExitFatal;
+        } catch (const PlatformError& error) {
+            WriteErr("vlm: " + LfLineEnds(error.description()) + "\n");
+            return kExitFatal;
+        }
+        if (result.program_ended)
+            return kExitFatal;
+        if (!result.completed || result.level_ended_early || result.stopped ||
+            host.message_shown()) {
+            level_ended = true;
+        }
+        output_error = host.output_error();
+        if (output_error != 0 || InterruptReceived())
+            break;
     }
-    if (result.program_ended)
-        return kExitFatal;
     const bool log_saved = SaveLog(cli.log_file, log);
 
-    if (host.output_error() != 0) {
+    if (output_error != 0) {
         WriteErr("vlm: redovi loga ne mogu se ispisati na standardni izlaz (" +
-                 ErrorFromErrno(host.output_error(), std::string()).description() +
+                 ErrorFromErrno(output_error, std::string()).description() +
                  "); rad je zaustavljen\n");
         return kExitFatal;
     }
     if (InterruptReceived())
         return kExitSignalBase + InterruptSignal();
-    if (!result.completed || result.level_ended_early || result.stopped || host.message_shown() ||
-        !log_saved) {
+    if (level_ended || !log_saved)
         return kExitLevelEnded;
-    }
     return kExitOk;
 }
 
