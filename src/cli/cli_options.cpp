@@ -215,6 +215,24 @@ std::string CheckNames(const std::vector<std::string>& names) {
     return {};
 }
 
+// The options "-" goes with: those of the conversion, and those that end at once.
+bool TakenByStandardInput(Opt id) {
+    switch (id) {
+        case Opt::kRecursive:
+        case Opt::kMask:
+        case Opt::kReadOnly:
+        case Opt::kHereOnly:
+        case Opt::kLog:
+        case Opt::kAhead:
+        case Opt::kDryRun:
+        case Opt::kBackup:
+        case Opt::kDetect:
+            return false;
+        default:
+            return true;
+    }
+}
+
 }  // namespace
 
 std::optional<AnswerPolicy> ParseAnswerPolicy(std::string_view word) {
@@ -242,8 +260,14 @@ ParseResult ParseCliOptions(const std::vector<std::string>& args) {
     bool options_ended = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
+        if (!options_ended && arg == "-") {
+            if (options.standard_input)
+                return fail("'-' (standardni ulaz) zadan je dvaput");
+            options.standard_input = true;
+            continue;
+        }
         if (options_ended || arg.size() < 2 || arg[0] != '-') {
-            options.names.push_back(arg);  // "-" alone is a name too
+            options.names.push_back(arg);  // after "--", "-" is the name of a file
             continue;
         }
         if (arg == "--") {
@@ -301,6 +325,15 @@ ParseResult ParseCliOptions(const std::vector<std::string>& args) {
             "--search i --replace ne idu uz --no-search (trazenje i zamjena su iskljuceni)");
     if (std::string error = CheckNames(options.names); !error.empty())
         return fail(error);
+    if (options.standard_input) {
+        // One text in, the same text converted out: nothing of files, folders or rows.
+        if (!options.names.empty())
+            return fail("'-' (standardni ulaz) ne ide uz imena datoteka");
+        for (const OptionDef* def : given) {
+            if (!TakenByStandardInput(def->id))
+                return fail("opcija " + OptionLabel(*def) + " ne ide uz '-' (standardni ulaz)");
+        }
+    }
     if (options.detect) {
         // --detect only reads: the options of what a run would change have no place beside it.
         for (const OptionDef* def : given) {

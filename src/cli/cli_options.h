@@ -13,21 +13,23 @@ enum class AnswerPolicy { kAsk, kYes, kNo, kCancel };
 
 struct CliOptions {
     std::optional<std::string> start_folder;  // -C: the folder open in dirList (file-system bytes)
-    std::optional<std::string> from;     // -f: cmbOldCP, as typed (UTF-8)
-    std::optional<std::string> to;       // -t: cmbNewCP, as typed (UTF-8)
-    bool convert_letters = true;         // chkCPhide; --no-letters unchecks it
-    std::optional<std::string> search;   // -s: txtSearch, as typed (UTF-8)
-    std::optional<std::string> replace;  // -r: txtReplace, as typed (UTF-8)
-    bool search_replace = true;          // chkSRhide; --no-search unchecks it
-    bool case_sensitive = false;         // chkCase
-    bool strip_tags = false;             // chkTag
-    bool include_subfolders = false;     // chkSubfolder (-R)
-    std::string mask = "*.htm";          // cmbMaska (file-system bytes)
-    std::vector<std::string> names;      // the selected rows of filList, in the order given
+    std::optional<std::string> from;          // -f: cmbOldCP, as typed (UTF-8)
+    std::optional<std::string> to;            // -t: cmbNewCP, as typed (UTF-8)
+    bool convert_letters = true;              // chkCPhide; --no-letters unchecks it
+    std::optional<std::string> search;        // -s: txtSearch, as typed (UTF-8)
+    std::optional<std::string> replace;       // -r: txtReplace, as typed (UTF-8)
+    bool search_replace = true;               // chkSRhide; --no-search unchecks it
+    bool case_sensitive = false;              // chkCase
+    bool strip_tags = false;                  // chkTag
+    bool include_subfolders = false;          // chkSubfolder (-R)
+    std::string mask = "*.htm";               // cmbMaska (file-system bytes)
+    std::vector<std::string> names;           // the selected rows of filList, in the order given
+    // "-" before "--": the standard input is converted to standard output, without rows.
+    bool standard_input = false;
     std::optional<AnswerPolicy> read_only;
     std::optional<AnswerPolicy> here_only;
     std::optional<std::string> log_file;
-    int ahead = 0;  // threads that prepare small files ahead of their turn
+    int ahead = 0;         // threads that prepare small files ahead of their turn
     bool dry_run = false;  // -n: a check run (cmdCheck), nothing is written
     // chkTableCheck: files whose letters are surely not in the old table are left as they
     // were; --no-table-check unchecks it.

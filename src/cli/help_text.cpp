@@ -19,6 +19,10 @@ IME...  datoteke u pocetnoj mapi (samo ime, bez mape). Jedno ime: samo ta
         uz -R i njezine podmape. Svaka mapa je zaseban rad, redom kako su mape
         navedene (find . -name '*.htm' -exec vlm {} +). Datoteka koju bi
         obuhvatila dva imena odbija se prije rada.
+-       standardni ulaz: isti rad kao na jednoj datoteci (slova, oznaka charset,
+        tagovi, dijeljenje na dijelove), pretvoreni tekst ide na standardni izlaz,
+        bez redova loga; ne ide uz imena, -R, -m, -n, --backup, --log, --detect
+        (vlm -f cp852 -t cp1250 - < stara.txt > nova.txt). Iza "--" je "-" ime.
 
 Opcije (vrijednost kao "--opcija VRIJEDNOST" ili "--opcija=VRIJEDNOST"):
   -C, --dir MAPA           pocetna mapa (zadano: trenutna mapa)

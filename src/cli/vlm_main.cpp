@@ -1,13 +1,17 @@
 #include "cli/vlm_main.h"
 
+#include <cerrno>
 #include <clocale>
+#include <cstdlib>
 #include <ctime>
 #include <exception>
 #include <filesystem>
 #include <optional>
 #include <system_error>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "base/platform_error.h"
 #include "base/shown_path.h"
@@ -208,6 +212,126 @@ bool SaveLog(const std::optional<std::string>& log_file, const LogList& log) {
     }
 }
 
+// A private folder for the standard input's bytes, removed with what is left in it.
+class InputFolder {
+  public:
+    InputFolder() {
+        const char* base = std::getenv("TMPDIR");
+        std::string pattern =
+            std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/vlm-ulaz-XXXXXX";
+        if (::mkdtemp(pattern.data()) != nullptr)
+            folder_ = pattern;
+    }
+    ~InputFolder() {
+        if (folder_.empty())
+            return;
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+    InputFolder(const InputFolder&) = delete;
+    InputFolder& operator=(const InputFolder&) = delete;
+    const std::string& folder() const { return folder_; }
+
+  private:
+    std::string folder_;
+};
+
+// Copies all bytes from one descriptor to another; the errno value of a failure, 0 when all
+// were copied.
+int CopyBytes(int from, int to) {
+    std::string buffer(std::size_t{1} << 16, '\0');
+    for (;;) {
+        const ssize_t got = ::read(from, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return errno;
+        if (got == 0)
+            return 0;
+        errno = 0;
+        if (!WriteAll(to, std::string_view(buffer.data(), static_cast<std::size_t>(got))))
+            return errno != 0 ? errno : EIO;
+    }
+}
+
+int CopyStandardInput(const std::string& path) {
+    const int out = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (out < 0)
+        return errno;
+    int error = CopyBytes(0, out);
+    if (::close(out) != 0 && error == 0)
+        error = errno;
+    return error;
+}
+
+int CopyToStandardOutput(const std::string& path) {
+    const int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return errno;
+    const int error = CopyBytes(in, 1);
+    ::close(in);
+    return error;
+}
+
+std::string ErrnoText(int error) {
+    return LfLineEnds(ErrorFromErrno(error, std::string()).description());
+}
+
+// "-": the standard input becomes the one file of a private folder, the run converts it there
+// as it converts any file (the same passes, the cut into pieces included) without writing its
+// rows, and its bytes go to standard output. A message leaves standard output empty (exit 1); a
+// text the table check leaves as it was goes out as it came in, with the row on standard error.
+int FilterStandardInput(const Controls& controls, TableState& tables) {
+    const InputFolder input;
+    if (input.folder().empty()) {
+        WriteErr("vlm: -: privremena mapa za standardni ulaz ne može se napraviti (" +
+                 ErrnoText(errno) + ")\n");
+        return kExitFatal;
+    }
+    const std::string path = input.folder() + "/-";
+    if (const int error = CopyStandardInput(path); error != 0) {
+        WriteErr("vlm: -: standardni ulaz ne može se pročitati (" + ErrnoText(error) + ")\n");
+        return kExitFatal;
+    }
+    HostSettings settings = controls.settings;
+    settings.options.start_folder = input.folder();
+    settings.options.include_subfolders = false;
+    settings.names = {"-"};
+    LogList log;
+    CliHost host(std::move(settings), log);
+    host.set_quiet(true);
+    host.ShowPathAs(ShownPath(path), "-");
+    RunController controller(host, tables);
+    host.AttachStopFlag(&controller.stop_requested());
+    InstallInterruptHandler();
+    RunResult result;
+    try {
+        result = controller.Run();
+    } catch (const ProgramEnded&) {
+        return kExitFatal;
+    } catch (const PlatformError& error) {
+        WriteErr("vlm: -: " + LfLineEnds(error.description()) + "\n");
+        return kExitFatal;
+    }
+    if (result.program_ended)
+        return kExitFatal;
+    if (InterruptReceived())
+        return kExitSignalBase + InterruptSignal();
+    if (!result.completed || result.level_ended_early || result.stopped || host.message_shown())
+        return kExitLevelEnded;
+    const std::string file_row = ShownPath(path) + " - ";
+    for (const LogRow& row : log.rows()) {
+        if (row.text.starts_with(file_row + "nije promijenjena"))
+            WriteErr("vlm: -: " + row.text.substr(file_row.size()) + "\n");
+    }
+    if (const int error = CopyToStandardOutput(path); error != 0) {
+        WriteErr("vlm: -: pretvoreni tekst ne može se ispisati na standardni izlaz (" +
+                 ErrnoText(error) + ")\n");
+        return kExitFatal;
+    }
+    return kExitOk;
+}
+
 }  // namespace
 
 int VlmMain(const std::vector<std::string>& args) {
@@ -249,6 +373,9 @@ int VlmMain(const std::vector<std::string>& args) {
     Controls controls = SetControls(cli, startup, tables);
     if (!controls.usage_error.empty())
         return UsageError(controls.usage_error);
+
+    if (cli.standard_input)
+        return FilterStandardInput(controls, tables);
 
     const RunPlan plan =
         PlanRuns(controls.settings.options.start_folder, cli.names, cli.include_subfolders);

@@ -74,6 +74,10 @@ void ChildSetup(const VlmLaunch& launch, int out_fd, int err_fd, const char* ter
         in = ::open(terminal_name, O_RDWR);  // becomes the controlling terminal
         if (in < 0)
             _exit(120);
+    } else if (!launch.input_file.empty()) {
+        in = ::open(launch.input_file.c_str(), O_RDONLY);
+        if (in < 0)
+            _exit(120);
     } else if (launch.null_input) {
         in = ::open("/dev/null", O_RDONLY);
         if (in < 0)

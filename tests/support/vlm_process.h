@@ -33,6 +33,8 @@ struct VlmLaunch {
     int stdout_pipe_size = 0;
     // Without a terminal: standard input on /dev/null rather than closed.
     bool null_input = false;
+    // Without a terminal: standard input read from this file (before null_input).
+    std::string input_file{};
     std::optional<rlim_t> file_size_limit{};  // RLIMIT_FSIZE in bytes
     bool ignore_sigxfsz = false;              // as a shell started with SIGXFSZ ignored
     std::optional<uid_t> uid{};               // run as this user (and its group), without groups
