@@ -29,6 +29,7 @@ enum class Opt {
     kNoTableCheck,
     kBackup,
     kListTables,
+    kQuiet,
     kDetect,
     kHelp,
     kVersion,
@@ -43,7 +44,7 @@ struct OptionDef {
     bool optional_value = false;
 };
 
-constexpr std::array<OptionDef, 22> kOptions{{
+constexpr std::array<OptionDef, 23> kOptions{{
     {Opt::kDir, 'C', "dir", true},
     {Opt::kFrom, 'f', "from", true},
     {Opt::kTo, 't', "to", true},
@@ -63,6 +64,7 @@ constexpr std::array<OptionDef, 22> kOptions{{
     {Opt::kNoTableCheck, 0, "no-table-check", false},
     {Opt::kBackup, 0, "backup", false, true},
     {Opt::kListTables, 0, "list-tables", false},
+    {Opt::kQuiet, 'q', "quiet", false},
     {Opt::kDetect, 0, "detect", false},
     {Opt::kHelp, 'h', "help", false},
     {Opt::kVersion, 'V', "version", false},
@@ -167,6 +169,9 @@ std::string Apply(const OptionDef& def, const std::string& value, CliOptions& op
         }
         case Opt::kListTables:
             options.list_tables = true;
+            break;
+        case Opt::kQuiet:
+            options.quiet = true;
             break;
         case Opt::kDetect:
             options.detect = true;

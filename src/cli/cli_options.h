@@ -36,6 +36,7 @@ struct CliOptions {
     bool table_check = true;
     // --backup[=SUFFIX]: the old bytes stay under the name with this added (chkBackup).
     std::optional<std::string> backup_suffix;
+    bool quiet = false;  // -q: the log rows go to the log list and --log only
     bool list_tables = false;
     bool detect = false;  // --detect: report each file's table and change nothing
     bool help = false;

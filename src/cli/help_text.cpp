@@ -74,6 +74,8 @@ Opcije (vrijednost kao "--opcija VRIJEDNOST" ili "--opcija=VRIJEDNOST"):
                            "sed -i.bak"); postojeća datoteka tog imena se
                            zamjenjuje; uz masku koja bi obuhvatila i kopije rad
                            se ne pokreće
+  -q, --quiet              bez redova loga na standardnom izlazu (poruke i pitanja
+                           ostaju, --log sprema sve redove, izlazni status isti)
       --list-tables        ispisi imena starih, zatim novih tablica, i izadji
       --detect             ništa ne mijenja: za svaku datoteku koju bi rad uzeo
                            (-C, -R, -m, imena) ispiše u kojoj su tablici njezina

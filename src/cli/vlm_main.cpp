@@ -396,6 +396,7 @@ int VlmMain(const std::vector<std::string>& args) {
         settings.options.include_subfolders = folder_run.include_subfolders;
         settings.names = folder_run.names;
         CliHost host(std::move(settings), log);
+        host.set_quiet(cli.quiet);
         RunController controller(host, tables);
         controller.set_prepare_ahead(cli.ahead);
         host.AttachStopFlag(&controller.stop_requested());
