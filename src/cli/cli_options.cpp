@@ -24,6 +24,7 @@ enum class Opt {
     kReadOnly,
     kHereOnly,
     kLog,
+    kConfig,
     kAhead,
     kDryRun,
     kNoTableCheck,
@@ -44,7 +45,7 @@ struct OptionDef {
     bool optional_value = false;
 };
 
-constexpr std::array<OptionDef, 23> kOptions{{
+constexpr std::array<OptionDef, 24> kOptions{{
     {Opt::kDir, 'C', "dir", true},
     {Opt::kFrom, 'f', "from", true},
     {Opt::kTo, 't', "to", true},
@@ -59,6 +60,7 @@ constexpr std::array<OptionDef, 23> kOptions{{
     {Opt::kReadOnly, 0, "read-only", true},
     {Opt::kHereOnly, 0, "here-only", true},
     {Opt::kLog, 0, "log", true},
+    {Opt::kConfig, 0, "config", true},
     {Opt::kAhead, 0, "ahead", true},
     {Opt::kDryRun, 'n', "dry-run", false},
     {Opt::kNoTableCheck, 0, "no-table-check", false},
@@ -142,6 +144,11 @@ std::string Apply(const OptionDef& def, const std::string& value, CliOptions& op
         case Opt::kLog:
             options.log_file = value;
             break;
+        case Opt::kConfig:
+            if (value.empty())
+                return "prazno ime datoteke za --config";
+            options.config_file = value;
+            break;
         case Opt::kAhead: {
             // A count of threads: digits only, at most kMaxAheadThreads.
             const bool digits = !value.empty() && value.size() <= 3 &&
@@ -196,6 +203,7 @@ bool TakenByDetect(Opt id) {
         case Opt::kDir:
         case Opt::kRecursive:
         case Opt::kMask:
+        case Opt::kConfig:
         case Opt::kDetect:
         case Opt::kHelp:
         case Opt::kVersion:

@@ -29,6 +29,8 @@ struct CliOptions {
     std::optional<AnswerPolicy> read_only;
     std::optional<AnswerPolicy> here_only;
     std::optional<std::string> log_file;
+    // --config: the table file read instead of vlm.cfg of the current folder or the user's.
+    std::optional<std::string> config_file;
     int ahead = 0;         // threads that prepare small files ahead of their turn
     bool dry_run = false;  // -n: a check run (cmdCheck), nothing is written
     // chkTableCheck: files whose letters are surely not in the old table are left as they

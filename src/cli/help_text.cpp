@@ -54,6 +54,8 @@ Opcije (vrijednost kao "--opcija VRIJEDNOST" ili "--opcija=VRIJEDNOST"):
                            zadano: ask na terminalu, inace yes
       --log DATOTEKA       nakon rada spremi cijeli log (Windows-1250, CR LF);
                            imenu bez tocke dodaje se ".txt"
+      --config DATOTEKA    vlastite tablice iz te datoteke (umjesto vlm.cfg u
+                           trenutnoj mapi i ~/.config/velmora/vlm.cfg); mora postojati
       --ahead N            N niti unaprijed cita, mijenja i zapisuje male
                            datoteke (do 1 MB) dok su prethodne na redu; rad,
                            log i brojila su isti, samo brze na disku koji
@@ -103,7 +105,8 @@ Iz UTF-8 u kodnu stranicu znak koji ona nema postaje u HTML stranici (.htm,
 datoteke tada ostaju nepromijenjene, s porukom o prvom takvom znaku i njegovu
 mjestu, kao i datoteke koje nisu ispravan UTF-8. Oznaka redoslijeda bajtova
 (BOM) na početku UTF-8 datoteke se ispušta; u UTF-8 se ne dodaje.
-Vlastite tablice cita iz datoteke vlm.cfg u trenutnoj mapi.
+Vlastite tablice cita iz datoteke vlm.cfg u trenutnoj mapi, a kad je tamo nema,
+iz $XDG_CONFIG_HOME/velmora/vlm.cfg (zadano: ~/.config/velmora/vlm.cfg).
 
 Pitanja se postavljaju na terminalu; odgovori: d (da), n (ne), o (odustani),
 ili y, n, c.

@@ -86,7 +86,7 @@ std::optional<std::string> ChooseTable(const std::optional<std::string>& typed,
 std::string UnknownTable(const std::string& typed, const char* option, bool table_file_missing) {
     std::string message = "nepoznata tablica '" + typed + "' za " + option;
     if (table_file_missing)
-        message += " (datoteka 'vlm.cfg' ne postoji u trenutnoj mapi)";
+        message += " (datoteka 'vlm.cfg' ne postoji ni u trenutnoj mapi ni u ~/.config/velmora)";
     return message;
 }
 
@@ -352,10 +352,18 @@ int VlmMain(const std::vector<std::string>& args) {
 
     // The window's start-up: the default selection, then the table file of the current folder
     // with its start-up line. A missing table file is said only with an unknown table name.
+    TableFilePlaces places;
+    places.user_file = UserTableFile(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+    if (cli.config_file) {
+        struct stat info {};
+        if (::stat(cli.config_file->c_str(), &info) != 0 && errno == ENOENT)
+            return UsageError("datoteka tablica '" + ShownPath(*cli.config_file) + "' ne postoji");
+        places.given = *cli.config_file;
+    }
     TableState tables;
     Startup startup;
     try {
-        startup = StartUp(tables, true, {}, NowText);
+        startup = StartUpAt(tables, true, places, NowText);
     } catch (const PlatformError& error) {
         WriteErr("vlm: " + LfLineEnds(error.description()) + "\n");
         return kExitFatal;

@@ -42,6 +42,10 @@ struct VlmLaunch {
     std::optional<long> signal_after_us{};    // send signal_number this long after the start
     int signal_number = SIGKILL;
     std::string program{};  // another program in vlm's place (a helper of a test); empty: vlm
+    // "NAME=VALUE" set in the child's environment over the test's own. XDG_CONFIG_HOME is a
+    // folder that does not exist unless given here, so that no user's own vlm.cfg reaches a
+    // test.
+    std::vector<std::string> environment{};
 };
 
 struct VlmOutput {
