@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace velmora::cli {
@@ -59,8 +60,17 @@ ParseResult ParseCliOptions(const std::vector<std::string>& args);
 // yes/no/cancel/ask, or da/ne/odustani/pitaj, in any letter case.
 std::optional<AnswerPolicy> ParseAnswerPolicy(std::string_view word);
 
-// The usage text of -h/--help (UTF-8).
+// The usage text of -h/--help (UTF-8), its words written without diacritics, for a terminal
+// that may not show them.
 const std::string& HelpText();
+// The same text with those words as they are written (for a UTF-8 locale).
+const std::string& HelpTextWithLetters();
+// The words HelpTextWithLetters writes otherwise: without, then with their diacritics.
+const std::vector<std::pair<std::string_view, std::string_view>>& HelpLetterWords();
+
+// Whether the locale writes UTF-8: the locale's codeset (nl_langinfo(CODESET), null when unknown)
+// names it, or else the first of LC_ALL, LC_CTYPE and LANG that is set and not empty does.
+bool LocaleIsUtf8(const char* codeset, const char* lc_all, const char* lc_ctype, const char* lang);
 
 inline constexpr int kMaxAheadThreads = 64;
 

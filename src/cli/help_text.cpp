@@ -1,6 +1,11 @@
 // The usage text of vlm, in Croatian.
 #include "cli/cli_options.h"
 
+#include <array>
+#include <cctype>
+#include <string_view>
+#include <utility>
+
 namespace velmora::cli {
 
 const std::string& HelpText() {
@@ -146,6 +151,86 @@ Primjeri:
       u kojoj su tablici slova svih stranica mape i podmapa, bez ikakve promjene
 )HELP";
     return text;
+}
+
+namespace {
+
+// The words that HelpText writes without their diacritics, and as they are written.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 28> kLetterWords{{
+    {"brze", "brže"},         {"cita", "čita"},         {"greska", "greška"},
+    {"greske", "greške"},     {"inace", "inače"},       {"ispisi", "ispiši"},
+    {"izadji", "izađi"},      {"kvacica", "kvačica"},   {"nacin", "način"},
+    {"nista", "ništa"},       {"obraduje", "obrađuje"}, {"oslobadja", "oslobađa"},
+    {"pocetna", "početna"},   {"pocetne", "početne"},   {"pocetnoj", "početnoj"},
+    {"pocetnu", "početnu"},   {"pocinju", "počinju"},   {"pogresna", "pogrešna"},
+    {"preskoci", "preskoči"}, {"sljedece", "sljedeće"}, {"tocke", "točke"},
+    {"tocno", "točno"},       {"trazenja", "traženja"}, {"trazenju", "traženju"},
+    {"trazi", "traži"},       {"vise", "više"},         {"zasticena", "zaštićena"},
+    {"zastitu", "zaštitu"},
+}};
+
+bool AsciiLetter(char c) {
+    return std::isalpha(static_cast<unsigned char>(c)) != 0;
+}
+
+}  // namespace
+
+const std::vector<std::pair<std::string_view, std::string_view>>& HelpLetterWords() {
+    static const std::vector<std::pair<std::string_view, std::string_view>> words(
+        kLetterWords.begin(), kLetterWords.end());
+    return words;
+}
+
+const std::string& HelpTextWithLetters() {
+    static const std::string text = [] {
+        const std::string& plain = HelpText();
+        std::string result;
+        result.reserve(plain.size() + 64);
+        std::size_t i = 0;
+        while (i < plain.size()) {
+            // Whole words only: a run of ASCII letters not inside a longer word (UTF-8 bytes of
+            // a letter with diacritics count as part of the word).
+            const auto in_word = [](char c) {
+                return AsciiLetter(c) || static_cast<unsigned char>(c) >= 0x80;
+            };
+            if (!in_word(plain[i])) {
+                result.push_back(plain[i++]);
+                continue;
+            }
+            std::size_t end = i;
+            while (end < plain.size() && in_word(plain[end]))
+                ++end;
+            const std::string_view word(plain.data() + i, end - i);
+            std::string_view written = word;
+            for (const auto& [without, with] : kLetterWords) {
+                if (word == without)
+                    written = with;
+            }
+            result.append(written);
+            i = end;
+        }
+        return result;
+    }();
+    return text;
+}
+
+bool LocaleIsUtf8(const char* codeset, const char* lc_all, const char* lc_ctype, const char* lang) {
+    const auto names_utf8 = [](const char* text) {
+        std::string lower;
+        for (const char* c = text; *c != '\0'; ++c) {
+            if (*c != '-' && *c != '_')
+                lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(*c))));
+        }
+        return lower.find("utf8") != std::string::npos;
+    };
+    if (codeset != nullptr && names_utf8(codeset))
+        return true;
+    // The environment as setlocale would take it: the first of these that is set and not empty.
+    for (const char* value : {lc_all, lc_ctype, lang}) {
+        if (value != nullptr && *value != '\0')
+            return names_utf8(value);
+    }
+    return false;
 }
 
 }  // namespace velmora::cli

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include <fcntl.h>
+#include <langinfo.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,6 +34,21 @@
 
 namespace velmora::cli {
 namespace {
+
+// --help with its diacritics when the locale writes UTF-8, without them otherwise.
+const std::string& HelpInLocale() {
+    const char* codeset = nullptr;
+    if (std::setlocale(LC_CTYPE, "") != nullptr) {
+        codeset = nl_langinfo(CODESET);
+        // The codeset only answers for a locale that exists; the C locale's is ASCII.
+        const bool utf8 = LocaleIsUtf8(codeset, nullptr, nullptr, nullptr);
+        std::setlocale(LC_CTYPE, "C");
+        return utf8 ? HelpTextWithLetters() : HelpText();
+    }
+    const bool utf8 =
+        LocaleIsUtf8(nullptr, std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
+    return utf8 ? HelpTextWithLetters() : HelpText();
+}
 
 int UsageError(const std::string& message) {
     WriteErr("vlm: " + message + " (upute: vlm --help)\n");
@@ -342,7 +358,7 @@ int VlmMain(const std::vector<std::string>& args) {
         return UsageError(parsed.error);
     const CliOptions& cli = parsed.options;
     if (cli.help) {
-        WriteOut(HelpText());
+        WriteOut(HelpInLocale());
         return kExitOk;
     }
     if (cli.version) {
