@@ -65,7 +65,7 @@ constexpr std::array<OptionDef, 24> kOptions{{
     {Opt::kDryRun, 'n', "dry-run", false},
     {Opt::kNoTableCheck, 0, "no-table-check", false},
     {Opt::kBackup, 0, "backup", false, true},
-    {Opt::kListTables, 0, "list-tables", false},
+    {Opt::kListTables, 0, "list-tables", false, true},
     {Opt::kQuiet, 'q', "quiet", false},
     {Opt::kDetect, 0, "detect", false},
     {Opt::kHelp, 'h', "help", false},
@@ -175,7 +175,10 @@ std::string Apply(const OptionDef& def, const std::string& value, CliOptions& op
             break;
         }
         case Opt::kListTables:
+            if (!value.empty() && value != "tab")
+                return "nepoznat oblik '" + value + "' za --list-tables (samo tab)";
             options.list_tables = true;
+            options.list_tables_tab = value == "tab";
             break;
         case Opt::kQuiet:
             options.quiet = true;
@@ -296,8 +299,10 @@ ParseResult ParseCliOptions(const std::vector<std::string>& args) {
                 return fail("nepoznata opcija '--" + name + "'");
             std::string value;
             if (equals != std::string::npos) {
-                if (def->optional_value && equals + 1 == arg.size())
-                    return fail("opcija " + OptionLabel(*def) + "= traži nastavak");
+                if (def->optional_value && equals + 1 == arg.size()) {
+                    return fail("opcija " + OptionLabel(*def) +
+                                (def->id == Opt::kBackup ? "= traži nastavak" : "= traži oblik"));
+                }
                 if (!def->takes_value && !def->optional_value)
                     return fail("opcija " + OptionLabel(*def) + " ne uzima vrijednost");
                 value = arg.substr(equals + 1);

@@ -41,6 +41,9 @@ struct CliOptions {
     std::optional<std::string> backup_suffix;
     bool quiet = false;  // -q: the log rows go to the log list and --log only
     bool list_tables = false;
+    // --list-tables=tab: each name on a line of its own after its side and a tab ("stara\tIME",
+    // "nova\tIME"), for a script; without it the names alone, old then new.
+    bool list_tables_tab = false;
     bool detect = false;  // --detect: report each file's table and change nothing
     bool help = false;
     bool version = false;

@@ -84,6 +84,8 @@ Opcije (vrijednost kao "--opcija VRIJEDNOST" ili "--opcija=VRIJEDNOST"):
   -q, --quiet              bez redova loga na standardnom izlazu (poruke i pitanja
                            ostaju, --log sprema sve redove, izlazni status isti)
       --list-tables        ispisi imena starih, zatim novih tablica, i izadji
+      --list-tables=tab    isto, a svaki red "stara", tabulator, ime (ili "nova",
+                           tabulator, ime), za skripte: cut -f2, awk -F'\t'
       --detect             ništa ne mijenja: za svaku datoteku koju bi rad uzeo
                            (-C, -R, -m, imena) ispiše u kojoj su tablici njezina
                            slova i koliko je to sigurno, npr. "Windows CP-1250

@@ -66,12 +66,12 @@ std::string NowText() {
     return std::string(text, length);
 }
 
-void ListTables(const Startup& startup) {
+void ListTables(const Startup& startup, bool tab) {
     std::string text;
     for (const std::string& name : startup.old_names)
-        text += Cp1250ToUtf8(name) + "\n";
+        text += (tab ? "stara\t" : "") + Cp1250ToUtf8(name) + "\n";
     for (const std::string& name : startup.new_names)
-        text += Cp1250ToUtf8(name) + "\n";
+        text += (tab ? "nova\t" : "") + Cp1250ToUtf8(name) + "\n";
     WriteOut(text);
 }
 
@@ -388,7 +388,7 @@ int VlmMain(const std::vector<std::string>& args) {
         return kExitFatal;
     }
     if (cli.list_tables) {
-        ListTables(startup);
+        ListTables(startup, cli.list_tables_tab);
         return kExitOk;
     }
     if (cli.detect)
