@@ -49,6 +49,12 @@ void CliHost::ShowMessage(const std::string& text, MessageIcon /*icon*/,
                           const std::string& /*title*/) {
     message_shown_ = true;
     std::string lines = LfLineEnds(text);
+    if (!shown_path_.empty()) {
+        for (std::size_t at = lines.find(shown_path_); at != std::string::npos;
+             at = lines.find(shown_path_, at + shown_as_.size())) {
+            lines.replace(at, shown_path_.size(), shown_as_);
+        }
+    }
     if (lines.empty() || lines.back() != '\n')
         lines.push_back('\n');
     WriteErr(lines);
@@ -56,6 +62,8 @@ void CliHost::ShowMessage(const std::string& text, MessageIcon /*icon*/,
 
 void CliHost::AppendLog(const std::string& row) {
     log_.Append(row);
+    if (quiet_)
+        return;
     if (!WriteAll(1, row + "\n") && output_error_ == 0)
         output_error_ = errno != 0 ? errno : EIO;
 }

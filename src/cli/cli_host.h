@@ -24,6 +24,14 @@ class CliHost : public RunHost {
   public:
     CliHost(HostSettings settings, LogList& log);
 
+    // Quiet: the rows go to the log list only, not to standard output.
+    void set_quiet(bool quiet) { quiet_ = quiet; }
+    // The messages name the file at path as shown instead (the standard input's "-").
+    void ShowPathAs(std::string path, std::string shown) {
+        shown_path_ = std::move(path);
+        shown_as_ = std::move(shown);
+    }
+
     // The controller's StopRequested, set again at every pause once Ctrl-C has arrived.
     void AttachStopFlag(std::atomic<bool>* stop_flag) { stop_flag_ = stop_flag; }
     // True once a message box has been shown (its level ended early).
@@ -64,6 +72,9 @@ class CliHost : public RunHost {
     std::atomic<bool>* stop_flag_ = nullptr;
     bool message_shown_ = false;
     int output_error_ = 0;
+    bool quiet_ = false;
+    std::string shown_path_;
+    std::string shown_as_;
 };
 
 }  // namespace velmora::cli

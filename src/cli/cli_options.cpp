@@ -24,11 +24,13 @@ enum class Opt {
     kReadOnly,
     kHereOnly,
     kLog,
+    kConfig,
     kAhead,
     kDryRun,
     kNoTableCheck,
     kBackup,
     kListTables,
+    kQuiet,
     kDetect,
     kHelp,
     kVersion,
@@ -43,7 +45,7 @@ struct OptionDef {
     bool optional_value = false;
 };
 
-constexpr std::array<OptionDef, 22> kOptions{{
+constexpr std::array<OptionDef, 24> kOptions{{
     {Opt::kDir, 'C', "dir", true},
     {Opt::kFrom, 'f', "from", true},
     {Opt::kTo, 't', "to", true},
@@ -58,11 +60,13 @@ constexpr std::array<OptionDef, 22> kOptions{{
     {Opt::kReadOnly, 0, "read-only", true},
     {Opt::kHereOnly, 0, "here-only", true},
     {Opt::kLog, 0, "log", true},
+    {Opt::kConfig, 0, "config", true},
     {Opt::kAhead, 0, "ahead", true},
     {Opt::kDryRun, 'n', "dry-run", false},
     {Opt::kNoTableCheck, 0, "no-table-check", false},
     {Opt::kBackup, 0, "backup", false, true},
-    {Opt::kListTables, 0, "list-tables", false},
+    {Opt::kListTables, 0, "list-tables", false, true},
+    {Opt::kQuiet, 'q', "quiet", false},
     {Opt::kDetect, 0, "detect", false},
     {Opt::kHelp, 'h', "help", false},
     {Opt::kVersion, 'V', "version", false},
@@ -140,6 +144,11 @@ std::string Apply(const OptionDef& def, const std::string& value, CliOptions& op
         case Opt::kLog:
             options.log_file = value;
             break;
+        case Opt::kConfig:
+            if (value.empty())
+                return "prazno ime datoteke za --config";
+            options.config_file = value;
+            break;
         case Opt::kAhead: {
             // A count of threads: digits only, at most kMaxAheadThreads.
             const bool digits = !value.empty() && value.size() <= 3 &&
@@ -166,7 +175,13 @@ std::string Apply(const OptionDef& def, const std::string& value, CliOptions& op
             break;
         }
         case Opt::kListTables:
+            if (!value.empty() && value != "tab")
+                return "nepoznat oblik '" + value + "' za --list-tables (samo tab)";
             options.list_tables = true;
+            options.list_tables_tab = value == "tab";
+            break;
+        case Opt::kQuiet:
+            options.quiet = true;
             break;
         case Opt::kDetect:
             options.detect = true;
@@ -191,6 +206,7 @@ bool TakenByDetect(Opt id) {
         case Opt::kDir:
         case Opt::kRecursive:
         case Opt::kMask:
+        case Opt::kConfig:
         case Opt::kDetect:
         case Opt::kHelp:
         case Opt::kVersion:
@@ -200,20 +216,37 @@ bool TakenByDetect(Opt id) {
     }
 }
 
-// The names stand for rows of the file list: bare names of the start folder, each once.
+// The names stand for rows of the file list, each once; those with a folder in them are paths,
+// which vlm_main takes apart folder by folder.
 std::string CheckNames(const std::vector<std::string>& names) {
     for (std::size_t i = 0; i < names.size(); ++i) {
         const std::string& name = names[i];
         if (name.empty())
             return "prazno ime datoteke";
-        if (name == "." || name == ".." || name.find('/') != std::string::npos)
-            return "'" + name + "' nije ime datoteke u pocetnoj mapi (ime bez mape)";
         if (std::find(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(i), name) !=
             names.begin() + static_cast<std::ptrdiff_t>(i)) {
             return "datoteka '" + name + "' navedena je dvaput";
         }
     }
     return {};
+}
+
+// The options "-" goes with: those of the conversion, and those that end at once.
+bool TakenByStandardInput(Opt id) {
+    switch (id) {
+        case Opt::kRecursive:
+        case Opt::kMask:
+        case Opt::kReadOnly:
+        case Opt::kHereOnly:
+        case Opt::kLog:
+        case Opt::kAhead:
+        case Opt::kDryRun:
+        case Opt::kBackup:
+        case Opt::kDetect:
+            return false;
+        default:
+            return true;
+    }
 }
 
 }  // namespace
@@ -243,8 +276,14 @@ ParseResult ParseCliOptions(const std::vector<std::string>& args) {
     bool options_ended = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
+        if (!options_ended && arg == "-") {
+            if (options.standard_input)
+                return fail("'-' (standardni ulaz) zadan je dvaput");
+            options.standard_input = true;
+            continue;
+        }
         if (options_ended || arg.size() < 2 || arg[0] != '-') {
-            options.names.push_back(arg);  // "-" alone is a name too
+            options.names.push_back(arg);  // after "--", "-" is the name of a file
             continue;
         }
         if (arg == "--") {
@@ -260,8 +299,10 @@ ParseResult ParseCliOptions(const std::vector<std::string>& args) {
                 return fail("nepoznata opcija '--" + name + "'");
             std::string value;
             if (equals != std::string::npos) {
-                if (def->optional_value && equals + 1 == arg.size())
-                    return fail("opcija " + OptionLabel(*def) + "= traži nastavak");
+                if (def->optional_value && equals + 1 == arg.size()) {
+                    return fail("opcija " + OptionLabel(*def) +
+                                (def->id == Opt::kBackup ? "= traži nastavak" : "= traži oblik"));
+                }
                 if (!def->takes_value && !def->optional_value)
                     return fail("opcija " + OptionLabel(*def) + " ne uzima vrijednost");
                 value = arg.substr(equals + 1);
@@ -302,6 +343,15 @@ ParseResult ParseCliOptions(const std::vector<std::string>& args) {
             "--search i --replace ne idu uz --no-search (trazenje i zamjena su iskljuceni)");
     if (std::string error = CheckNames(options.names); !error.empty())
         return fail(error);
+    if (options.standard_input) {
+        // One text in, the same text converted out: nothing of files, folders or rows.
+        if (!options.names.empty())
+            return fail("'-' (standardni ulaz) ne ide uz imena datoteka");
+        for (const OptionDef* def : given) {
+            if (!TakenByStandardInput(def->id))
+                return fail("opcija " + OptionLabel(*def) + " ne ide uz '-' (standardni ulaz)");
+        }
+    }
     if (options.detect) {
         // --detect only reads: the options of what a run would change have no place beside it.
         for (const OptionDef* def : given) {

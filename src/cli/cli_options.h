@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace velmora::cli {
@@ -13,28 +14,36 @@ enum class AnswerPolicy { kAsk, kYes, kNo, kCancel };
 
 struct CliOptions {
     std::optional<std::string> start_folder;  // -C: the folder open in dirList (file-system bytes)
-    std::optional<std::string> from;     // -f: cmbOldCP, as typed (UTF-8)
-    std::optional<std::string> to;       // -t: cmbNewCP, as typed (UTF-8)
-    bool convert_letters = true;         // chkCPhide; --no-letters unchecks it
-    std::optional<std::string> search;   // -s: txtSearch, as typed (UTF-8)
-    std::optional<std::string> replace;  // -r: txtReplace, as typed (UTF-8)
-    bool search_replace = true;          // chkSRhide; --no-search unchecks it
-    bool case_sensitive = false;         // chkCase
-    bool strip_tags = false;             // chkTag
-    bool include_subfolders = false;     // chkSubfolder (-R)
-    std::string mask = "*.htm";          // cmbMaska (file-system bytes)
-    std::vector<std::string> names;      // the selected rows of filList, in the order given
+    std::optional<std::string> from;          // -f: cmbOldCP, as typed (UTF-8)
+    std::optional<std::string> to;            // -t: cmbNewCP, as typed (UTF-8)
+    bool convert_letters = true;              // chkCPhide; --no-letters unchecks it
+    std::optional<std::string> search;        // -s: txtSearch, as typed (UTF-8)
+    std::optional<std::string> replace;       // -r: txtReplace, as typed (UTF-8)
+    bool search_replace = true;               // chkSRhide; --no-search unchecks it
+    bool case_sensitive = false;              // chkCase
+    bool strip_tags = false;                  // chkTag
+    bool include_subfolders = false;          // chkSubfolder (-R)
+    std::string mask = "*.htm";               // cmbMaska (file-system bytes)
+    std::vector<std::string> names;           // the selected rows of filList, in the order given
+    // "-" before "--": the standard input is converted to standard output, without rows.
+    bool standard_input = false;
     std::optional<AnswerPolicy> read_only;
     std::optional<AnswerPolicy> here_only;
     std::optional<std::string> log_file;
-    int ahead = 0;  // threads that prepare small files ahead of their turn
+    // --config: the table file read instead of vlm.cfg of the current folder or the user's.
+    std::optional<std::string> config_file;
+    int ahead = 0;         // threads that prepare small files ahead of their turn
     bool dry_run = false;  // -n: a check run (cmdCheck), nothing is written
     // chkTableCheck: files whose letters are surely not in the old table are left as they
     // were; --no-table-check unchecks it.
     bool table_check = true;
     // --backup[=SUFFIX]: the old bytes stay under the name with this added (chkBackup).
     std::optional<std::string> backup_suffix;
+    bool quiet = false;  // -q: the log rows go to the log list and --log only
     bool list_tables = false;
+    // --list-tables=tab: each name on a line of its own after its side and a tab ("stara\tIME",
+    // "nova\tIME"), for a script; without it the names alone, old then new.
+    bool list_tables_tab = false;
     bool detect = false;  // --detect: report each file's table and change nothing
     bool help = false;
     bool version = false;
@@ -54,8 +63,17 @@ ParseResult ParseCliOptions(const std::vector<std::string>& args);
 // yes/no/cancel/ask, or da/ne/odustani/pitaj, in any letter case.
 std::optional<AnswerPolicy> ParseAnswerPolicy(std::string_view word);
 
-// The usage text of -h/--help (UTF-8).
+// The usage text of -h/--help (UTF-8), its words written without diacritics, for a terminal
+// that may not show them.
 const std::string& HelpText();
+// The same text with those words as they are written (for a UTF-8 locale).
+const std::string& HelpTextWithLetters();
+// The words HelpTextWithLetters writes otherwise: without, then with their diacritics.
+const std::vector<std::pair<std::string_view, std::string_view>>& HelpLetterWords();
+
+// Whether the locale writes UTF-8: the locale's codeset (nl_langinfo(CODESET), null when unknown)
+// names it, or else the first of LC_ALL, LC_CTYPE and LANG that is set and not empty does.
+bool LocaleIsUtf8(const char* codeset, const char* lc_all, const char* lc_ctype, const char* lang);
 
 inline constexpr int kMaxAheadThreads = 64;
 

@@ -1,6 +1,11 @@
 // The usage text of vlm, in Croatian.
 #include "cli/cli_options.h"
 
+#include <array>
+#include <cctype>
+#include <string_view>
+#include <utility>
+
 namespace velmora::cli {
 
 const std::string& HelpText() {
@@ -14,6 +19,15 @@ Datoteke se mijenjaju na mjestu; svaka ostaje ili stara ili potpuno nova.
 IME...  datoteke u pocetnoj mapi (samo ime, bez mape). Jedno ime: samo ta
         datoteka (uz -R ista datoteka u svakoj mapi); vise imena: te datoteke,
         redom kako su navedene; bez imena: sve datoteke koje odgovaraju maski.
+        Ime s mapom (pod/a.htm, ./a.htm, /put/a.htm; relativno od pocetne mape)
+        je samo ta datoteka, i uz -R; mapa (pod/, ., ..) se obraduje kao s -C,
+        uz -R i njezine podmape. Svaka mapa je zaseban rad, redom kako su mape
+        navedene (find . -name '*.htm' -exec vlm {} +). Datoteka koju bi
+        obuhvatila dva imena odbija se prije rada.
+-       standardni ulaz: isti rad kao na jednoj datoteci (slova, oznaka charset,
+        tagovi, dijeljenje na dijelove), pretvoreni tekst ide na standardni izlaz,
+        bez redova loga; ne ide uz imena, -R, -m, -n, --backup, --log, --detect
+        (vlm -f cp852 -t cp1250 - < stara.txt > nova.txt). Iza "--" je "-" ime.
 
 Opcije (vrijednost kao "--opcija VRIJEDNOST" ili "--opcija=VRIJEDNOST"):
   -C, --dir MAPA           pocetna mapa (zadano: trenutna mapa)
@@ -45,6 +59,8 @@ Opcije (vrijednost kao "--opcija VRIJEDNOST" ili "--opcija=VRIJEDNOST"):
                            zadano: ask na terminalu, inace yes
       --log DATOTEKA       nakon rada spremi cijeli log (Windows-1250, CR LF);
                            imenu bez tocke dodaje se ".txt"
+      --config DATOTEKA    vlastite tablice iz te datoteke (umjesto vlm.cfg u
+                           trenutnoj mapi i ~/.config/velmora/vlm.cfg); mora postojati
       --ahead N            N niti unaprijed cita, mijenja i zapisuje male
                            datoteke (do 1 MB) dok su prethodne na redu; rad,
                            log i brojila su isti, samo brze na disku koji
@@ -65,7 +81,11 @@ Opcije (vrijednost kao "--opcija VRIJEDNOST" ili "--opcija=VRIJEDNOST"):
                            "sed -i.bak"); postojeća datoteka tog imena se
                            zamjenjuje; uz masku koja bi obuhvatila i kopije rad
                            se ne pokreće
+  -q, --quiet              bez redova loga na standardnom izlazu (poruke i pitanja
+                           ostaju, --log sprema sve redove, izlazni status isti)
       --list-tables        ispisi imena starih, zatim novih tablica, i izadji
+      --list-tables=tab    isto, a svaki red "stara", tabulator, ime (ili "nova",
+                           tabulator, ime), za skripte: cut -f2, awk -F'\t'
       --detect             ništa ne mijenja: za svaku datoteku koju bi rad uzeo
                            (-C, -R, -m, imena) ispiše u kojoj su tablici njezina
                            slova i koliko je to sigurno, npr. "Windows CP-1250
@@ -92,7 +112,8 @@ Iz UTF-8 u kodnu stranicu znak koji ona nema postaje u HTML stranici (.htm,
 datoteke tada ostaju nepromijenjene, s porukom o prvom takvom znaku i njegovu
 mjestu, kao i datoteke koje nisu ispravan UTF-8. Oznaka redoslijeda bajtova
 (BOM) na početku UTF-8 datoteke se ispušta; u UTF-8 se ne dodaje.
-Vlastite tablice cita iz datoteke vlm.cfg u trenutnoj mapi.
+Vlastite tablice cita iz datoteke vlm.cfg u trenutnoj mapi, a kad je tamo nema,
+iz $XDG_CONFIG_HOME/velmora/vlm.cfg (zadano: ~/.config/velmora/vlm.cfg).
 
 Pitanja se postavljaju na terminalu; odgovori: d (da), n (ne), o (odustani),
 ili y, n, c.
@@ -132,6 +153,86 @@ Primjeri:
       u kojoj su tablici slova svih stranica mape i podmapa, bez ikakve promjene
 )HELP";
     return text;
+}
+
+namespace {
+
+// The words that HelpText writes without their diacritics, and as they are written.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 28> kLetterWords{{
+    {"brze", "brže"},         {"cita", "čita"},         {"greska", "greška"},
+    {"greske", "greške"},     {"inace", "inače"},       {"ispisi", "ispiši"},
+    {"izadji", "izađi"},      {"kvacica", "kvačica"},   {"nacin", "način"},
+    {"nista", "ništa"},       {"obraduje", "obrađuje"}, {"oslobadja", "oslobađa"},
+    {"pocetna", "početna"},   {"pocetne", "početne"},   {"pocetnoj", "početnoj"},
+    {"pocetnu", "početnu"},   {"pocinju", "počinju"},   {"pogresna", "pogrešna"},
+    {"preskoci", "preskoči"}, {"sljedece", "sljedeće"}, {"tocke", "točke"},
+    {"tocno", "točno"},       {"trazenja", "traženja"}, {"trazenju", "traženju"},
+    {"trazi", "traži"},       {"vise", "više"},         {"zasticena", "zaštićena"},
+    {"zastitu", "zaštitu"},
+}};
+
+bool AsciiLetter(char c) {
+    return std::isalpha(static_cast<unsigned char>(c)) != 0;
+}
+
+}  // namespace
+
+const std::vector<std::pair<std::string_view, std::string_view>>& HelpLetterWords() {
+    static const std::vector<std::pair<std::string_view, std::string_view>> words(
+        kLetterWords.begin(), kLetterWords.end());
+    return words;
+}
+
+const std::string& HelpTextWithLetters() {
+    static const std::string text = [] {
+        const std::string& plain = HelpText();
+        std::string result;
+        result.reserve(plain.size() + 64);
+        std::size_t i = 0;
+        while (i < plain.size()) {
+            // Whole words only: a run of ASCII letters not inside a longer word (UTF-8 bytes of
+            // a letter with diacritics count as part of the word).
+            const auto in_word = [](char c) {
+                return AsciiLetter(c) || static_cast<unsigned char>(c) >= 0x80;
+            };
+            if (!in_word(plain[i])) {
+                result.push_back(plain[i++]);
+                continue;
+            }
+            std::size_t end = i;
+            while (end < plain.size() && in_word(plain[end]))
+                ++end;
+            const std::string_view word(plain.data() + i, end - i);
+            std::string_view written = word;
+            for (const auto& [without, with] : kLetterWords) {
+                if (word == without)
+                    written = with;
+            }
+            result.append(written);
+            i = end;
+        }
+        return result;
+    }();
+    return text;
+}
+
+bool LocaleIsUtf8(const char* codeset, const char* lc_all, const char* lc_ctype, const char* lang) {
+    const auto names_utf8 = [](const char* text) {
+        std::string lower;
+        for (const char* c = text; *c != '\0'; ++c) {
+            if (*c != '-' && *c != '_')
+                lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(*c))));
+        }
+        return lower.find("utf8") != std::string::npos;
+    };
+    if (codeset != nullptr && names_utf8(codeset))
+        return true;
+    // The environment as setlocale would take it: the first of these that is set and not empty.
+    for (const char* value : {lc_all, lc_ctype, lang}) {
+        if (value != nullptr && *value != '\0')
+            return names_utf8(value);
+    }
+    return false;
 }
 
 }  // namespace velmora::cli

@@ -1,13 +1,18 @@
 #include "cli/vlm_main.h"
 
+#include <cerrno>
 #include <clocale>
+#include <cstdlib>
 #include <ctime>
 #include <exception>
 #include <filesystem>
 #include <optional>
 #include <system_error>
 
+#include <fcntl.h>
+#include <langinfo.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "base/platform_error.h"
 #include "base/shown_path.h"
@@ -15,6 +20,7 @@
 #include "cli/cli_options.h"
 #include "cli/detect_report.h"
 #include "cli/interrupt.h"
+#include "cli/named_paths.h"
 #include "cli/output.h"
 #include "cli/table_choice.h"
 #include "cli/terminal.h"
@@ -28,6 +34,21 @@
 
 namespace velmora::cli {
 namespace {
+
+// --help with its diacritics when the locale writes UTF-8, without them otherwise.
+const std::string& HelpInLocale() {
+    const char* codeset = nullptr;
+    if (std::setlocale(LC_CTYPE, "") != nullptr) {
+        codeset = nl_langinfo(CODESET);
+        // The codeset only answers for a locale that exists; the C locale's is ASCII.
+        const bool utf8 = LocaleIsUtf8(codeset, nullptr, nullptr, nullptr);
+        std::setlocale(LC_CTYPE, "C");
+        return utf8 ? HelpTextWithLetters() : HelpText();
+    }
+    const bool utf8 =
+        LocaleIsUtf8(nullptr, std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
+    return utf8 ? HelpTextWithLetters() : HelpText();
+}
 
 int UsageError(const std::string& message) {
     WriteErr("vlm: " + message + " (upute: vlm --help)\n");
@@ -45,12 +66,12 @@ std::string NowText() {
     return std::string(text, length);
 }
 
-void ListTables(const Startup& startup) {
+void ListTables(const Startup& startup, bool tab) {
     std::string text;
     for (const std::string& name : startup.old_names)
-        text += Cp1250ToUtf8(name) + "\n";
+        text += (tab ? "stara\t" : "") + Cp1250ToUtf8(name) + "\n";
     for (const std::string& name : startup.new_names)
-        text += Cp1250ToUtf8(name) + "\n";
+        text += (tab ? "nova\t" : "") + Cp1250ToUtf8(name) + "\n";
     WriteOut(text);
 }
 
@@ -81,7 +102,7 @@ std::optional<std::string> ChooseTable(const std::optional<std::string>& typed,
 std::string UnknownTable(const std::string& typed, const char* option, bool table_file_missing) {
     std::string message = "nepoznata tablica '" + typed + "' za " + option;
     if (table_file_missing)
-        message += " (datoteka 'vlm.cfg' ne postoji u trenutnoj mapi)";
+        message += " (datoteka 'vlm.cfg' ne postoji ni u trenutnoj mapi ni u ~/.config/velmora)";
     return message;
 }
 
@@ -162,21 +183,26 @@ int Detect(const CliOptions& cli, const Startup& startup, const TableState& tabl
     const std::optional<std::string> start_folder = StartFolder(cli.start_folder);
     if (!start_folder)
         return UsageError("mapa '" + ShownPath(cli.start_folder.value_or(".")) + "' ne postoji");
-    DetectWalkOptions options;
-    options.start_folder = *start_folder;
-    options.mask = cli.mask;
-    options.names = cli.names;
-    options.include_subfolders = cli.include_subfolders;
+    const RunPlan plan = PlanRuns(*start_folder, cli.names, cli.include_subfolders);
+    if (!plan.error.empty())
+        return UsageError(plan.error);
     bool failed = false;
-    DetectFiles(options, DetectionCandidates(startup.old_names, tables.custom),
-                [&](const DetectedFile& file) {
-                    if (!file.error.empty()) {
-                        WriteErr("vlm: " + LfLineEnds(file.error) + "\n");
-                        failed = true;
-                        return;
-                    }
-                    WriteOut(DetectionLine(file));
-                });
+    for (const FolderRun& run : plan.runs) {
+        DetectWalkOptions options;
+        options.start_folder = run.folder;
+        options.mask = cli.mask;
+        options.names = run.names;
+        options.include_subfolders = run.include_subfolders;
+        DetectFiles(options, DetectionCandidates(startup.old_names, tables.custom),
+                    [&](const DetectedFile& file) {
+                        if (!file.error.empty()) {
+                            WriteErr("vlm: " + LfLineEnds(file.error) + "\n");
+                            failed = true;
+                            return;
+                        }
+                        WriteOut(DetectionLine(file));
+                    });
+    }
     return failed ? kExitLevelEnded : kExitOk;
 }
 
@@ -202,6 +228,126 @@ bool SaveLog(const std::optional<std::string>& log_file, const LogList& log) {
     }
 }
 
+// A private folder for the standard input's bytes, removed with what is left in it.
+class InputFolder {
+  public:
+    InputFolder() {
+        const char* base = std::getenv("TMPDIR");
+        std::string pattern =
+            std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/vlm-ulaz-XXXXXX";
+        if (::mkdtemp(pattern.data()) != nullptr)
+            folder_ = pattern;
+    }
+    ~InputFolder() {
+        if (folder_.empty())
+            return;
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+    InputFolder(const InputFolder&) = delete;
+    InputFolder& operator=(const InputFolder&) = delete;
+    const std::string& folder() const { return folder_; }
+
+  private:
+    std::string folder_;
+};
+
+// Copies all bytes from one descriptor to another; the errno value of a failure, 0 when all
+// were copied.
+int CopyBytes(int from, int to) {
+    std::string buffer(std::size_t{1} << 16, '\0');
+    for (;;) {
+        const ssize_t got = ::read(from, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return errno;
+        if (got == 0)
+            return 0;
+        errno = 0;
+        if (!WriteAll(to, std::string_view(buffer.data(), static_cast<std::size_t>(got))))
+            return errno != 0 ? errno : EIO;
+    }
+}
+
+int CopyStandardInput(const std::string& path) {
+    const int out = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (out < 0)
+        return errno;
+    int error = CopyBytes(0, out);
+    if (::close(out) != 0 && error == 0)
+        error = errno;
+    return error;
+}
+
+int CopyToStandardOutput(const std::string& path) {
+    const int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return errno;
+    const int error = CopyBytes(in, 1);
+    ::close(in);
+    return error;
+}
+
+std::string ErrnoText(int error) {
+    return LfLineEnds(ErrorFromErrno(error, std::string()).description());
+}
+
+// "-": the standard input becomes the one file of a private folder, the run converts it there
+// as it converts any file (the same passes, the cut into pieces included) without writing its
+// rows, and its bytes go to standard output. A message leaves standard output empty (exit 1); a
+// text the table check leaves as it was goes out as it came in, with the row on standard error.
+int FilterStandardInput(const Controls& controls, TableState& tables) {
+    const InputFolder input;
+    if (input.folder().empty()) {
+        WriteErr("vlm: -: privremena mapa za standardni ulaz ne može se napraviti (" +
+                 ErrnoText(errno) + ")\n");
+        return kExitFatal;
+    }
+    const std::string path = input.folder() + "/-";
+    if (const int error = CopyStandardInput(path); error != 0) {
+        WriteErr("vlm: -: standardni ulaz ne može se pročitati (" + ErrnoText(error) + ")\n");
+        return kExitFatal;
+    }
+    HostSettings settings = controls.settings;
+    settings.options.start_folder = input.folder();
+    settings.options.include_subfolders = false;
+    settings.names = {"-"};
+    LogList log;
+    CliHost host(std::move(settings), log);
+    host.set_quiet(true);
+    host.ShowPathAs(ShownPath(path), "-");
+    RunController controller(host, tables);
+    host.AttachStopFlag(&controller.stop_requested());
+    InstallInterruptHandler();
+    RunResult result;
+    try {
+        result = controller.Run();
+    } catch (const ProgramEnded&) {
+        return kExitFatal;
+    } catch (const PlatformError& error) {
+        WriteErr("vlm: -: " + LfLineEnds(error.description()) + "\n");
+        return kExitFatal;
+    }
+    if (result.program_ended)
+        return kExitFatal;
+    if (InterruptReceived())
+        return kExitSignalBase + InterruptSignal();
+    if (!result.completed || result.level_ended_early || result.stopped || host.message_shown())
+        return kExitLevelEnded;
+    const std::string file_row = ShownPath(path) + " - ";
+    for (const LogRow& row : log.rows()) {
+        if (row.text.starts_with(file_row + "nije promijenjena"))
+            WriteErr("vlm: -: " + row.text.substr(file_row.size()) + "\n");
+    }
+    if (const int error = CopyToStandardOutput(path); error != 0) {
+        WriteErr("vlm: -: pretvoreni tekst ne može se ispisati na standardni izlaz (" +
+                 ErrnoText(error) + ")\n");
+        return kExitFatal;
+    }
+    return kExitOk;
+}
+
 }  // namespace
 
 int VlmMain(const std::vector<std::string>& args) {
@@ -212,7 +358,7 @@ int VlmMain(const std::vector<std::string>& args) {
         return UsageError(parsed.error);
     const CliOptions& cli = parsed.options;
     if (cli.help) {
-        WriteOut(HelpText());
+        WriteOut(HelpInLocale());
         return kExitOk;
     }
     if (cli.version) {
@@ -222,10 +368,18 @@ int VlmMain(const std::vector<std::string>& args) {
 
     // The window's start-up: the default selection, then the table file of the current folder
     // with its start-up line. A missing table file is said only with an unknown table name.
+    TableFilePlaces places;
+    places.user_file = UserTableFile(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+    if (cli.config_file) {
+        struct stat info {};
+        if (::stat(cli.config_file->c_str(), &info) != 0 && errno == ENOENT)
+            return UsageError("datoteka tablica '" + ShownPath(*cli.config_file) + "' ne postoji");
+        places.given = *cli.config_file;
+    }
     TableState tables;
     Startup startup;
     try {
-        startup = StartUp(tables, true, {}, NowText);
+        startup = StartUpAt(tables, true, places, NowText);
     } catch (const PlatformError& error) {
         WriteErr("vlm: " + LfLineEnds(error.description()) + "\n");
         return kExitFatal;
@@ -234,7 +388,7 @@ int VlmMain(const std::vector<std::string>& args) {
         return kExitFatal;
     }
     if (cli.list_tables) {
-        ListTables(startup);
+        ListTables(startup, cli.list_tables_tab);
         return kExitOk;
     }
     if (cli.detect)
@@ -244,40 +398,64 @@ int VlmMain(const std::vector<std::string>& args) {
     if (!controls.usage_error.empty())
         return UsageError(controls.usage_error);
 
+    if (cli.standard_input)
+        return FilterStandardInput(controls, tables);
+
+    const RunPlan plan =
+        PlanRuns(controls.settings.options.start_folder, cli.names, cli.include_subfolders);
+    if (!plan.error.empty())
+        return UsageError(plan.error);
+
     LogList log;
     if (startup.log_row)
         log.Append(*startup.log_row);  // in the log list, not on standard output
-    CliHost host(std::move(controls.settings), log);
-    RunController controller(host, tables);
-    controller.set_prepare_ahead(cli.ahead);
-    host.AttachStopFlag(&controller.stop_requested());
     InstallInterruptHandler();
+    // One run for each folder of the names, one after the other, as if vlm were started in each
+    // with -C; Ctrl-C or a standard output that takes no rows ends them all.
+    bool level_ended = false;
+    int output_error = 0;
+    for (const FolderRun& folder_run : plan.runs) {
+        HostSettings settings = controls.settings;
+        settings.options.start_folder = folder_run.folder;
+        settings.options.include_subfolders = folder_run.include_subfolders;
+        settings.names = folder_run.names;
+        CliHost host(std::move(settings), log);
+        host.set_quiet(cli.quiet);
+        RunController controller(host, tables);
+        controller.set_prepare_ahead(cli.ahead);
+        host.AttachStopFlag(&controller.stop_requested());
 
-    RunResult result;
-    try {
-        result = controller.Run();
-    } catch (const ProgramEnded&) {
-        return kExitFatal;
-    } catch (const PlatformError& error) {
-        WriteErr("vlm: " + LfLineEnds(error.description()) + "\n");
-        return kExitFatal;
+        RunResult result;
+        try {
+            result = controller.Run();
+        } catch (const ProgramEnded&) {
+            return kExitFatal;
+        } catch (const PlatformError& error) {
+            WriteErr("vlm: " + LfLineEnds(error.description()) + "\n");
+            return kExitFatal;
+        }
+        if (result.program_ended)
+            return kExitFatal;
+        if (!result.completed || result.level_ended_early || result.stopped ||
+            host.message_shown()) {
+            level_ended = true;
+        }
+        output_error = host.output_error();
+        if (output_error != 0 || InterruptReceived())
+            break;
     }
-    if (result.program_ended)
-        return kExitFatal;
     const bool log_saved = SaveLog(cli.log_file, log);
 
-    if (host.output_error() != 0) {
+    if (output_error != 0) {
         WriteErr("vlm: redovi loga ne mogu se ispisati na standardni izlaz (" +
-                 ErrorFromErrno(host.output_error(), std::string()).description() +
+                 ErrorFromErrno(output_error, std::string()).description() +
                  "); rad je zaustavljen\n");
         return kExitFatal;
     }
     if (InterruptReceived())
         return kExitSignalBase + InterruptSignal();
-    if (!result.completed || result.level_ended_early || result.stopped || host.message_shown() ||
-        !log_saved) {
+    if (level_ended || !log_saved)
         return kExitLevelEnded;
-    }
     return kExitOk;
 }
 

@@ -25,7 +25,22 @@ struct Startup {
     DefaultSelection defaults;              // the previews and box texts of that selection
     std::optional<std::string> log_row;     // the start-up line, once the table file was read
     bool table_file_missing = false;        // no vlm.cfg: the built-in tables only
+    std::filesystem::path table_file;       // the table file read, once one was
 };
+
+// Where start-up looks for the table file.
+struct TableFilePlaces {
+    // vlm --config: this file alone; that it does not exist is an error like any other.
+    std::optional<std::filesystem::path> given;
+    std::filesystem::path folder;  // vlm.cfg here first (empty: the current directory)
+    // Then this one, when the folder has none: the user's own (UserTableFile).
+    std::optional<std::filesystem::path> user_file;
+};
+
+// The user's table file, $XDG_CONFIG_HOME/velmora/vlm.cfg, from the values of XDG_CONFIG_HOME
+// and HOME (null when unset): an empty or relative XDG_CONFIG_HOME counts as unset and gives
+// HOME/.config; nothing without either.
+std::optional<std::filesystem::path> UserTableFile(const char* xdg_config_home, const char* home);
 
 // The date and time of the start-up line, as the caller renders them.
 using DateTimeText = std::function<std::string()>;
@@ -42,8 +57,15 @@ Startup StartWithBuiltinTables(TableState& tables, bool search_replace_on);
 void ReadStartupTableFile(Startup& startup, TableState& tables, const std::filesystem::path& folder,
                           const DateTimeText& date_time);
 
+// The second step over the places: the given file, or the folder's vlm.cfg and then the
+// user's. table_file_missing is set only when neither of those exists.
+void ReadStartupTableFileAt(Startup& startup, TableState& tables, const TableFilePlaces& places,
+                            const DateTimeText& date_time);
+
 // Both steps, one after the other.
 Startup StartUp(TableState& tables, bool search_replace_on, const std::filesystem::path& folder,
                 const DateTimeText& date_time);
+Startup StartUpAt(TableState& tables, bool search_replace_on, const TableFilePlaces& places,
+                  const DateTimeText& date_time);
 
 }  // namespace velmora

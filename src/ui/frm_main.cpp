@@ -1,5 +1,7 @@
 #include "ui/frm_main.h"
 
+#include <cstdlib>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -456,8 +458,12 @@ bool FrmMain::Load() {
         // cannot be listed ends start-up with its own error.
         ApplyMask();
 
-        ReadStartupTableFile(startup, tables_, start_dir_,
-                             [] { return GeneralDateTime(QDateTime::currentDateTime()); });
+        // vlm.cfg of the working folder, or else the user's own, as vlm reads them.
+        TableFilePlaces places;
+        places.folder = start_dir_;
+        places.user_file = UserTableFile(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+        ReadStartupTableFileAt(startup, tables_, places,
+                               [] { return GeneralDateTime(QDateTime::currentDateTime()); });
         AppendSelectorNames(startup.custom_names);
         if (startup.log_row)
             host_->AppendLog(*startup.log_row);

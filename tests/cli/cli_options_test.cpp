@@ -103,8 +103,6 @@ TEST(ParseCliOptions, RefusesWhatTheWindowCouldNotBeSetTo) {
         {"-Z"},
         {"--no-search", "--replace", "x"},
         {"a", "b", "a"},
-        {"."},
-        {"x/y.htm"},
         {""},
         {"--read-only=y"},
         {"--ahead", "-1"},
@@ -118,6 +116,14 @@ TEST(ParseCliOptions, RefusesWhatTheWindowCouldNotBeSetTo) {
         EXPECT_FALSE(parsed.ok()) << ::testing::PrintToString(args);
         EXPECT_EQ(parsed.error.find('\n'), std::string::npos);
     }
+}
+
+// A NAME with a folder in it is a path; the parser keeps it as given for vlm to take apart.
+TEST(ParseCliOptions, NamesWithAFolderAreKeptAsGiven) {
+    const ParseResult parsed = ParseCliOptions({".", "x/y.htm", "/abs/a.htm", "..", "b.htm"});
+    ASSERT_TRUE(parsed.ok()) << parsed.error;
+    EXPECT_EQ(parsed.options.names,
+              (std::vector<std::string>{".", "x/y.htm", "/abs/a.htm", "..", "b.htm"}));
 }
 
 }  // namespace

@@ -66,7 +66,9 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"unclear answer", {"--read-only", "maybe"}, "maybe"},
         UsageCase{
             "search text with search switched off", {"--no-search", "-s", "x"}, "--no-search"},
-        UsageCase{"a name with a folder", {"S/b.htm"}, "S/b.htm"},
+        // A name with a folder is a path now; one whose folder is missing is still refused.
+        UsageCase{"a name in a missing folder", {"N/b.htm"}, "N/b.htm"},
+        UsageCase{"a file named twice, bare and by path", {"a.htm", "./a.htm"}, "./a.htm"},
         UsageCase{"a name given twice", {"a.htm", "S", "a.htm"}, "a.htm"}));
 
 TEST(VlmHelp, ListsEveryOptionAndTheExamplesAndTouchesNothing) {

@@ -62,6 +62,7 @@ installed_files() {
     [[ $with_ui == 1 ]] && desktop_files
     echo share/man/man1/vlm.1.gz
     [[ $with_ui == 1 ]] && echo share/man/man1/velmora.1.gz
+    echo share/bash-completion/completions/vlm
     echo share/doc/velmora/README.md
     echo share/doc/velmora/copyright
 }

@@ -95,6 +95,7 @@ package_files() { # <package>: the files it must hold, relative to /usr.
         vlm)
             echo bin/vlm
             echo share/man/man1/vlm.1.gz
+            echo share/bash-completion/completions/vlm
             echo share/doc/vlm/README.md.gz
             echo share/lintian/overrides/vlm
             ;;

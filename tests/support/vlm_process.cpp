@@ -74,6 +74,10 @@ void ChildSetup(const VlmLaunch& launch, int out_fd, int err_fd, const char* ter
         in = ::open(terminal_name, O_RDWR);  // becomes the controlling terminal
         if (in < 0)
             _exit(120);
+    } else if (!launch.input_file.empty()) {
+        in = ::open(launch.input_file.c_str(), O_RDONLY);
+        if (in < 0)
+            _exit(120);
     } else if (launch.null_input) {
         in = ::open("/dev/null", O_RDONLY);
         if (in < 0)
@@ -165,6 +169,25 @@ pid_t StartVlm(const VlmLaunch& launch, int out_fd, int err_fd, const std::strin
     for (std::string& arg : argv_text)
         argv.push_back(arg.data());
     argv.push_back(nullptr);
+    std::vector<std::string> env_text{"XDG_CONFIG_HOME=/nonexistent/velmora-test-config"};
+    env_text.insert(env_text.end(), launch.environment.begin(), launch.environment.end());
+    const auto name_of = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string text(*entry);
+        if (std::none_of(env_text.begin(), env_text.end(),
+                         [&](const std::string& set) { return name_of(set) == name_of(text); }))
+            env_text.push_back(text);
+    }
+    // The later of two entries of one name is the launch's own.
+    std::vector<char*> envp;
+    for (std::size_t i = 0; i < env_text.size(); ++i) {
+        const bool overridden = std::any_of(
+            env_text.begin() + static_cast<std::ptrdiff_t>(i) + 1, env_text.end(),
+            [&](const std::string& later) { return name_of(later) == name_of(env_text[i]); });
+        if (!overridden)
+            envp.push_back(env_text[i].data());
+    }
+    envp.push_back(nullptr);
 
     const pid_t pid = ::fork();
     if (pid < 0)
@@ -173,7 +196,7 @@ pid_t StartVlm(const VlmLaunch& launch, int out_fd, int err_fd, const std::strin
         ChildSetup(launch, out_fd, err_fd, terminal_name.c_str());
         if (in_child)
             in_child();
-        ::execv(argv[0], argv.data());
+        ::execve(argv[0], argv.data(), envp.data());
         _exit(124);
     }
     return pid;

@@ -33,6 +33,8 @@ struct VlmLaunch {
     int stdout_pipe_size = 0;
     // Without a terminal: standard input on /dev/null rather than closed.
     bool null_input = false;
+    // Without a terminal: standard input read from this file (before null_input).
+    std::string input_file{};
     std::optional<rlim_t> file_size_limit{};  // RLIMIT_FSIZE in bytes
     bool ignore_sigxfsz = false;              // as a shell started with SIGXFSZ ignored
     std::optional<uid_t> uid{};               // run as this user (and its group), without groups
@@ -40,6 +42,10 @@ struct VlmLaunch {
     std::optional<long> signal_after_us{};    // send signal_number this long after the start
     int signal_number = SIGKILL;
     std::string program{};  // another program in vlm's place (a helper of a test); empty: vlm
+    // "NAME=VALUE" set in the child's environment over the test's own. XDG_CONFIG_HOME is a
+    // folder that does not exist unless given here, so that no user's own vlm.cfg reaches a
+    // test.
+    std::vector<std::string> environment{};
 };
 
 struct VlmOutput {

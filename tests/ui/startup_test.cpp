@@ -48,6 +48,8 @@ class StartupTest : public QObject {
     void withoutTableFile();
     void withTableFile();
     void praviUtf8InBothSelectors();
+    void usersTableFileWhenTheFolderHasNone_data();
+    void usersTableFileWhenTheFolderHasNone();
     void otherStartupErrorsEndTheProgram_data();
     void otherStartupErrorsEndTheProgram();
     void windowFrame();
@@ -148,6 +150,50 @@ void StartupTest::withTableFile() {
     QCOMPARE(ui.lblPreview[1]->text(), QString("ChchSh"));
     QCOMPARE(ui.txtReplace->toPlainText(), QString("charset=us-ascii"));
     QCOMPARE(window->tables().to_table.size(), std::size_t{4});
+}
+
+void StartupTest::usersTableFileWhenTheFolderHasNone_data() {
+    QTest::addColumn<bool>("in_folder");
+    QTest::addColumn<bool>("in_user_folder");
+    QTest::addColumn<QStringList>("custom");
+    QTest::newRow("the user's") << false << true << QStringList({"Moj set 1", "Moj set 2"});
+    QTest::newRow("the folder's first") << true << true << QStringList({"Mapa 1", "Mapa 2"});
+    QTest::newRow("neither: the message") << false << false << QStringList();
+}
+
+// $XDG_CONFIG_HOME/velmora/vlm.cfg when the working folder has no vlm.cfg, as vlm reads it;
+// the message of the missing table file only when neither has one.
+void StartupTest::usersTableFileWhenTheFolderHasNone() {
+    QFETCH(bool, in_folder);
+    QFETCH(bool, in_user_folder);
+    QFETCH(QStringList, custom);
+    TempTree config;
+    if (in_user_folder)
+        config.Write("velmora/vlm.cfg", kExampleTableFile);
+    const QByteArray previous = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config.path()));
+    TempTree dir;
+    QVERIFY(dir.EnterAsCurrentFolder());
+    if (in_folder) {
+        std::string folder_file = kExampleTableFile;
+        const std::string names = "Moj set 1;Moj set 2";
+        folder_file.replace(folder_file.find(names), names.size(), "Mapa 1;Mapa 2");
+        dir.Write("vlm.cfg", folder_file);
+    }
+    RecordingSeam seam;
+    bool loaded = false;
+    auto window = OpenMainWindow(seam, &loaded);
+    qputenv("XDG_CONFIG_HOME", previous);
+    QVERIFY(loaded);
+    QCOMPARE(Items(window->ui().cmbOldCP), kOldNames + custom);
+    QCOMPARE(Items(window->ui().cmbNewCP), kNewNames + custom);
+    if (custom.isEmpty()) {
+        QCOMPARE(seam.boxes.size(), std::size_t{1});
+        QCOMPARE(seam.boxes[0].text, std::string(kMissingTableFileMessage));
+    } else {
+        QVERIFY(seam.boxes.empty());
+        QCOMPARE(LogRows(*window).size(), std::size_t{1});
+    }
 }
 
 void StartupTest::praviUtf8InBothSelectors() {
