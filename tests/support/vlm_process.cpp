@@ -169,34 +169,22 @@ pid_t StartVlm(const VlmLaunch& launch, int out_fd, int err_fd, const std::strin
     for (std::string& arg : argv_text)
         argv.push_back(arg.data());
     argv.push_back(nullptr);
+    // The launch's own entries (the later of two of one name wins), set in the child over the
+    // environment it inherits, before in_child, which may add to them (ASAN_OPTIONS under the
+    // tracer).
     std::vector<std::string> env_text{"XDG_CONFIG_HOME=/nonexistent/velmora-test-config"};
     env_text.insert(env_text.end(), launch.environment.begin(), launch.environment.end());
-    const auto name_of = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        const std::string text(*entry);
-        if (std::none_of(env_text.begin(), env_text.end(),
-                         [&](const std::string& set) { return name_of(set) == name_of(text); }))
-            env_text.push_back(text);
-    }
-    // The later of two entries of one name is the launch's own.
-    std::vector<char*> envp;
-    for (std::size_t i = 0; i < env_text.size(); ++i) {
-        const bool overridden = std::any_of(
-            env_text.begin() + static_cast<std::ptrdiff_t>(i) + 1, env_text.end(),
-            [&](const std::string& later) { return name_of(later) == name_of(env_text[i]); });
-        if (!overridden)
-            envp.push_back(env_text[i].data());
-    }
-    envp.push_back(nullptr);
 
     const pid_t pid = ::fork();
     if (pid < 0)
         Fail("fork");
     if (pid == 0) {
         ChildSetup(launch, out_fd, err_fd, terminal_name.c_str());
+        for (std::string& entry : env_text)
+            ::putenv(entry.data());
         if (in_child)
             in_child();
-        ::execve(argv[0], argv.data(), envp.data());
+        ::execve(argv[0], argv.data(), environ);
         _exit(124);
     }
     return pid;
