@@ -340,7 +340,7 @@ struct Form {
 struct Reader {
     std::vector<Form> forms;
     std::array<std::vector<std::size_t>, 256> by_first;
-    bool utf8 = false;  // the reading of real UTF-8
+    bool utf8 = false;                // the reading of real UTF-8
     std::array<bool, 256> control{};  // bytes its code page holds only as control characters
 };
 
