@@ -64,6 +64,19 @@ double SignContext(int context) {
            (total + kContexts * kSmoothing);
 }
 
+// The share of a context among the contexts of each of the ten signs, the ten alike.
+double SignContextEach(int context) {
+    double sum = 0;
+    for (const auto& row : kSignContextsEach) {
+        int total = 0;
+        for (int count : row)
+            total += count;
+        sum += (row[static_cast<std::size_t>(context)] + kSmoothing) /
+               (total + kContexts * kSmoothing);
+    }
+    return sum / static_cast<double>(kSignContextsEach.size());
+}
+
 // The context of one sign: its own counts, drawn towards those of all ten by this many.
 constexpr double kSignPull = 20;
 
@@ -75,7 +88,7 @@ double SignContextOf(unsigned char sign, int context) {
     int total = 0;
     for (int count : row)
         total += count;
-    return (row[static_cast<std::size_t>(context)] + kSignPull * SignContext(context)) /
+    return (row[static_cast<std::size_t>(context)] + kSignPull * SignContextEach(context)) /
            (total + kSignPull);
 }
 
@@ -179,6 +192,74 @@ const GainTable& Gains() {
 
 const SignLogTable& SignLogs() {
     static const SignLogTable table;
+    return table;
+}
+
+// How likely a plain c, s, z or d (group 0 to 3 of kPlainOfMarked) between these two characters
+// (0 to 25 a letter, 26 any other) is a letter of its group with the diacritic left off, from
+// the counts of the two neighbours apart.
+double MarkedApart(int group, int before, int after) {
+    const auto g = static_cast<std::size_t>(group);
+    const auto& count = kPlainOrMarked[g];
+    auto share = [](int n, int total) { return (n + kSmoothing) / (total + 27 * kSmoothing); };
+    double log_odds = std::log((count[1] + kSmoothing) / (count[0] + kSmoothing));
+    log_odds +=
+        std::log(share(kBeforePlainOrMarked[g][1][static_cast<std::size_t>(before)], count[1]) /
+                 share(kBeforePlainOrMarked[g][0][static_cast<std::size_t>(before)], count[0]));
+    log_odds +=
+        std::log(share(kAfterPlainOrMarked[g][1][static_cast<std::size_t>(after)], count[1]) /
+                 share(kAfterPlainOrMarked[g][0][static_cast<std::size_t>(after)], count[0]));
+    log_odds = std::clamp(log_odds, -kMostMarkedOdds, kMostMarkedOdds);
+    return 1 / (1 + std::exp(-log_odds));
+}
+
+// For each plain letter and its neighbours: how much likelier the letter is there in a text
+// written without the diacritics than in one written with them (the log of one plus the odds
+// that it lost its diacritic), less what that comes to on average over the plain letters of a
+// text written with them, so that such a text sums to about nothing however long it is.
+struct WithoutDiacriticsTable {
+    std::array<std::array<std::array<double, 27>, 27>, 4> value{};
+    WithoutDiacriticsTable() {
+        auto class_of = [](char c) { return c == ' ' ? 26 : c - 'a'; };
+        std::array<std::array<std::array<double, 27>, 27>, 4> marked{};
+        for (int group = 0; group < 4; ++group) {
+            for (int before = 0; before < 27; ++before) {
+                for (int after = 0; after < 27; ++after)
+                    marked[static_cast<std::size_t>(group)][static_cast<std::size_t>(before)]
+                          [static_cast<std::size_t>(after)] = MarkedApart(group, before, after);
+            }
+        }
+        for (const PlainOrMarkedAt& at : kPlainOrMarkedAt) {
+            double& p =
+                marked[kPlainOfMarked.find(at.group)][static_cast<std::size_t>(class_of(at.before))]
+                      [static_cast<std::size_t>(class_of(at.after))];
+            p = (at.marked + kMarkedPull * p) / (at.plain + at.marked + kMarkedPull);
+        }
+        for (std::size_t g = 0; g < 4; ++g) {
+            for (std::size_t before = 0; before < 27; ++before) {
+                for (std::size_t after = 0; after < 27; ++after)
+                    value[g][before][after] = -std::log1p(-marked[g][before][after]);
+            }
+        }
+        std::array<double, 4> sum{};
+        std::array<double, 4> plain{};
+        for (const PlainOrMarkedAt& at : kPlainOrMarkedAt) {
+            const std::size_t g = kPlainOfMarked.find(at.group);
+            sum[g] += at.plain * value[g][static_cast<std::size_t>(class_of(at.before))]
+                                      [static_cast<std::size_t>(class_of(at.after))];
+            plain[g] += at.plain;
+        }
+        for (std::size_t g = 0; g < 4; ++g) {
+            for (auto& row : value[g]) {
+                for (double& v : row)
+                    v -= sum[g] / plain[g];
+            }
+        }
+    }
+};
+
+const WithoutDiacriticsTable& WithoutDiacriticsLogs() {
+    static const WithoutDiacriticsTable table;
     return table;
 }
 
@@ -336,6 +417,34 @@ std::vector<std::pair<std::size_t, std::size_t>> MarkupRanges(std::string_view t
     return ranges;
 }
 
+// What the text's plain c, s, z and d outside markup say for its being written without the
+// diacritics: the score of "no letters" against the readings that find letters.
+double WithoutDiacritics(std::string_view text,
+                         const std::vector<std::pair<std::size_t, std::size_t>>& markup) {
+    const WithoutDiacriticsTable& logs = WithoutDiacriticsLogs();
+    auto class_of = [](unsigned char c) { return IsAsciiLetter(c) ? (c | 0x20) - 'a' : 26; };
+    double sum = 0;
+    std::size_t next_markup = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (next_markup < markup.size() && markup[next_markup].first == i) {
+            i = markup[next_markup].second - 1;
+            ++next_markup;
+            continue;
+        }
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (!IsAsciiLetter(byte))
+            continue;
+        const std::size_t group = kPlainOfMarked.find(static_cast<char>(byte | 0x20));
+        if (group == std::string_view::npos)
+            continue;
+        const int before = i > 0 ? class_of(static_cast<unsigned char>(text[i - 1])) : 26;
+        const int after =
+            i + 1 < text.size() ? class_of(static_cast<unsigned char>(text[i + 1])) : 26;
+        sum += logs.value[group][static_cast<std::size_t>(before)][static_cast<std::size_t>(after)];
+    }
+    return sum;
+}
+
 // The length of a character reference at i ("&amp;", "&#8222;", "&#x17E;"), or 0, and the class
 // it stands in: a named letter ("&eacute;") as a letter of its case, everything else as a sign.
 std::size_t ReferenceAt(std::string_view text, std::size_t i, int& cls) {
@@ -481,6 +590,7 @@ struct Reading {
     long long letters = 0;
     std::uint64_t fingerprint = 14695981039346656037ull;  // of the letters and where they stand
     std::vector<FoundLetter> found;                       // in order
+    bool only_signs = true;                               // every letter a single ASCII sign
 };
 
 struct TextFacts {
@@ -581,9 +691,9 @@ std::vector<std::size_t> CodeBrackets(std::string_view text) {
         }
     }
     // Signs inside a word of code: a format, an assignment, a name ("%s[%s]", "a=b|c",
-    // "x_y{"), or a word of signs alone ("||", "{"); empty pairs ("{}", "[]"), and a sign twice.
-    // Only a word that holds one of the signs or "(" adds any: from each such byte, the word
-    // around it, each word once.
+    // "x_y{", but not the menu key "_Pomo}"), or a word of signs alone ("||", "{"); empty pairs
+    // ("{}", "[]"), and a sign twice. Only a word that holds one of the signs or "(" adds any: from
+    // each such byte, the word around it, each word once.
     std::vector<std::size_t> hits;
     fast::ByteSetFinder(SetOf(std::string(kCrosciiSigns) + "(")).FindAll(data, size, 0, hits);
     std::size_t looked = 0;  // the words before it are looked at
@@ -602,7 +712,9 @@ std::vector<std::size_t> CodeBrackets(std::string_view text) {
             return IsAsciiLetter(static_cast<unsigned char>(c)) ||
                    static_cast<unsigned char>(c) >= 0x80;
         });
-        if (no_letter || AnyIn(word, kFormatSigns)) {
+        // A "_" that opens a word marks the key of a menu item ("_Pomo}"), not a name.
+        const std::string_view inside = word.front() == '_' ? word.substr(1) : word;
+        if (no_letter || AnyIn(inside, kFormatSigns)) {
             for (std::size_t k = 0; k < word.size(); ++k) {
                 if (kSigns[static_cast<unsigned char>(word[k])])
                     found.push_back(start + k);
@@ -713,6 +825,8 @@ Reading Read(const TextFacts& facts, const Reader& reader) {
         }
         reading.score += gain;
         ++reading.letters;
+        if (form.kind != FormKind::kSign)
+            reading.only_signs = false;
         reading.fingerprint = (reading.fingerprint ^ pending_at) * 1099511628211ull;
         reading.fingerprint =
             (reading.fingerprint ^ static_cast<std::uint64_t>(form.letter)) * 1099511628211ull;
@@ -905,9 +1019,17 @@ Detection TableDetector::Detect(std::string_view text) const {
     std::map<std::pair<std::uint64_t, long long>, std::size_t> group_of;
     std::vector<Group> groups{Group{}};  // groups[0]: no letters, score 0
     group_of[{Reading{}.fingerprint, 0}] = 0;
+    std::optional<double> without_diacritics;
     for (std::size_t r = 0; r < readers.size(); ++r) {
         readings.push_back(Read(facts, readers[r]));
-        const Reading& reading = readings.back();
+        Reading& reading = readings.back();
+        // Letters written as ASCII signs alone weigh against the text's plain letters: a 7-bit
+        // text may be one with the diacritics left off, and then its signs are signs.
+        if (reading.letters > 0 && reading.only_signs) {
+            if (!without_diacritics)
+                without_diacritics = std::max(0.0, WithoutDiacritics(text, facts.markup));
+            reading.score -= *without_diacritics;
+        }
         const std::pair<std::uint64_t, long long> key{reading.fingerprint, reading.letters};
         auto [it, inserted] = group_of.emplace(key, groups.size());
         if (inserted) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstddef>
 #include <map>
@@ -66,6 +67,19 @@ double SignContext(int context) {
            (total + kContexts * kSmoothing);
 }
 
+// The share of a context among the contexts of each of the ten signs, the ten alike.
+double SignContextEach(int context) {
+    double sum = 0;
+    for (const auto& row : kSignContextsEach) {
+        int total = 0;
+        for (int count : row)
+            total += count;
+        sum += (row[static_cast<std::size_t>(context)] + kSmoothing) /
+               (total + kContexts * kSmoothing);
+    }
+    return sum / static_cast<double>(kSignContextsEach.size());
+}
+
 // The context of one sign: its own counts, drawn towards those of all ten by this many.
 constexpr double kSignPull = 20;
 
@@ -77,7 +91,7 @@ double SignContextOf(unsigned char sign, int context) {
     int total = 0;
     for (int count : row)
         total += count;
-    return (row[static_cast<std::size_t>(context)] + kSignPull * SignContext(context)) /
+    return (row[static_cast<std::size_t>(context)] + kSignPull * SignContextEach(context)) /
            (total + kSignPull);
 }
 
@@ -164,6 +178,74 @@ const NextLetterTable& NextLetters() {
 
 const GainTable& Gains() {
     static const GainTable table;
+    return table;
+}
+
+// How likely a plain c, s, z or d (group 0 to 3 of kPlainOfMarked) between these two characters
+// (0 to 25 a letter, 26 any other) is a letter of its group with the diacritic left off, from
+// the counts of the two neighbours apart.
+double MarkedApart(int group, int before, int after) {
+    const auto g = static_cast<std::size_t>(group);
+    const auto& count = kPlainOrMarked[g];
+    auto share = [](int n, int total) { return (n + kSmoothing) / (total + 27 * kSmoothing); };
+    double log_odds = std::log((count[1] + kSmoothing) / (count[0] + kSmoothing));
+    log_odds +=
+        std::log(share(kBeforePlainOrMarked[g][1][static_cast<std::size_t>(before)], count[1]) /
+                 share(kBeforePlainOrMarked[g][0][static_cast<std::size_t>(before)], count[0]));
+    log_odds +=
+        std::log(share(kAfterPlainOrMarked[g][1][static_cast<std::size_t>(after)], count[1]) /
+                 share(kAfterPlainOrMarked[g][0][static_cast<std::size_t>(after)], count[0]));
+    log_odds = std::clamp(log_odds, -kMostMarkedOdds, kMostMarkedOdds);
+    return 1 / (1 + std::exp(-log_odds));
+}
+
+// For each plain letter and its neighbours: how much likelier the letter is there in a text
+// written without the diacritics than in one written with them (the log of one plus the odds
+// that it lost its diacritic), less what that comes to on average over the plain letters of a
+// text written with them, so that such a text sums to about nothing however long it is.
+struct WithoutDiacriticsTable {
+    std::array<std::array<std::array<double, 27>, 27>, 4> value{};
+    WithoutDiacriticsTable() {
+        auto class_of = [](char c) { return c == ' ' ? 26 : c - 'a'; };
+        std::array<std::array<std::array<double, 27>, 27>, 4> marked{};
+        for (int group = 0; group < 4; ++group) {
+            for (int before = 0; before < 27; ++before) {
+                for (int after = 0; after < 27; ++after)
+                    marked[static_cast<std::size_t>(group)][static_cast<std::size_t>(before)]
+                          [static_cast<std::size_t>(after)] = MarkedApart(group, before, after);
+            }
+        }
+        for (const PlainOrMarkedAt& at : kPlainOrMarkedAt) {
+            double& p =
+                marked[kPlainOfMarked.find(at.group)][static_cast<std::size_t>(class_of(at.before))]
+                      [static_cast<std::size_t>(class_of(at.after))];
+            p = (at.marked + kMarkedPull * p) / (at.plain + at.marked + kMarkedPull);
+        }
+        for (std::size_t g = 0; g < 4; ++g) {
+            for (std::size_t before = 0; before < 27; ++before) {
+                for (std::size_t after = 0; after < 27; ++after)
+                    value[g][before][after] = -std::log1p(-marked[g][before][after]);
+            }
+        }
+        std::array<double, 4> sum{};
+        std::array<double, 4> plain{};
+        for (const PlainOrMarkedAt& at : kPlainOrMarkedAt) {
+            const std::size_t g = kPlainOfMarked.find(at.group);
+            sum[g] += at.plain * value[g][static_cast<std::size_t>(class_of(at.before))]
+                                      [static_cast<std::size_t>(class_of(at.after))];
+            plain[g] += at.plain;
+        }
+        for (std::size_t g = 0; g < 4; ++g) {
+            for (auto& row : value[g]) {
+                for (double& v : row)
+                    v -= sum[g] / plain[g];
+            }
+        }
+    }
+};
+
+const WithoutDiacriticsTable& WithoutDiacriticsLogs() {
+    static const WithoutDiacriticsTable table;
     return table;
 }
 
@@ -420,6 +502,33 @@ Reader Utf8Reader() {
     return reader;
 }
 
+// What the text's plain c, s, z and d outside markup say for its being written without the
+// diacritics, a byte at a time.
+double WithoutDiacritics(std::string_view text,
+                         const std::vector<std::pair<std::size_t, std::size_t>>& markup) {
+    const WithoutDiacriticsTable& logs = WithoutDiacriticsLogs();
+    double sum = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool in_markup = std::any_of(markup.begin(), markup.end(), [&](const auto& range) {
+            return range.first <= i && i < range.second;
+        });
+        const auto byte = static_cast<unsigned char>(text[i]);
+        const char folded = static_cast<char>(std::tolower(byte));
+        if (in_markup || byte >= 0x80 || !std::isalpha(byte) ||
+            kPlainOfMarked.find(folded) == std::string_view::npos)
+            continue;
+        int before = 26;
+        if (i > 0 && IsAsciiLetter(static_cast<unsigned char>(text[i - 1])))
+            before = std::tolower(static_cast<unsigned char>(text[i - 1])) - 'a';
+        int after = 26;
+        if (i + 1 < text.size() && IsAsciiLetter(static_cast<unsigned char>(text[i + 1])))
+            after = std::tolower(static_cast<unsigned char>(text[i + 1])) - 'a';
+        sum += logs.value[kPlainOfMarked.find(folded)][static_cast<std::size_t>(before)]
+                         [static_cast<std::size_t>(after)];
+    }
+    return sum;
+}
+
 struct Reading {
     double score = 0;
     long long letters = 0;
@@ -427,6 +536,7 @@ struct Reading {
     // Against another reading's bytes: the sure letters on bytes it leaves.
     double residue = 0;
     long long residue_letters = 0;
+    bool only_signs = true;  // every letter a single ASCII sign
 };
 
 struct TextFacts {
@@ -521,7 +631,8 @@ std::vector<std::size_t> CodeBrackets(std::string_view text) {
             return IsAsciiLetter(static_cast<unsigned char>(c)) ||
                    static_cast<unsigned char>(c) >= 0x80;
         });
-        if (no_letter || word.find_first_of("%=_$<>#") != std::string_view::npos) {
+        if (no_letter || word.find_first_of("%=_$<>#", !word.empty() && word[0] == '_' ? 1 : 0) !=
+                             std::string_view::npos) {
             for (std::size_t k = 0; k < word.size(); ++k) {
                 if (std::string_view("^~]}\\|[{@`").find(word[k]) != std::string_view::npos)
                     found.push_back(start + k);
@@ -607,6 +718,8 @@ Reading Read(const TextFacts& facts, const Reader& reader, std::vector<char>* co
         }
         reading.score += gain;
         ++reading.letters;
+        if (form.kind != FormKind::kSign)
+            reading.only_signs = false;
         reading.fingerprint = (reading.fingerprint ^ pending_at) * 1099511628211ull;
         reading.fingerprint =
             (reading.fingerprint ^ static_cast<std::uint64_t>(form.letter)) * 1099511628211ull;
@@ -731,7 +844,9 @@ Detection DetectTable(std::string_view text, const std::vector<DetectionCandidat
     group_of[{Reading{}.fingerprint, 0}] = 0;
     for (std::size_t r = 0; r < readers.size(); ++r) {
         readings.push_back(Read(facts, readers[r], nullptr, nullptr));
-        const Reading& reading = readings.back();
+        Reading& reading = readings.back();
+        if (reading.letters > 0 && reading.only_signs)
+            reading.score -= std::max(0.0, WithoutDiacritics(text, facts.markup));
         const std::pair<std::uint64_t, long long> key{reading.fingerprint, reading.letters};
         auto [it, inserted] = group_of.emplace(key, groups.size());
         if (inserted) {

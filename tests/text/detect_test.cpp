@@ -214,6 +214,9 @@ TEST(Detect, TextsWithoutTheLettersRuleNoTableOut) {
         // Croatian typed without the diacritics, as the ASCII table of the benchmark writes it.
         "S --follow (-f) tail slijedi datotecni deskriptor. Cak kad je datoteka\n"
         "preimenovana, tail ce ipak i dalje pratiti njezin kraj.\n",
+        // The same with a sign that could stand for a letter: its plain c, s, z and d where
+        // Croatian writes č, š, ž and đ say the text left its diacritics off.
+        "Sadrzaj datoteke nije pronaden, a velicina je prekoracena.\n\t@echo off\n",
         // Signs of markup and code in ASCII.
         "Uporaba: %s [OPCIJA]... [DATOTEKA]...\n  -a, --all   `ls -a' i {a,b} ili x||y\n",
         "mail: <lokalizacija@linux.hr>, put: C:\\WINDOWS\\TEMP, ~/.bashrc, 2^10\n",
@@ -225,6 +228,24 @@ TEST(Detect, TextsWithoutTheLettersRuleNoTableOut) {
         for (const std::string& table : OldSelectorNames())
             EXPECT_FALSE(ConfidentlyNotIn(detection, table)) << text;
     }
+}
+
+// The text above with its letters in CROSCII: the plain letters are what they are, and the
+// signs read as letters.
+TEST(Detect, CrosciiLettersAmongPlainOnesAreCroscii) {
+    const Detection detection = DetectTable(
+        "Sadr`aj datoteke nije prona|en, a veli~ina je prekora~ena.\n\t@echo off\n", Builtin());
+    EXPECT_EQ(detection.kind, DetectedKind::kTable);
+    EXPECT_EQ(detection.tables, std::vector<std::string>{std::string(names::kCroscii)});
+    EXPECT_GE(detection.letters, 4);
+    EXPECT_TRUE(ConfidentlyNotIn(detection, names::kWindows1250));
+}
+
+// The keys of menu items: "_" before a word marks its key, and the word's letters still count.
+TEST(Detect, MenuKeysAreNoCode) {
+    const Detection detection = DetectTable("_Pomo}\n_Sadr`aj\n_Ure|aj\n_Osobna mapa\n", Builtin());
+    EXPECT_EQ(detection.tables, std::vector<std::string>{std::string(names::kCroscii)});
+    EXPECT_EQ(detection.letters, 3);
 }
 
 // Pages joined from two tables, or 8-bit letters among real UTF-8: no one table converts them.
