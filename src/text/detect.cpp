@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -219,7 +220,17 @@ double MarkedApart(int group, int before, int after) {
 // text written with them, so that such a text sums to about nothing however long it is.
 struct WithoutDiacriticsTable {
     std::array<std::array<std::array<double, 27>, 27>, 4> value{};
+    std::array<std::int8_t, 256> group_of{};   // of each byte: its group, or -1
+    std::array<std::uint8_t, 256> class_of{};  // of each byte as a neighbour
     WithoutDiacriticsTable() {
+        for (std::size_t byte = 0; byte < 256; ++byte) {
+            const auto c = static_cast<unsigned char>(byte);
+            const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+            class_of[byte] = static_cast<std::uint8_t>(letter ? (c | 0x20) - 'a' : 26);
+            const std::size_t group =
+                letter ? kPlainOfMarked.find(static_cast<char>(c | 0x20)) : std::string_view::npos;
+            group_of[byte] = static_cast<std::int8_t>(group == std::string_view::npos ? -1 : group);
+        }
         auto class_of = [](char c) { return c == ' ' ? 26 : c - 'a'; };
         std::array<std::array<std::array<double, 27>, 27>, 4> marked{};
         for (int group = 0; group < 4; ++group) {
@@ -422,25 +433,22 @@ std::vector<std::pair<std::size_t, std::size_t>> MarkupRanges(std::string_view t
 double WithoutDiacritics(std::string_view text,
                          const std::vector<std::pair<std::size_t, std::size_t>>& markup) {
     const WithoutDiacriticsTable& logs = WithoutDiacriticsLogs();
-    auto class_of = [](unsigned char c) { return IsAsciiLetter(c) ? (c | 0x20) - 'a' : 26; };
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t size = text.size();
     double sum = 0;
-    std::size_t next_markup = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (next_markup < markup.size() && markup[next_markup].first == i) {
-            i = markup[next_markup].second - 1;
-            ++next_markup;
-            continue;
+    std::size_t from = 0;
+    for (std::size_t range = 0; range <= markup.size(); ++range) {
+        const std::size_t to = range < markup.size() ? markup[range].first : size;
+        for (std::size_t i = from; i < to; ++i) {
+            const int group = logs.group_of[bytes[i]];
+            if (group < 0)
+                continue;
+            const std::size_t before = i > 0 ? logs.class_of[bytes[i - 1]] : 26;
+            const std::size_t after = i + 1 < size ? logs.class_of[bytes[i + 1]] : 26;
+            sum += logs.value[static_cast<std::size_t>(group)][before][after];
         }
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (!IsAsciiLetter(byte))
-            continue;
-        const std::size_t group = kPlainOfMarked.find(static_cast<char>(byte | 0x20));
-        if (group == std::string_view::npos)
-            continue;
-        const int before = i > 0 ? class_of(static_cast<unsigned char>(text[i - 1])) : 26;
-        const int after =
-            i + 1 < text.size() ? class_of(static_cast<unsigned char>(text[i + 1])) : 26;
-        sum += logs.value[group][static_cast<std::size_t>(before)][static_cast<std::size_t>(after)];
+        if (range < markup.size())
+            from = markup[range].second;
     }
     return sum;
 }
