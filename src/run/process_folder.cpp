@@ -313,11 +313,10 @@ class FolderLevel {
                     continue;
                 }
                 if (!temporary.empty() && NameExists(folder, temporary)) {
-                    host_.ShowMessageAbout(
-                        folder.PathOf(temporary),
-                        run_texts::TemporaryLeftMessage(folder.PathOf(temporary),
-                                                        error.description()),
-                        MessageIcon::kError, kWalkerTitle);
+                    host_.ShowMessageAbout(folder.PathOf(temporary),
+                                           run_texts::TemporaryLeftMessage(folder.PathOf(temporary),
+                                                                           error.description()),
+                                           MessageIcon::kError, kWalkerTitle);
                 }
                 // The files from this one on stay as they were (those of the batch being made
                 // after it too), and the counters go back to it.
@@ -538,10 +537,9 @@ class FolderLevel {
                     host_.AppendLog(run_texts::LeftoverRemovedRow(journal));
                     break;
                 case JournalOutcome::Kind::kLeft:
-                    host_.ShowMessageAbout(journal,
-                                           run_texts::LeftoverNotRemovedMessage(journal,
-                                                                                outcome.error),
-                                           MessageIcon::kError, kWalkerTitle);
+                    host_.ShowMessageAbout(
+                        journal, run_texts::LeftoverNotRemovedMessage(journal, outcome.error),
+                        MessageIcon::kError, kWalkerTitle);
                     run_.result.level_ended_early = true;
                     break;
             }
