@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "base/shown_path.h"
 #include "cli/interrupt.h"
 #include "cli/output.h"
 #include "cli/terminal.h"
@@ -45,9 +46,7 @@ Answer CliHost::AskYesNoCancel(const std::string& text, MessageIcon /*icon*/,
     return Answer::kCancel;
 }
 
-void CliHost::ShowMessage(const std::string& text, MessageIcon /*icon*/,
-                          const std::string& /*title*/) {
-    message_shown_ = true;
+std::string CliHost::TerminalText(std::string text) const {
     std::string lines = LfLineEnds(text);
     if (!shown_path_.empty()) {
         for (std::size_t at = lines.find(shown_path_); at != std::string::npos;
@@ -55,9 +54,25 @@ void CliHost::ShowMessage(const std::string& text, MessageIcon /*icon*/,
             lines.replace(at, shown_path_.size(), shown_as_);
         }
     }
-    if (lines.empty() || lines.back() != '\n')
-        lines.push_back('\n');
-    WriteErr(lines);
+    return lines;
+}
+
+void CliHost::ShowMessage(const std::string& text, MessageIcon /*icon*/,
+                          const std::string& /*title*/) {
+    message_shown_ = true;
+    WriteErr(MessageLines({}, TerminalText(text)));
+}
+
+void CliHost::ShowMessageAbout(const std::string& path, const std::string& text,
+                               MessageIcon /*icon*/, const std::string& /*title*/) {
+    message_shown_ = true;
+    // A text that begins with its path, as "PATH: why" (a whole page kept as it was), names it
+    // once, before the colon of the message's own form.
+    std::string own = text;
+    const std::string shown = ShownPath(path);
+    if (own.starts_with(shown + ": "))
+        own.erase(0, shown.size() + 2);
+    WriteErr(MessageLines(ShownPath(PathAsNamed(naming_, path)), TerminalText(std::move(own))));
 }
 
 void CliHost::AppendLog(const std::string& row) {

@@ -1,6 +1,6 @@
 // The command line as the window of a run: options as the controls' values, the log rows on
-// standard output, the message boxes on standard error, the questions answered in advance or
-// asked on the terminal.
+// standard output, the message boxes on standard error ("vlm: PATH: text", the path as the user
+// named it), the questions answered in advance or asked on the terminal.
 #pragma once
 
 #include <atomic>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/cli_options.h"
+#include "cli/message_form.h"
 #include "log/log_list.h"
 #include "run/run_host.h"
 
@@ -26,7 +27,10 @@ class CliHost : public RunHost {
 
     // Quiet: the rows go to the log list only, not to standard output.
     void set_quiet(bool quiet) { quiet_ = quiet; }
-    // The messages name the file at path as shown instead (the standard input's "-").
+    // How the user named the run's paths, for the messages about them.
+    void set_path_naming(PathNaming naming) { naming_ = std::move(naming); }
+    // The texts of the messages name the file at path as shown instead (the standard input's
+    // "-").
     void ShowPathAs(std::string path, std::string shown) {
         shown_path_ = std::move(path);
         shown_as_ = std::move(shown);
@@ -46,6 +50,8 @@ class CliHost : public RunHost {
     Answer AskYesNoCancel(const std::string& text, MessageIcon icon,
                           const std::string& title) override;
     void ShowMessage(const std::string& text, MessageIcon icon, const std::string& title) override;
+    void ShowMessageAbout(const std::string& path, const std::string& text, MessageIcon icon,
+                          const std::string& title) override;
     void AppendLog(const std::string& row) override;
     void ShowCurrentFile(const std::string&) override {}
     void ShowFileCount(const std::string&) override {}
@@ -63,6 +69,9 @@ class CliHost : public RunHost {
     void EndProgram() override;
 
   private:
+    // A message's text for a terminal: LF line ends, the path of ShowPathAs as shown there.
+    std::string TerminalText(std::string text) const;
+
     RunOptions options_;
     std::vector<std::string> names_;
     AnswerPolicy read_only_;
@@ -75,6 +84,7 @@ class CliHost : public RunHost {
     bool quiet_ = false;
     std::string shown_path_;
     std::string shown_as_;
+    PathNaming naming_;
 };
 
 }  // namespace velmora::cli

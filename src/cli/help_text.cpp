@@ -118,7 +118,8 @@ iz $XDG_CONFIG_HOME/velmora/vlm.cfg (zadano: ~/.config/velmora/vlm.cfg).
 Pitanja se postavljaju na terminalu; odgovori: d (da), n (ne), o (odustani),
 ili y, n, c.
 
-Na standardni izlaz idu redovi loga, na standardni izlaz za greske poruke.
+Na standardni izlaz idu redovi loga, na standardni izlaz za greske poruke, kao
+"vlm: PUTANJA: tekst" (putanja kako je zadana u naredbi).
 Ctrl-C zaustavlja rad prije sljedece datoteke ili dok se velika datoteka dijeli
 na dijelove (ta ostaje nepromijenjena), nikad usred pisanja; ukupni zbroj se
 ispisuje. SIGTERM i SIGHUP zaustavljaju rad na isti nacin.

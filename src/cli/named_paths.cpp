@@ -89,7 +89,7 @@ RunPlan PlanRuns(const std::string& start_folder, const std::vector<std::string>
                  bool recursive) {
     RunPlan plan;
     if (std::none_of(names.begin(), names.end(), IsPathName)) {
-        plan.runs.push_back({start_folder, names, recursive});
+        plan.runs.push_back({start_folder, names, recursive, names, std::nullopt});
         return plan;
     }
     std::vector<Group> groups;
@@ -106,6 +106,10 @@ RunPlan PlanRuns(const std::string& start_folder, const std::vector<std::string>
             group.run.folder = named.folder;
             group.whole = named.name.empty();
             group.first_given = given;
+            if (named.name.empty())
+                group.run.given_folder = given;
+            else if (!named.bare)
+                group.run.given_folder = fs::path(given).parent_path().string();
             groups.push_back(group);
             found = groups.end() - 1;
         } else if (found->whole || named.name.empty()) {
@@ -121,6 +125,7 @@ RunPlan PlanRuns(const std::string& start_folder, const std::vector<std::string>
             return plan;
         }
         group.run.names.push_back(named.name);
+        group.run.given_names.push_back(given);
         (named.bare ? group.has_bare : group.has_path) = true;
         // Under -R a bare name stands for the name in every subfolder, a path for one file.
         if (recursive && group.has_bare && group.has_path) {

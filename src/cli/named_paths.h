@@ -3,6 +3,7 @@
 // folder, a file of its folder or a folder walked as -C would walk it. Each folder is one run.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,12 @@ struct FolderRun {
     std::string folder;               // the real path, the run's start folder
     std::vector<std::string> names;   // bare names in it; empty: the files the mask takes
     bool include_subfolders = false;  // chkSubfolder of this run
+    // How the user named them, for the paths of the messages: each of names as given (a bare
+    // name, or the NAME of a file named by path), and the folder as named (the NAME of a folder
+    // named whole, the folder part of the first file named by path), nothing for the start
+    // folder. Relative to the start folder as the user named it.
+    std::vector<std::string> given_names;
+    std::optional<std::string> given_folder;
 };
 
 struct RunPlan {

@@ -20,6 +20,7 @@
 #include "cli/cli_options.h"
 #include "cli/detect_report.h"
 #include "cli/interrupt.h"
+#include "cli/message_form.h"
 #include "cli/named_paths.h"
 #include "cli/output.h"
 #include "cli/table_choice.h"
@@ -177,6 +178,18 @@ Controls SetControls(const CliOptions& cli, const Startup& startup, TableState& 
     return controls;
 }
 
+// How the user named the paths of a run: from the -C folder as given (without it, the current
+// folder), its NAMEs.
+PathNaming NamingOf(const FolderRun& run, const std::optional<std::string>& start_folder) {
+    const std::string from = start_folder.value_or(std::string());
+    PathNaming naming;
+    naming.folder = run.folder;
+    naming.given_folder = run.given_folder ? NamedFrom(from, *run.given_folder) : from;
+    for (std::size_t i = 0; i < run.names.size() && i < run.given_names.size(); ++i)
+        naming.files.push_back({run.names[i], NamedFrom(from, run.given_names[i])});
+    return naming;
+}
+
 // --detect: each file the run would take, its table on standard output, nothing written. 1 when
 // a file or folder could not be read (a message each), 0 otherwise.
 int Detect(const CliOptions& cli, const Startup& startup, const TableState& tables) {
@@ -196,7 +209,9 @@ int Detect(const CliOptions& cli, const Startup& startup, const TableState& tabl
         DetectFiles(options, DetectionCandidates(startup.old_names, tables.custom),
                     [&](const DetectedFile& file) {
                         if (!file.error.empty()) {
-                            WriteErr("vlm: " + LfLineEnds(file.error) + "\n");
+                            WriteErr(MessageLines(
+                                ShownPath(PathAsNamed(NamingOf(run, cli.start_folder), file.path)),
+                                LfLineEnds(file.error)));
                             failed = true;
                             return;
                         }
@@ -317,6 +332,7 @@ int FilterStandardInput(const Controls& controls, TableState& tables) {
     CliHost host(std::move(settings), log);
     host.set_quiet(true);
     host.ShowPathAs(ShownPath(path), "-");
+    host.set_path_naming({input.folder(), input.folder(), {{"-", "-"}}});
     RunController controller(host, tables);
     host.AttachStopFlag(&controller.stop_requested());
     InstallInterruptHandler();
@@ -421,6 +437,7 @@ int VlmMain(const std::vector<std::string>& args) {
         settings.names = folder_run.names;
         CliHost host(std::move(settings), log);
         host.set_quiet(cli.quiet);
+        host.set_path_naming(NamingOf(folder_run, cli.start_folder));
         RunController controller(host, tables);
         controller.set_prepare_ahead(cli.ahead);
         host.AttachStopFlag(&controller.stop_requested());

@@ -301,21 +301,22 @@ class FolderLevel {
             } catch (const PlatformError& error) {
                 if (error.number() == kErrFileKept) {
                     Uncount(file.counted_bytes);
-                    ShowKept(error);
+                    ShowKept(error, file.path);
                     continue;
                 }
                 if (error.number() == kErrFileNotFound) {
                     // Removed by another program since it was read: the others go on.
                     Uncount(file.counted_bytes);
-                    host_.ShowMessage(run_texts::NotFoundMessage(file.path), MessageIcon::kNone,
-                                      kAppTitle);
+                    host_.ShowMessageAbout(file.path, run_texts::NotFoundMessage(file.path),
+                                           MessageIcon::kNone, kAppTitle);
                     run_.result.level_ended_early = true;
                     continue;
                 }
                 if (!temporary.empty() && NameExists(folder, temporary)) {
-                    host_.ShowMessage(run_texts::TemporaryLeftMessage(folder.PathOf(temporary),
-                                                                      error.description()),
-                                      MessageIcon::kError, kWalkerTitle);
+                    host_.ShowMessageAbout(folder.PathOf(temporary),
+                                           run_texts::TemporaryLeftMessage(folder.PathOf(temporary),
+                                                                           error.description()),
+                                           MessageIcon::kError, kWalkerTitle);
                 }
                 // The files from this one on stay as they were (those of the batch being made
                 // after it too), and the counters go back to it.
@@ -341,7 +342,7 @@ class FolderLevel {
             Changed(file.folder, file.identity.device);
             host_.AppendLog(run_texts::FileRow(file.path, file.length));
             if (!leftover.empty()) {
-                host_.ShowMessage(leftover, MessageIcon::kError, kWalkerTitle);
+                host_.ShowMessageAbout(file.path, leftover, MessageIcon::kError, kWalkerTitle);
                 run_.result.level_ended_early = true;
             }
         }
@@ -353,7 +354,8 @@ class FolderLevel {
     void DropNamingLeftover(WaitingRewrite& file) {
         const std::string temporary = file.folder->PathOf(file.rewrite.temporary_name());
         if (const int err = file.rewrite.DropNow()) {
-            host_.ShowMessage(
+            host_.ShowMessageAbout(
+                temporary,
                 run_texts::TemporaryLeftMessage(temporary, ErrorFromErrno(err, "").description()),
                 MessageIcon::kError, kWalkerTitle);
         }
@@ -404,8 +406,8 @@ class FolderLevel {
     }
 
     // A file left as it was, for a reason of its own: its message, and the level goes on.
-    void ShowKept(const PlatformError& error) {
-        host_.ShowMessage(error.description(), MessageIcon::kError, kWalkerTitle);
+    void ShowKept(const PlatformError& error, const std::string& path) {
+        host_.ShowMessageAbout(path, error.description(), MessageIcon::kError, kWalkerTitle);
         run_.result.level_ended_early = true;
     }
 
@@ -509,9 +511,11 @@ class FolderLevel {
                 case LeftoverRemoval::kLeftAlone:
                     break;
                 case LeftoverRemoval::kFailed:
-                    host_.ShowMessage(run_texts::LeftoverNotRemovedMessage(
-                                          path, ErrorFromErrno(error, std::string()).description()),
-                                      MessageIcon::kError, kWalkerTitle);
+                    host_.ShowMessageAbout(
+                        path,
+                        run_texts::LeftoverNotRemovedMessage(
+                            path, ErrorFromErrno(error, std::string()).description()),
+                        MessageIcon::kError, kWalkerTitle);
                     break;
             }
         }
@@ -533,8 +537,9 @@ class FolderLevel {
                     host_.AppendLog(run_texts::LeftoverRemovedRow(journal));
                     break;
                 case JournalOutcome::Kind::kLeft:
-                    host_.ShowMessage(run_texts::LeftoverNotRemovedMessage(journal, outcome.error),
-                                      MessageIcon::kError, kWalkerTitle);
+                    host_.ShowMessageAbout(
+                        journal, run_texts::LeftoverNotRemovedMessage(journal, outcome.error),
+                        MessageIcon::kError, kWalkerTitle);
                     run_.result.level_ended_early = true;
                     break;
             }
@@ -609,8 +614,8 @@ class FolderLevel {
                 if (prepared)
                     ++run_.prepared_dropped;
                 CommitWaiting();
-                host_.ShowMessage(run_texts::NotAnOrdinaryFileMessage(path), MessageIcon::kError,
-                                  kWalkerTitle);
+                host_.ShowMessageAbout(path, run_texts::NotAnOrdinaryFileMessage(path),
+                                       MessageIcon::kError, kWalkerTitle);
                 run_.result.level_ended_early = true;
                 return Next::kNextName;
             }
@@ -649,8 +654,8 @@ class FolderLevel {
                     continue;
                 // Ended early twice: the file keeps its bytes, and the user is told.
                 CommitWaiting();
-                host_.ShowMessage(run_texts::ChangedWhileReadingMessage(path), MessageIcon::kError,
-                                  kWalkerTitle);
+                host_.ShowMessageAbout(path, run_texts::ChangedWhileReadingMessage(path),
+                                       MessageIcon::kError, kWalkerTitle);
                 run_.result.level_ended_early = true;
                 return Next::kNextName;
             }
@@ -864,7 +869,7 @@ class FolderLevel {
             if (error.number() != kErrFileKept)
                 throw;
             CommitWaiting();
-            ShowKept(error);
+            ShowKept(error, path);
             return Next::kNextName;
         }
         WaitingRewrite waiting;
@@ -895,7 +900,8 @@ class FolderLevel {
         WholePageResult result = ConvertWholeFile(text, name, recipe, *program_, changes);
         if (!result.converted()) {
             CommitWaiting();
-            host_.ShowMessage(
+            host_.ShowMessageAbout(
+                current_path_,
                 run_texts::PageKeptMessage(current_path_,
                                            RefusalMessage(result, program_->Page().TargetName())),
                 MessageIcon::kError, kWalkerTitle);
@@ -941,29 +947,34 @@ class FolderLevel {
         const std::string& path = current_path_.empty() ? folder_ : current_path_;
         switch (error.number()) {
             case kErrFileNotFound:
-                host_.ShowMessage(run_texts::NotFoundMessage(path), MessageIcon::kNone, kAppTitle);
+                host_.ShowMessageAbout(path, run_texts::NotFoundMessage(path), MessageIcon::kNone,
+                                       kAppTitle);
                 run_.result.level_ended_early = true;
                 return;
             case kErrFileKept:
-                ShowKept(error);
+                ShowKept(error, path);
                 return;
             case kErrPathFileAccess:
-                host_.ShowMessage(run_texts::ReadOnlyMediumMessage(path), MessageIcon::kError,
-                                  kWalkerTitle);
+                host_.ShowMessageAbout(path, run_texts::ReadOnlyMediumMessage(path),
+                                       MessageIcon::kError, kWalkerTitle);
                 run_.result.level_ended_early = true;
                 return;
             default:
-                EndProgram(error.description());
+                EndProgram(error.description(), path);
         }
     }
 
-    [[noreturn]] void EndProgram(const std::string& description) {
+    // The message names path when it is about one.
+    [[noreturn]] void EndProgram(const std::string& description, const std::string& path = {}) {
         // What was renamed before the error stays renamed after a power cut too.
         try {
             SyncChangedFolders();
         } catch (const PlatformError&) {
         }
-        host_.ShowMessage(description, MessageIcon::kNone, kAppTitle);
+        if (path.empty())
+            host_.ShowMessage(description, MessageIcon::kNone, kAppTitle);
+        else
+            host_.ShowMessageAbout(path, description, MessageIcon::kNone, kAppTitle);
         host_.EndProgram();
         throw ProgramEnded{};
     }

@@ -37,6 +37,14 @@ class RunHost {
     // A modal box with OK; an empty title means the application title.
     virtual void ShowMessage(const std::string& text, MessageIcon icon,
                              const std::string& title) = 0;
+    // The same box, for a message about the file or folder at path (the file system's bytes),
+    // which the text names too: a host that names the path apart from the text (vlm, on
+    // standard error) takes it from here; the window shows the box as ShowMessage does.
+    virtual void ShowMessageAbout(const std::string& path, const std::string& text,
+                                  MessageIcon icon, const std::string& title) {
+        (void)path;
+        ShowMessage(text, icon, title);
+    }
     virtual void AppendLog(const std::string& row) = 0;
     // The current file's path, as ShownPath shows it.
     virtual void ShowCurrentFile(const std::string& path) = 0;

@@ -177,7 +177,8 @@ TEST_F(VlmLeftovers, ALeftoverTheFolderKeepsIsNamedWithItsReasonAndTheRunGoesOn)
     ASSERT_EQ(::chmod(tree_.Path("B/D").c_str(), 0755), 0);
     EXPECT_EQ(run.exit_code, 1) << run.Describe();
     EXPECT_EQ(
-        run.err.rfind("Privremena datoteka prekinutog rada nije uklonjena: " +
+        run.err.rfind("vlm: B/D/.d.htm.vlm-000000000000: Privremena datoteka prekinutog rada "
+                      "nije uklonjena: " +
                           tree_.Path("B/D/.d.htm.vlm-000000000000") + " (Pristup nije dozvoljen)\n",
                       0),
         0u)

@@ -74,7 +74,8 @@ TEST(VlmNamesInRows, MessagesAndTheReadOnlyRowShowTheirPathsEscapedToo) {
     // One name given that the folder lacks: its message names it.
     const VlmOutput missing = RunVlm({"-C", "site", "nema\n\xFE.htm"}, tree.root());
     EXPECT_EQ(missing.exit_code, 1) << missing.Describe();
-    EXPECT_EQ(missing.err, "Datoteka " + site + "/nema\\x0A\\xFE.htm ne postoji\n");
+    EXPECT_EQ(missing.err, "vlm: site/nema\\x0A\\xFE.htm: Datoteka " + site +
+                               "/nema\\x0A\\xFE.htm ne postoji\n");
 }
 
 TEST(VlmNamesInRows, AnOrdinaryNameWithCroatianLettersAndABackslashReadsAsItAlwaysDid) {
@@ -100,7 +101,8 @@ TEST(VlmNamesInRows, AnOrdinaryNameWithCroatianLettersAndABackslashReadsAsItAlwa
     const std::string missing = kLetters + "\\nema.htm";
     const VlmOutput message = RunVlm({"-C", folder, missing}, tree.root());
     EXPECT_EQ(message.exit_code, 1) << message.Describe();
-    EXPECT_EQ(message.err, "Datoteka " + tree.Path(folder + "/" + missing) + " ne postoji\n");
+    EXPECT_EQ(message.err, "vlm: " + folder + "/" + missing + ": Datoteka " +
+                               tree.Path(folder + "/" + missing) + " ne postoji\n");
 }
 
 }  // namespace

@@ -65,10 +65,10 @@ TEST(VlmPraviUtf8, AFileTheCodePageCannotHoldStaysWithItsMessageAndTheRunGoesOn)
 
     EXPECT_EQ(result.exit_code, 1) << result.Describe();
     EXPECT_EQ(tree.Read("a.txt"), "cijena: 5 \xE2\x82\xAC\n");
-    EXPECT_NE(result.err.find(tree.Path("a.txt") + ": Kodna stranica ISO 8859-2 nema znak U+20AC "
-                                                   "(redak 1, stupac 11, bajt 10 brojeći od 0)."),
-              std::string::npos)
-        << result.err;
+    // The message's path is the one the text begins with, named once.
+    EXPECT_EQ(result.err,
+              "vlm: a.txt: Kodna stranica ISO 8859-2 nema znak U+20AC (redak 1, stupac 11, bajt 10 "
+              "brojeći od 0). Datoteka nije promijenjena.\n");
     EXPECT_EQ(tree.Read("b.txt"), "\xA9uma\n");
 }
 

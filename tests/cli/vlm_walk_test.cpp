@@ -78,7 +78,7 @@ TEST_F(VlmWalk, OneFileModeTakesThatNameInEveryFolderAndReportsWhereItIsMissing)
     const VlmOutput result = RunVlm({"-R", "x.htm"}, tree_.root());
 
     EXPECT_EQ(result.exit_code, 1);
-    EXPECT_EQ(result.err, "Datoteka " + tree_.Path("B/x.htm") + " ne postoji\n");
+    EXPECT_EQ(result.err, "vlm: B/x.htm: Datoteka " + tree_.Path("B/x.htm") + " ne postoji\n");
     EXPECT_EQ(result.Rows(), DefaultRun(tree_, {"C/x.htm", "B/D/x.htm", "x.htm"},
                                         "UKUPNO: 4 datoteke =   18 Byte"));
     for (const char* file : {"x.htm", "C/x.htm", "B/D/x.htm"})
@@ -108,8 +108,8 @@ TEST_F(VlmWalk, SeveralFilesInTheOrderGivenAndAMissingNameEndsOnlyItsFolder) {
     const VlmOutput result = RunVlm({"-R", "--here-only", "no", "z.htm", "a.htm"}, tree_.root());
 
     EXPECT_EQ(result.exit_code, 1);
-    EXPECT_EQ(result.err, "Datoteka " + tree_.Path("C/a.htm") + " ne postoji\n" + "Datoteka " +
-                              tree_.Path("B/a.htm") + " ne postoji\n");
+    EXPECT_EQ(result.err, "vlm: C/a.htm: Datoteka " + tree_.Path("C/a.htm") + " ne postoji\n" +
+                              "vlm: B/a.htm: Datoteka " + tree_.Path("B/a.htm") + " ne postoji\n");
     EXPECT_EQ(result.Rows(),
               DefaultRun(tree_, {"C/z.htm", "B/D/z.htm", "B/D/a.htm", "B/z.htm", "z.htm", "a.htm"},
                          "UKUPNO: 8 datoteka =   36 Byte"));

@@ -328,7 +328,9 @@ TEST(BadInputTest, PipesDevicesAndSocketsAmongTheFilesAreNeverOpened) {
         EXPECT_EQ(run.term_signal, 0) << run.Describe();
         // Skipped with its message; the run goes on (exit 1: a level ended early).
         EXPECT_EQ(run.exit_code, 1) << name << "\n" << run.Describe();
-        EXPECT_EQ(run.err, "Nije obična datoteka (utičnica, cijev ili uređaj) pa je preskočena: " +
+        EXPECT_EQ(run.err, "vlm: " + name +
+                               ": Nije obična datoteka (utičnica, cijev ili uređaj) pa je "
+                               "preskočena: " +
                                (dir / name) + "\n")
             << name;
     }

@@ -56,6 +56,13 @@ void ScriptedHost::ShowMessage(const std::string& text, MessageIcon icon,
                                const std::string& title) {
     calls.push_back("ShowMessage " + text);
     messages.push_back({text, icon, title});
+    message_paths.emplace_back();
+}
+
+void ScriptedHost::ShowMessageAbout(const std::string& path, const std::string& text,
+                                    MessageIcon icon, const std::string& title) {
+    ShowMessage(text, icon, title);
+    message_paths.back() = path;
 }
 
 void ScriptedHost::AppendLog(const std::string& row) {

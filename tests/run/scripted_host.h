@@ -42,6 +42,8 @@ class ScriptedHost : public RunHost {
     std::vector<std::string> log;    // AppendLog rows
     std::vector<Shown> questions;
     std::vector<Shown> messages;
+    // The path each of messages is about (ShowMessageAbout), empty for ShowMessage.
+    std::vector<std::string> message_paths;
     std::vector<std::string> opened;       // OpenFolder arguments
     std::vector<std::string> shown_files;  // ShowCurrentFile arguments
     std::vector<std::string> file_counts;  // ShowFileCount texts
@@ -63,6 +65,9 @@ class ScriptedHost : public RunHost {
     Answer AskYesNoCancel(const std::string& text, MessageIcon icon,
                           const std::string& title) override;
     void ShowMessage(const std::string& text, MessageIcon icon, const std::string& title) override;
+    // Recorded as ShowMessage, with its path.
+    void ShowMessageAbout(const std::string& path, const std::string& text, MessageIcon icon,
+                          const std::string& title) override;
     void AppendLog(const std::string& row) override;
     void ShowCurrentFile(const std::string& path) override;
     void ShowFileCount(const std::string& text) override;

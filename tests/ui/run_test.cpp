@@ -93,6 +93,7 @@ class RunTest : public QObject {
     void checkButtonRunsACheckRunIntoTheLogAndWritesNothing();
     void backupBoxMapsToTheBackupSuffixAndKeepsTheOldBytes();
     void tableCheckBoxLeavesAPageAlreadyConverted();
+    void aPageKeptShowsItsBoxWithItsPathFirstAsAlways();
     void newControlsHaveNamesTipsAndOverlapNothing();
 
   private:
@@ -695,6 +696,30 @@ void RunTest::tableCheckBoxLeavesAPageAlreadyConverted() {
             rows.end());
     ui.chkTableCheck->setChecked(false);
     QVERIFY(!window_->host().ReadRunOptions().table_check);
+}
+
+// The box of a whole page left as it was begins with the page's path, in the window as it
+// always has (vlm names that path once, before its own colon).
+void RunTest::aPageKeptShowsItsBoxWithItsPathFirstAsAlways() {
+    const FrmMain::Controls& ui = window_->ui();
+    ui.chkTableCheck->setChecked(false);
+    PickItem(ui.cmbOldCP, "Pravi UTF-8");
+    PickItem(ui.cmbNewCP, "ISO 8859-2");
+    StartRun();
+    // The Windows-1250 letters are no UTF-8: the first of them, after the 73 bytes of the head.
+    const std::vector<std::pair<std::string, std::string>> expected{
+        {a_, "redak 1, stupac 74, bajt 73"}, {b_, "redak 1, stupac 75, bajt 74"}};
+    QCOMPARE(seam_->boxes.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const RecordedBox& box = seam_->boxes[i];
+        QVERIFY(!box.question);
+        QCOMPARE(box.text, expected[i].first +
+                               ": Datoteka nije ispravan UTF-8: neispravan niz bajtova (" +
+                               expected[i].second + " brojeći od 0). Datoteka nije promijenjena.");
+        QCOMPARE(box.icon, MessageIcon::kError);
+        QCOMPARE(box.title, std::string("Orva. - vlm"));
+    }
+    QVERIFY(Untouched());
 }
 
 void RunTest::newControlsHaveNamesTipsAndOverlapNothing() {
