@@ -33,34 +33,12 @@ void AppendReference(std::string& out, std::size_t& written, char32_t code_point
 // The longest reference, &#1114111;.
 constexpr std::size_t kMaxReference = 10;
 
-// Where `offset` stands in the text; `utf8` counts the columns in characters, else in bytes.
-TextPlace PlaceOf(std::string_view text, std::size_t offset, bool utf8) {
-    TextPlace place;
-    place.offset = offset;
-    // A byte order mark at the start takes no column.
-    std::size_t i = utf8 && text.substr(0, kByteOrderMark.size()) == kByteOrderMark
-                        ? std::min(offset, kByteOrderMark.size())
-                        : 0;
-    for (; i < offset; ++i) {
-        const auto b = static_cast<unsigned char>(text[i]);
-        const bool line_end =
-            b == '\n' || (b == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'));
-        if (line_end) {
-            ++place.line;
-            place.column = 1;
-        } else if (b != '\r' && (!utf8 || (b & 0xC0) != 0x80)) {
-            ++place.column;
-        }
-    }
-    return place;
-}
-
 WholePageResult Refused(PageOutcome outcome, std::string_view text, std::size_t offset, bool utf8,
                         char32_t code_point = 0) {
     WholePageResult result;
     result.outcome = outcome;
     result.code_point = code_point;
-    result.place = PlaceOf(text, offset, utf8);
+    result.place = TextPlaceOf(text, offset, utf8);
     return result;
 }
 
@@ -121,46 +99,129 @@ WholePageResult Utf8ToCodePage(std::string_view text, CodePage page, LackingRule
 
 WholePageResult CodePageToCodePage(std::string_view text, CodePage from, CodePage to,
                                    LackingRule rule) {
+    return CodePagePass(from, to).Apply(text, rule, ReferenceRule::kKeep);
+}
+
+namespace {
+
+// The map of a pair: each byte of the old page to its character's byte in the new one; a byte
+// whose character the new page lacks keeps its value here and is marked in lacking.
+fast::ByteMap PairMap(CodePage from, CodePage to, std::array<bool, 256>& lacking) {
     const CodePageData& old_page = CodePageTables(from);
     fast::ByteMap map = fast::IdentityByteMap();
-    std::array<bool, 256> lacking{};
-    bool lacks_any = false;
     for (std::size_t b = 0; b < 256; ++b) {
-        const std::optional<unsigned char> byte = UnicodeToCodePage(to, old_page.to_unicode[b]);
-        if (byte) {
+        if (const std::optional<unsigned char> byte = UnicodeToCodePage(to, old_page.to_unicode[b]))
             map[b] = *byte;
-        } else {
+        else
             lacking[b] = true;
-            lacks_any = true;
-        }
     }
-    const fast::BytePass pass(map);
+    return map;
+}
+
+std::array<bool, 256> LackingOf(CodePage from, CodePage to) {
+    std::array<bool, 256> lacking{};
+    PairMap(from, to, lacking);
+    return lacking;
+}
+
+std::array<bool, 256> WithAmpersand(std::array<bool, 256> members) {
+    members['&'] = true;
+    return members;
+}
+
+// The decimal reference in the form AppendReference writes that starts at text[at] (an '&'):
+// its length, with its code point; 0 for anything else.
+std::size_t ReadReference(std::string_view text, std::size_t at, char32_t* code_point) {
+    std::size_t i = at + 1;
+    if (i >= text.size() || text[i] != '#')
+        return 0;
+    const std::size_t digits = ++i;
+    char32_t value = 0;
+    // Seven digits reach past U+10FFFF; no code page holds anything near that.
+    while (i < text.size() && i - digits < 7 && text[i] >= '0' && text[i] <= '9') {
+        value = value * 10 + static_cast<char32_t>(text[i] - '0');
+        ++i;
+    }
+    if (i == digits || text[digits] == '0' || i >= text.size() || text[i] != ';')
+        return 0;
+    *code_point = value;
+    return i + 1 - at;
+}
+
+}  // namespace
+
+CodePagePass::CodePagePass(CodePage from, CodePage to)
+    : from_(from),
+      to_(to),
+      map_(PairMap(from, to, lacking_)),
+      stops_(LackingOf(from, to)),
+      html_stops_(WithAmpersand(LackingOf(from, to))) {
+    for (std::size_t b = 0; b < 256; ++b) {
+        lacks_any_ = lacks_any_ || lacking_[b];
+        moved_[b] = lacking_[b] || map_[static_cast<unsigned char>(b)] != b;
+    }
+    for (std::size_t c = 0x80; c < kCodePageReach && !takes_back_any_; ++c) {
+        takes_back_any_ = !UnicodeToCodePage(from, static_cast<char32_t>(c)) &&
+                          UnicodeToCodePage(to, static_cast<char32_t>(c));
+    }
+}
+
+WholePageResult CodePagePass::Apply(std::string_view text, LackingRule lacking,
+                                    ReferenceRule references, long long* changed) const {
+    const CodePageData& old_page = CodePageTables(from_);
+    const bool take_back = references == ReferenceRule::kTakeBack && takes_back_any_;
+    long long moved = 0;
+    if (changed != nullptr) {
+        for (const char c : text)
+            moved += moved_[static_cast<unsigned char>(c)] ? 1 : 0;
+    }
     std::string out(text.size(), '\0');
-    if (!lacks_any) {
-        pass.ApplyCopy(out.data(), text.data(), text.size());
+    if (!lacks_any_ && !take_back) {
+        map_.ApplyCopy(out.data(), text.data(), text.size());
+        if (changed != nullptr)
+            *changed += moved;
         return Converted(std::move(out));
     }
-    const fast::ByteSetFinder finder(lacking);
+    const fast::ByteSetFinder& finder = take_back ? html_stops_ : stops_;
+    // out holds room for what is written and for the rest of the text at one byte a byte.
     std::size_t read = 0;
     std::size_t written = 0;
     for (;;) {
         const std::size_t next = finder.Find(text.data(), text.size(), read);
         const std::size_t end = next == std::string_view::npos ? text.size() : next;
-        if (next != std::string_view::npos && rule == LackingRule::kRefuse) {
-            return Refused(PageOutcome::kLacking, text, next, false,
-                           old_page.to_unicode[static_cast<unsigned char>(text[next])]);
-        }
-        pass.ApplyCopy(out.data() + written, text.data() + read, end - read);
+        map_.ApplyCopy(out.data() + written, text.data() + read, end - read);
         written += end - read;
         if (next == std::string_view::npos)
             break;
+        const auto byte = static_cast<unsigned char>(text[next]);
+        if (byte == '&' && !lacking_[byte]) {
+            char32_t code_point = 0;
+            const std::size_t length = ReadReference(text, next, &code_point);
+            std::optional<unsigned char> taken;
+            if (length != 0 && !UnicodeToCodePage(from_, code_point))
+                taken = UnicodeToCodePage(to_, code_point);
+            if (taken) {
+                out[written++] = static_cast<char>(*taken);
+                read = next + length;
+                ++moved;
+            } else {
+                out[written++] = '&';
+                read = next + 1;
+            }
+            continue;
+        }
+        const char32_t code_point = old_page.to_unicode[byte];
+        if (lacking == LackingRule::kRefuse)
+            return Refused(PageOutcome::kLacking, text, next, false, code_point);
         const std::size_t needed = written + kMaxReference + (text.size() - next - 1);
         if (out.size() < needed)
             out.resize(std::max(needed, out.size() + out.size() / 2));
-        AppendReference(out, written, old_page.to_unicode[static_cast<unsigned char>(text[next])]);
+        AppendReference(out, written, code_point);
         read = next + 1;
     }
     out.resize(written);
+    if (changed != nullptr)
+        *changed += moved;
     return Converted(std::move(out));
 }
 
@@ -197,6 +258,27 @@ std::string TableToUtf8::Apply(std::string_view text) const {
     if (!letters_)
         return CodePageToUtf8(text, CodePage::kWindows1250);
     return CodePageToUtf8(letters_->Apply(std::string(text)), CodePage::kWindows1250);
+}
+
+TextPlace TextPlaceOf(std::string_view text, std::size_t offset, bool utf8) {
+    TextPlace place;
+    place.offset = offset;
+    // A byte order mark at the start takes no column.
+    std::size_t i = utf8 && text.substr(0, kByteOrderMark.size()) == kByteOrderMark
+                        ? std::min(offset, kByteOrderMark.size())
+                        : 0;
+    for (; i < offset; ++i) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        const bool line_end =
+            b == '\n' || (b == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'));
+        if (line_end) {
+            ++place.line;
+            place.column = 1;
+        } else if (b != '\r' && (!utf8 || (b & 0xC0) != 0x80)) {
+            ++place.column;
+        }
+    }
+    return place;
 }
 
 std::string CodePointName(char32_t code_point) {
