@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "text/detect.h"
+#include "text/page_job.h"
 
 namespace velmora::run_texts {
 
@@ -24,8 +25,8 @@ std::string FileRow(const std::string& path, long long length);
 
 // The row of a file in a check run: its row as the run would give it, and what the conversion
 // would replace in it (letters, search texts), or that its bytes would stay as they are.
-std::string CheckRow(const std::string& path, long long length, long long letters,
-                     long long texts, bool unchanged);
+std::string CheckRow(const std::string& path, long long length, long long letters, long long texts,
+                     bool unchanged);
 
 // What a detection says (UTF-8):
 //   Windows CP-1250 (99 %, 12 slova)
@@ -41,6 +42,15 @@ std::string NotInOldTableRow(const std::string& path, const std::string& old_tab
 
 // The row after the files of a run that left some for that reason.
 std::string NotInOldTableCountRow(long long count);
+
+// A check run's row for a file that the ten-letter pass between two code pages would leave with
+// bytes the new table reads as another character or as none: how many, and the first one's
+// character (in the old table) and place.
+std::string MisreadRow(const std::string& path, const std::string& new_table_name,
+                       const MisreadBytes& misread);
+
+// The row after the files of a check run that found such files.
+std::string MisreadCountRow(long long count);
 
 // The last row of a check run.
 inline constexpr std::string_view kCheckRunEndRow = "PROVJERA: ništa nije zapisano";
