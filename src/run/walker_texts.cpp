@@ -86,7 +86,8 @@ std::string NotInOldTableRow(const std::string& path, const std::string& old_tab
 }
 
 std::string NotInOldTableCountRow(long long count) {
-    return "Nije promijenjeno datoteka čija slova nisu u staroj tablici: " + std::to_string(count);
+    return "Nije promijenjeno datoteka čija slova nisu u staroj tablici: " +
+           std::to_string(count);
 }
 
 std::string MisreadRow(const std::string& path, const std::string& new_table_name,
@@ -104,8 +105,8 @@ std::string MisreadCountRow(long long count) {
            std::to_string(count) + " (cijela stranica ih čuva)";
 }
 
-std::string CheckRow(const std::string& path, long long length, long long letters, long long texts,
-                     bool unchanged) {
+std::string CheckRow(const std::string& path, long long length, long long letters,
+                     long long texts, bool unchanged) {
     std::string row = FileRow(path, length) + " - provjera: slova " + std::to_string(letters) +
                       ", tekstova " + std::to_string(texts);
     if (unchanged)

@@ -25,8 +25,8 @@ std::string FileRow(const std::string& path, long long length);
 
 // The row of a file in a check run: its row as the run would give it, and what the conversion
 // would replace in it (letters, search texts), or that its bytes would stay as they are.
-std::string CheckRow(const std::string& path, long long length, long long letters, long long texts,
-                     bool unchanged);
+std::string CheckRow(const std::string& path, long long length, long long letters,
+                     long long texts, bool unchanged);
 
 // What a detection says (UTF-8):
 //   Windows CP-1250 (99 %, 12 slova)
