@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "text/page/kernels.h"
 #include "text/scan/scan.h"
@@ -156,9 +157,20 @@ CodePagePass::CodePagePass(CodePage from, CodePage to)
       map_(PairMap(from, to, lacking_)),
       stops_(LackingOf(from, to)),
       html_stops_(WithAmpersand(LackingOf(from, to))) {
+    const CodePageData& old_page = CodePageTables(from);
     for (std::size_t b = 0; b < 256; ++b) {
         lacks_any_ = lacks_any_ || lacking_[b];
         moved_[b] = lacking_[b] || map_[static_cast<unsigned char>(b)] != b;
+        std::string written(kMaxReference, '\0');
+        std::size_t length = 1;
+        if (lacking_[b]) {
+            length = 0;
+            AppendReference(written, length, old_page.to_unicode[b]);
+        } else {
+            written[0] = static_cast<char>(map_[static_cast<unsigned char>(b)]);
+        }
+        std::memcpy(sequence_[b].data(), written.data(), length);
+        length_[b] = static_cast<unsigned char>(length);
     }
     for (std::size_t c = 0x80; c < kCodePageReach && !takes_back_any_; ++c) {
         takes_back_any_ = !UnicodeToCodePage(from, static_cast<char32_t>(c)) &&
@@ -166,6 +178,25 @@ CodePagePass::CodePagePass(CodePage from, CodePage to)
     }
 }
 
+namespace {
+
+// A stretch between two stops of at most this many bytes is copied as a whole block of it: one
+// fixed copy costs less than a call for the few bytes there are.
+constexpr std::size_t kShortStretch = 16;
+// A text with a stop at every this many bytes or closer, on average, goes byte by byte: the
+// stretches between its stops are too short to pay for their copies.
+constexpr std::size_t kDenseStops = 8;
+// No code page holds a code point of more than four digits: &#9632; is the longest reference
+// of a byte, and every sequence is written as a whole 8 bytes.
+static_assert(kCodePageReach < 10000);
+
+}  // namespace
+
+// Two passes over the text, each in the vector form where there is one: the map of every byte,
+// and the places of the stops (the lacking bytes, and the '&' of a reference to take back).
+// Without stops the mapped text is the result; otherwise the mapped stretches between the stops
+// are put together with what each stop becomes, or, where the stops are dense, every byte's
+// sequence is written in turn.
 WholePageResult CodePagePass::Apply(std::string_view text, LackingRule lacking,
                                     ReferenceRule references, long long* changed) const {
     const CodePageData& old_page = CodePageTables(from_);
@@ -175,50 +206,74 @@ WholePageResult CodePagePass::Apply(std::string_view text, LackingRule lacking,
         for (const char c : text)
             moved += moved_[static_cast<unsigned char>(c)] ? 1 : 0;
     }
-    std::string out(text.size(), '\0');
-    if (!lacks_any_ && !take_back) {
+    std::vector<std::size_t> stops;
+    if (lacks_any_ || take_back)
+        (take_back ? html_stops_ : stops_).FindAll(text.data(), text.size(), 0, stops);
+    if (stops.empty()) {
+        std::string out(text.size(), '\0');
         map_.ApplyCopy(out.data(), text.data(), text.size());
         if (changed != nullptr)
             *changed += moved;
         return Converted(std::move(out));
     }
-    const fast::ByteSetFinder& finder = take_back ? html_stops_ : stops_;
-    // out holds room for what is written and for the rest of the text at one byte a byte.
-    std::size_t read = 0;
+    if (lacking == LackingRule::kRefuse) {
+        for (const std::size_t at : stops) {
+            const auto byte = static_cast<unsigned char>(text[at]);
+            if (lacking_[byte])
+                return Refused(PageOutcome::kLacking, text, at, false, old_page.to_unicode[byte]);
+        }
+    }
+    // Room for every stop at its longest, 7 bytes; a taken-back reference shrinks.
+    std::string out(text.size() + stops.size() * (sizeof(sequence_[0]) - 1) + kShortStretch, '\0');
     std::size_t written = 0;
-    for (;;) {
-        const std::size_t next = finder.Find(text.data(), text.size(), read);
-        const std::size_t end = next == std::string_view::npos ? text.size() : next;
-        map_.ApplyCopy(out.data() + written, text.data() + read, end - read);
-        written += end - read;
-        if (next == std::string_view::npos)
-            break;
-        const auto byte = static_cast<unsigned char>(text[next]);
-        if (byte == '&' && !lacking_[byte]) {
-            char32_t code_point = 0;
-            const std::size_t length = ReadReference(text, next, &code_point);
-            std::optional<unsigned char> taken;
-            if (length != 0 && !UnicodeToCodePage(from_, code_point))
-                taken = UnicodeToCodePage(to_, code_point);
-            if (taken) {
-                out[written++] = static_cast<char>(*taken);
-                read = next + length;
-                ++moved;
-            } else {
-                out[written++] = '&';
-                read = next + 1;
+    // The '&' of a reference to take back: what it becomes written, and its length read.
+    const auto take_back_at = [&](std::size_t at) {
+        char32_t code_point = 0;
+        const std::size_t length = ReadReference(text, at, &code_point);
+        std::optional<unsigned char> taken;
+        if (length != 0 && !UnicodeToCodePage(from_, code_point))
+            taken = UnicodeToCodePage(to_, code_point);
+        out[written++] = taken ? static_cast<char>(*taken) : '&';
+        moved += taken ? 1 : 0;
+        // The rest of a reference is digits and ';': no stop among them.
+        return taken ? length : std::size_t{1};
+    };
+    if (stops.size() * kDenseStops > text.size()) {
+        // Dense with stops: byte by byte, each byte's sequence whole.
+        for (std::size_t at = 0; at < text.size();) {
+            const auto byte = static_cast<unsigned char>(text[at]);
+            if (take_back && byte == '&') {
+                at += take_back_at(at);
+                continue;
             }
+            std::memcpy(out.data() + written, sequence_[byte].data(), sizeof(sequence_[byte]));
+            written += length_[byte];
+            ++at;
+        }
+        out.resize(written);
+        if (changed != nullptr)
+            *changed += moved;
+        return Converted(std::move(out));
+    }
+    std::string mapped(text.size() + kShortStretch, '\0');
+    map_.ApplyCopy(mapped.data(), text.data(), text.size());
+    std::size_t read = 0;  // the mapped text is taken up to here
+    for (const std::size_t at : stops) {
+        const std::size_t stretch = at - read;
+        std::memcpy(out.data() + written, mapped.data() + read,
+                    stretch <= kShortStretch ? kShortStretch : stretch);
+        written += stretch;
+        const auto byte = static_cast<unsigned char>(text[at]);
+        if (take_back && byte == '&') {
+            read = at + take_back_at(at);
             continue;
         }
-        const char32_t code_point = old_page.to_unicode[byte];
-        if (lacking == LackingRule::kRefuse)
-            return Refused(PageOutcome::kLacking, text, next, false, code_point);
-        const std::size_t needed = written + kMaxReference + (text.size() - next - 1);
-        if (out.size() < needed)
-            out.resize(std::max(needed, out.size() + out.size() / 2));
-        AppendReference(out, written, code_point);
-        read = next + 1;
+        std::memcpy(out.data() + written, sequence_[byte].data(), sizeof(sequence_[byte]));
+        written += length_[byte];
+        read = at + 1;
     }
+    std::memcpy(out.data() + written, mapped.data() + read, text.size() - read);
+    written += text.size() - read;
     out.resize(written);
     if (changed != nullptr)
         *changed += moved;

@@ -120,6 +120,10 @@ class CodePagePass {
                                        // which fills it)
     fast::BytePass map_;
     std::array<bool, 256> moved_{};  // bytes written otherwise: another byte, a reference
+    // Where the text is dense with stops it goes byte by byte: what each byte becomes (its byte
+    // in the new page, or its reference, at most 7 bytes: &#9632;) and how many bytes that is.
+    std::array<std::array<char, 8>, 256> sequence_{};
+    std::array<unsigned char, 256> length_{};
     bool lacks_any_ = false;
     bool takes_back_any_ = false;     // the old page lacks a character the new one has
     fast::ByteSetFinder stops_;       // the lacking bytes
