@@ -14,6 +14,7 @@
 #include "tables/code_table.h"
 #include "tables/codepage.h"
 #include "text/conversion_plan.h"
+#include "text/scan/scan.h"
 
 namespace velmora {
 namespace {
@@ -504,6 +505,38 @@ TEST(CodePagePass, TheRealTextWithItsSignsGoesThereAndBack) {
     EXPECT_EQ(back.Apply(iso.text, LackingRule::kReference, ReferenceRule::kTakeBack).text, page);
 }
 
+TEST(CodePagePass, ThePlainAndTheVectorFormsGiveTheSameBytes) {
+    // Every byte three times over, stops close together; the same bytes one to a line of plain
+    // text, stops far apart; references to take back among them.
+    std::string dense;
+    std::string sparse;
+    for (int round = 0; round < 3; ++round) {
+        for (int b = 0; b < 256; ++b) {
+            dense += static_cast<char>(b);
+            sparse += std::string(40, 'a') + static_cast<char>(b) + "&#8222;&#8364;&#9472;\n";
+        }
+    }
+    for (CodePage from : kCodePages) {
+        for (CodePage to : kCodePages) {
+            SCOPED_TRACE(Name(from) + " => " + Name(to));
+            for (const std::string* text : {&dense, &sparse}) {
+                std::vector<std::string> results;
+                for (const bool vector : {true, false}) {
+                    fast::UseVectorPath(vector);
+                    const CodePagePass pass(from, to);
+                    for (ReferenceRule references :
+                         {ReferenceRule::kKeep, ReferenceRule::kTakeBack})
+                        results.push_back(
+                            pass.Apply(*text, LackingRule::kReference, references).text);
+                    fast::UseVectorPath(true);
+                }
+                EXPECT_EQ(results[0], results[2]);
+                EXPECT_EQ(results[1], results[3]);
+            }
+        }
+    }
+}
+
 struct TakeBackCase {
     CodePage from;
     CodePage to;
@@ -537,6 +570,9 @@ TEST(CodePagePass, OnlyTheReferencesThePassTheOtherWayMakesAreTakenBack) {
         // reference in ISO 8859-2.
         {kWin, kIso, "&#8222;\x84", "&#8222;&#8222;"},
     };
+    // Alone, stops close together; and amid plain text, stops far apart: the two ways the pass
+    // puts the page together.
+    const std::string plain(300, 'x');
     for (const TakeBackCase& c : cases) {
         const WholePageResult result =
             CodePagePass(c.from, c.to)
@@ -544,6 +580,12 @@ TEST(CodePagePass, OnlyTheReferencesThePassTheOtherWayMakesAreTakenBack) {
         ASSERT_TRUE(result.converted()) << c.text;
         EXPECT_EQ(result.text, c.expected)
             << Name(c.from) << " => " << Name(c.to) << ": " << c.text;
+        EXPECT_EQ(
+            CodePagePass(c.from, c.to)
+                .Apply(plain + c.text + plain, LackingRule::kReference, ReferenceRule::kTakeBack)
+                .text,
+            plain + c.expected + plain)
+            << c.text;
         // Under kKeep every reference is text.
         EXPECT_EQ(CodePagePass(c.from, c.to)
                       .Apply(c.text, LackingRule::kReference, ReferenceRule::kKeep)
