@@ -207,6 +207,9 @@ WholePageResult CodePagePass::Apply(std::string_view text, LackingRule lacking,
             moved += moved_[static_cast<unsigned char>(c)] ? 1 : 0;
     }
     std::vector<std::size_t> stops;
+    // Enough for a text of the density that goes byte by byte, so that the list grows no more
+    // than a few times there.
+    stops.reserve(text.size() / kDenseStops + 1);
     if (lacks_any_ || take_back)
         (take_back ? html_stops_ : stops_).FindAll(text.data(), text.size(), 0, stops);
     if (stops.empty()) {
