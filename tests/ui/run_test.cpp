@@ -766,6 +766,15 @@ void RunTest::wholePageBoxFollowsTheTablesAndKeepsEverySign() {
         "\x84"
         "a\x93 \x96 5 \x80 \xA9 \x8A");
     dir_->Write("a.htm", page);
+    // Provjeri of the ten-letter job names the page it would leave with „ “ – € © misread.
+    QTest::mouseClick(ui.cmdCheck, Qt::LeftButton);
+    const std::vector<std::string> rows = LogRows(*window_);
+    const std::string misread = a_ +
+                                " - provjera: znakova koji bi u tablici ISO 8859-2 postali drugi "
+                                "znak ili nijedan: 5 (prvi U+201E, redak 1, stupac ";
+    QVERIFY(std::any_of(rows.begin(), rows.end(),
+                        [&](const std::string& row) { return row.rfind(misread, 0) == 0; }));
+    QCOMPARE(ReadBytes(a_), page);
     ui.chkWholePage->setChecked(true);
     QVERIFY(window_->host().ReadRunOptions().whole_page);
     QCOMPARE(ui.chkWholePage->palette().color(QPalette::WindowText), QColor(0, 0, 255));
