@@ -85,7 +85,7 @@ WholePageResult CodePageToCodePage(std::string_view text, CodePage from, CodePag
 
 // What a pass between two code pages does with the decimal references of the text.
 enum class ReferenceRule {
-    kKeep,      // they are text like any other (files that are not HTML, UTF-8 on either side)
+    kKeep,      // they are text like any other (files that are not HTML)
     kTakeBack,  // one the pass to the old page would have made becomes the new page's byte
 };
 
@@ -97,9 +97,8 @@ enum class ReferenceRule {
 // has becomes that character's byte: those are exactly the references the pass the other way
 // makes, so an HTML page that goes there and back comes back with every byte it had. A
 // reference to a character the old page has stays as it is, as does every other form (&#x201E;,
-// &#08222;, &bdquo;), so no reference the page held before is taken back unless the page could
-// not have held its character as a byte; what the old page lacks cannot stand in it but as a
-// reference, and so comes back as the byte in any case.
+// &#08222;, &bdquo;): a reference the page held before is taken back only where its own page
+// could not hold the character as a byte.
 class CodePagePass {
   public:
     CodePagePass(CodePage from, CodePage to);
@@ -120,8 +119,9 @@ class CodePagePass {
                                        // which fills it)
     fast::BytePass map_;
     std::array<bool, 256> moved_{};  // bytes written otherwise: another byte, a reference
-    // Where the text is dense with stops it goes byte by byte: what each byte becomes (its byte
-    // in the new page, or its reference, at most 7 bytes: &#9632;) and how many bytes that is.
+    // What each byte becomes (its byte in the new page, or its reference, at most 7 bytes:
+    // &#9632;) and how many bytes that is: for the stops, and for every byte where the text is
+    // dense with stops and goes byte by byte.
     std::array<std::array<char, 8>, 256> sequence_{};
     std::array<unsigned char, 256> length_{};
     bool lacks_any_ = false;
