@@ -1,8 +1,8 @@
 // The core passes on 16000-character pieces, fast and plain side by side: the letters of every
 // built-in old/new pair with the start-up search text, the search text alone, tag stripping,
-// whole pages between each code page and UTF-8 (with iconv(3) beside them), and memchr over the
-// same piece as the floor. Bytes per second are of the input piece. The
-// fast form is prepared once, as a folder of the run prepares it; Prepare times that alone.
+// whole pages between each code page and UTF-8 (with iconv(3) beside them) and between two code
+// pages, and memchr over the same piece as the floor. Bytes per second are of the input piece.
+// The fast form is prepared once, as a folder of the run prepares it; Prepare times that alone.
 #include <benchmark/benchmark.h>
 #include <iconv.h>
 
@@ -334,6 +334,58 @@ void RegisterWholePage() {
         });
 }
 
+// The whole-page mode between two code pages, each ordered pair, as an HTML page goes: the pass
+// prepared once for the pair, the lacking characters written as references and the references
+// of the way back taken back. The texts of the old page as above; the dense one and the bytes
+// 128 to 255 hold many a sign the new page lacks.
+void RegisterPagePairs() {
+    for (CodePage from : kCodePages) {
+        for (CodePage to : kCodePages) {
+            if (from == to)
+                continue;
+            const std::string pair_name =
+                std::string(CodePageTableName(from)) + " => " + std::string(CodePageTableName(to));
+            std::vector<std::pair<std::string, std::string>> texts = PageTexts(from);
+            if (from == CodePage::kWindows1250) {
+                // A page of a real site: the corpus with „ “ – € at every 100th character.
+                std::string signs = PieceIn(table_names::kWindows1250);
+                const std::string_view kSigns = "\x84\x93\x96\x80";
+                for (std::size_t at = 50; at < signs.size(); at += 100)
+                    signs[at] = kSigns[(at / 100) % kSigns.size()];
+                texts.emplace_back("signs", signs);
+            }
+            for (const auto& [text_name, text] : texts) {
+                for (const bool vector : {true, false}) {
+                    const std::string name = "WholePage/" + pair_name + " (" + text_name + ")/" +
+                                             (vector ? "fast" : "plain");
+                    benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& state) {
+                        fast::UseVectorPath(vector);
+                        // The pass's scanners take their form when they are made.
+                        const CodePagePass form(from, to);
+                        RunConvert(
+                            state,
+                            [&form](std::string piece) {
+                                return form
+                                    .Apply(piece, LackingRule::kReference, ReferenceRule::kTakeBack)
+                                    .text;
+                            },
+                            text);
+                        fast::UseVectorPath(true);
+                    });
+                }
+            }
+            // Prepared once for a folder: its cost alone.
+            benchmark::RegisterBenchmark(("WholePage/" + pair_name + "/Prepare").c_str(),
+                                         [=](benchmark::State& state) {
+                                             for (auto _ : state) {
+                                                 CodePagePass prepared(from, to);
+                                                 benchmark::DoNotOptimize(&prepared);
+                                             }
+                                         });
+        }
+    }
+}
+
 // The floors, in the same harness: handing the piece back untouched, and one memchr over it
 // for a byte it does not hold.
 std::string Untouched(std::string piece) {
@@ -364,6 +416,7 @@ int main(int argc, char** argv) {
     velmora::RegisterSearch();
     velmora::RegisterStripTags();
     velmora::RegisterWholePage();
+    velmora::RegisterPagePairs();
     velmora::RegisterDetect();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -14,6 +14,7 @@ enum class Opt {
     kFrom,
     kTo,
     kNoLetters,
+    kWholePage,
     kSearch,
     kReplace,
     kNoSearch,
@@ -45,11 +46,12 @@ struct OptionDef {
     bool optional_value = false;
 };
 
-constexpr std::array<OptionDef, 24> kOptions{{
+constexpr std::array<OptionDef, 25> kOptions{{
     {Opt::kDir, 'C', "dir", true},
     {Opt::kFrom, 'f', "from", true},
     {Opt::kTo, 't', "to", true},
     {Opt::kNoLetters, 0, "no-letters", false},
+    {Opt::kWholePage, 0, "whole-page", false},
     {Opt::kSearch, 's', "search", true},
     {Opt::kReplace, 'r', "replace", true},
     {Opt::kNoSearch, 0, "no-search", false},
@@ -109,6 +111,9 @@ std::string Apply(const OptionDef& def, const std::string& value, CliOptions& op
             break;
         case Opt::kNoLetters:
             options.convert_letters = false;
+            break;
+        case Opt::kWholePage:
+            options.whole_page = true;
             break;
         case Opt::kSearch:
             options.search = value;

@@ -17,6 +17,8 @@ struct CliOptions {
     std::optional<std::string> from;          // -f: cmbOldCP, as typed (UTF-8)
     std::optional<std::string> to;            // -t: cmbNewCP, as typed (UTF-8)
     bool convert_letters = true;              // chkCPhide; --no-letters unchecks it
+    // --whole-page: between two code pages, every character of the page (chkWholePage).
+    bool whole_page = false;
     std::optional<std::string> search;        // -s: txtSearch, as typed (UTF-8)
     std::optional<std::string> replace;       // -r: txtReplace, as typed (UTF-8)
     bool search_replace = true;               // chkSRhide; --no-search unchecks it

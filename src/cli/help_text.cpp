@@ -34,6 +34,14 @@ Opcije (vrijednost kao "--opcija VRIJEDNOST" ili "--opcija=VRIJEDNOST"):
   -f, --from TABLICA       stara kodna stranica (zadano: "Windows CP-1250")
   -t, --to TABLICA         nova kodna stranica (zadano: "ISO 8859-2")
       --no-letters         bez zamjene slova
+      --whole-page         izmedju dviju kodnih stranica (cp1250, iso-8859-2,
+                           cp852) cijela stranica, ne samo deset slova: svaki
+                           znak koji nova stranica ima postaje njezin bajt, a
+                           koji nema, u HTML stranici brojcana oznaka (&#8222;);
+                           ostale datoteke s takvim znakom ostaju nepromijenjene,
+                           uz poruku. Oznake znakova koje stara stranica nema, a
+                           nova ima, u HTML stranici postaju bajtovi, pa se
+                           stranica vraca u svoje bajtove (zadano: deset slova)
   -s, --search TEKST       tekst koji se trazi (zadano: zaglavlje stare tablice,
                            npr. "charset=windows-1250")
   -r, --replace TEKST      novi tekst (zadano: zaglavlje nove tablice,
@@ -70,7 +78,12 @@ Opcije (vrijednost kao "--opcija VRIJEDNOST" ili "--opcija=VRIJEDNOST"):
                            broj slova i traženih tekstova koji bi se promijenili
                            ("- provjera: slova N, tekstova M", uz ", bez promjene"
                            kad bi datoteka ostala ista); na kraju red
-                           "PROVJERA: ništa nije zapisano"
+                           "PROVJERA: ništa nije zapisano". Izmedju dviju kodnih
+                           stranica bez --whole-page i red "- provjera: znakova
+                           koji bi u tablici ... postali drugi znak ili nijedan:
+                           N" za svaku datoteku koja bi nakon deset slova
+                           sadrzavala bajtove drugog znacenja, a na kraju broj
+                           takvih datoteka
       --no-table-check     bez provjere stare tablice: mijenja se i datoteka čija
                            su slova sigurno u drugoj tablici ili u UTF-8 (zadano:
                            takva datoteka ostaje kakva je, uz red "- nije
@@ -140,6 +153,12 @@ Primjeri:
       web stranice (*.htm, *.html) iz Windows-1250 u ISO 8859-2, s oznakom charset
   vlm -C stranice -R -m '*.htm;*.html' -f cp1250 -t pravi-utf8
       cijelo web mjesto iz Windows-1250 u UTF-8, s oznakom charset=UTF-8
+  vlm -n -C stranice -R -m '*.htm;*.html'
+      provjera: koje bi stranice nakon deset slova imale navodnike, crtice ili
+      euro kao kontrolne znakove ISO 8859-2
+  vlm -C stranice -R -m '*.htm;*.html' --whole-page
+      cijele stranice iz Windows-1250 u ISO 8859-2; znakovi koje ISO 8859-2
+      nema postaju brojcane oznake (&#8222;), nista se ne gubi
   vlm -f cp852 -t cp1250 -m '*.txt' --no-search
       DOS 852 tekstovi u Windows-1250
   vlm --strip-tags --no-letters stranica.htm
@@ -159,7 +178,9 @@ Primjeri:
 namespace {
 
 // The words that HelpText writes without their diacritics, and as they are written.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 28> kLetterWords{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 34> kLetterWords{{
+    {"brojcana", "brojčana"}, {"brojcane", "brojčane"}, {"izmedju", "između"},
+    {"sadrzavala", "sadržavala"}, {"vraca", "vraća"}, {"znacenja", "značenja"},
     {"brze", "brže"},         {"cita", "čita"},         {"greska", "greška"},
     {"greske", "greške"},     {"inace", "inače"},       {"ispisi", "ispiši"},
     {"izadji", "izađi"},      {"kvacica", "kvačica"},   {"nacin", "način"},

@@ -136,6 +136,13 @@ Controls SetControls(const CliOptions& cli, const Startup& startup, TableState& 
         controls.usage_error = UnknownTable(*cli.to, "--to", startup.table_file_missing);
         return controls;
     }
+    // The window offers its box only while both tables are code pages.
+    if (cli.whole_page && (!CodePageOfTable(*old_name) || !CodePageOfTable(*new_name))) {
+        controls.usage_error = "--whole-page ide samo uz dvije kodne stranice (cp1250, "
+                               "iso-8859-2, cp852); uz pravi-utf8 stranica se ionako mijenja "
+                               "cijela";
+        return controls;
+    }
     const std::optional<std::string> start_folder = StartFolder(cli.start_folder);
     if (!start_folder) {
         controls.usage_error =
@@ -157,6 +164,7 @@ Controls SetControls(const CliOptions& cli, const Startup& startup, TableState& 
 
     RunOptions& options = controls.settings.options;
     options.convert_letters = cli.convert_letters;
+    options.whole_page = cli.whole_page;
     options.search_replace = search_on;
     options.search_box_shown = !cli.strip_tags;
     options.case_sensitive = cli.case_sensitive;

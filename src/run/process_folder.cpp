@@ -445,11 +445,40 @@ class FolderLevel {
     }
 
     // A pair with "Pravi UTF-8" on one side converts whole pages, when the level converts its
-    // letters; every other pair keeps the ten-letter pass.
+    // letters, and so does a pair of two code pages in the whole-page mode; every other pair
+    // keeps the ten-letter pass.
     void SetPageJob(const RunOptions& options) {
-        program_->SetPageJob(options.convert_letters
-                                 ? PageJobOf(options.old_table_name, options.new_table_name)
-                                 : std::nullopt);
+        program_->SetPageJob(
+            options.convert_letters
+                ? PageJobOf(options.old_table_name, options.new_table_name, options.whole_page)
+                : std::nullopt);
+        PrepareMisreadCheck(options);
+    }
+
+    // A check run of the ten-letter pass between two code pages looks for the bytes it would
+    // leave misread.
+    void PrepareMisreadCheck(const RunOptions& options) {
+        misread_check_.reset();
+        if (run_.dry_run && options.convert_letters && !program_->converts_pages())
+            misread_check_ =
+                MisreadCheck::Prepare(options.old_table_name, options.new_table_name, from_, plan_);
+    }
+
+    // The bytes of a file (before the pass, which may convert it in place) that the ten-letter
+    // pass would leave misread, in a check run.
+    MisreadBytes CountMisread(std::string_view text) const {
+        return misread_check_ ? misread_check_->Count(text) : MisreadBytes{};
+    }
+
+    // The check run's row for a file the ten-letter pass would leave with misread bytes. A file
+    // whose bytes would stay as they are gets none: the run would change nothing in it, not its
+    // declaration either, so nothing in it would read otherwise than before (a page already in
+    // the new table, say).
+    void ReportMisread(const std::string& path, const MisreadBytes& misread, bool unchanged) {
+        if (misread.count == 0 || unchanged || !last_options_.convert_letters)
+            return;
+        host_.AppendLog(run_texts::MisreadRow(path, last_options_.new_table_name, misread));
+        ++run_.misread_files;
     }
 
     // The plan check: a refused pair shows its message once and stops the run, which then ends
@@ -760,6 +789,7 @@ class FolderLevel {
         pieces.reserve(spans->size());
         std::deque<std::string> own_bytes;
         ChangeCounts changes;  // a check run's
+        const MisreadBytes misread = CountMisread(text);
         const long long bytes_before = run_.byte_count;
         const std::string text_before = run_.byte_count_text;
         // Nothing of a file that is not written is counted.
@@ -818,6 +848,7 @@ class FolderLevel {
         if (run_.dry_run) {
             host_.AppendLog(
                 run_texts::CheckRow(path, length, changes.letters, changes.texts, unchanged));
+            ReportMisread(path, misread, unchanged);
             return Next::kNextName;
         }
         if (unchanged) {
@@ -999,6 +1030,9 @@ class FolderLevel {
     // Prepared from plan_, from_ and to_ at the level's first converting piece; outlives the
     // preparer, whose threads use it too.
     std::optional<LevelProgram> program_;
+    // A check run's look for the bytes the ten-letter pass would leave misread, set with the
+    // level's job.
+    std::optional<MisreadCheck> misread_check_;
     // The tables the table check tells apart, read once at the level's first check.
     std::optional<TableDetector> detector_;
     bool plan_checked_ = false;

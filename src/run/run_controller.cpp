@@ -80,6 +80,7 @@ RunResult RunController::Run() {
     walk_.backup_suffix = options.dry_run ? std::string() : options.backup_suffix;
     walk_.table_check = options.table_check;
     walk_.not_in_old_table = 0;
+    walk_.misread_files = 0;
 
     bool cancelled = false;
     // Backups that the mask would take for pages: the run does not start.
@@ -127,6 +128,8 @@ RunResult RunController::Run() {
         const std::string joiner = word == "Datoteke" ? " datoteke = " : " datoteka = ";
         if (walk_.not_in_old_table > 0)
             host_.AppendLog(run_texts::NotInOldTableCountRow(walk_.not_in_old_table));
+        if (walk_.misread_files > 0)
+            host_.AppendLog(run_texts::MisreadCountRow(walk_.misread_files));
         host_.AppendLog(std::string(run_texts::kRule));
         host_.AppendLog(std::string(run_texts::kTotalsPrefix) + count_text + joiner +
                         walk_.byte_count_text + " Byte");

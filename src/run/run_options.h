@@ -21,6 +21,10 @@ struct RunOptions {
     std::string search_text;          // text of txtSearch (8-bit)
     std::string replace_text;         // text of txtReplace (8-bit)
     std::string start_folder;         // the folder open in dirList (file-system path)
+    // Between two code pages, the whole page rather than the ten letters (chkWholePage, vlm
+    // --whole-page): every character the new page has becomes its byte, one it lacks a
+    // reference in an HTML page. Read at each folder's start, as the tables are.
+    bool whole_page = false;
     // A check run (cmdCheck, vlm -n): the whole run with its questions, rows and counters, and
     // nothing written. Read once, when the run starts.
     bool dry_run = false;

@@ -85,6 +85,9 @@ struct WalkContext {
     // The check of each file's letters against the old table, and the files it left.
     bool table_check = false;
     long long not_in_old_table = 0;
+    // A check run's files that the ten-letter pass would leave with bytes the new code page
+    // reads otherwise.
+    long long misread_files = 0;
 
     // The files selected when the run started: every folder of the walk takes them.
     std::int16_t selection_count = 0;

@@ -5,6 +5,7 @@
 #include "base/shown_path.h"
 #include "tables/code_table.h"
 #include "tables/codepage.h"
+#include "text/whole_page.h"
 
 namespace velmora::run_texts {
 
@@ -87,6 +88,21 @@ std::string NotInOldTableRow(const std::string& path, const std::string& old_tab
 std::string NotInOldTableCountRow(long long count) {
     return "Nije promijenjeno datoteka čija slova nisu u staroj tablici: " +
            std::to_string(count);
+}
+
+std::string MisreadRow(const std::string& path, const std::string& new_table_name,
+                       const MisreadBytes& misread) {
+    const TextPlace& at = misread.place;
+    return ShownPath(path) + " - provjera: znakova koji bi u tablici " +
+           Cp1250ToUtf8(new_table_name) +
+           " postali drugi znak ili nijedan: " + std::to_string(misread.count) + " (prvi " +
+           CodePointName(misread.first) + ", redak " + std::to_string(at.line) + ", stupac " +
+           std::to_string(at.column) + ", bajt " + std::to_string(at.offset) + " brojeći od 0)";
+}
+
+std::string MisreadCountRow(long long count) {
+    return "Datoteka sa znakovima koji bi u novoj tablici postali drugi znak ili nijedan: " +
+           std::to_string(count) + " (cijela stranica ih čuva)";
 }
 
 std::string CheckRow(const std::string& path, long long length, long long letters,

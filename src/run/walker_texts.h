@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "text/detect.h"
+#include "text/page_job.h"
 
 namespace velmora::run_texts {
 
@@ -41,6 +42,15 @@ std::string NotInOldTableRow(const std::string& path, const std::string& old_tab
 
 // The row after the files of a run that left some for that reason.
 std::string NotInOldTableCountRow(long long count);
+
+// A check run's row for a file that the ten-letter pass between two code pages would leave with
+// bytes the new table reads as another character or as none: how many, and the first one's
+// character (in the old table) and place.
+std::string MisreadRow(const std::string& path, const std::string& new_table_name,
+                       const MisreadBytes& misread);
+
+// The row after the files of a check run that found such files.
+std::string MisreadCountRow(long long count);
 
 // The last row of a check run.
 inline constexpr std::string_view kCheckRunEndRow = "PROVJERA: ništa nije zapisano";

@@ -56,6 +56,7 @@ std::string InNewBytes(const std::string& box_text, const PageJob& job) {
         case PageJobKind::kTableToUtf8:
             return CodePageToUtf8(box_text, CodePage::kWindows1250);
         case PageJobKind::kUtf8ToCodePage:
+        case PageJobKind::kCodePageToCodePage:
             return CodePageToCodePage(box_text, CodePage::kWindows1250, job.page,
                                       LackingRule::kReference)
                 .text;
@@ -79,11 +80,17 @@ bool EndsWithIgnoringCase(std::string_view name, std::string_view suffix) {
 
 }  // namespace
 
-std::optional<PageJob> PageJobOf(std::string_view old_name, std::string_view new_name) {
+std::optional<PageJob> PageJobOf(std::string_view old_name, std::string_view new_name,
+                                 bool whole_page) {
     const bool old_utf8 = old_name == table_names::kRealUtf8;
     const bool new_utf8 = new_name == table_names::kRealUtf8;
-    if (old_utf8 == new_utf8)
-        return std::nullopt;
+    if (old_utf8 == new_utf8) {
+        const std::optional<CodePage> from = CodePageOfTable(old_name);
+        const std::optional<CodePage> to = CodePageOfTable(new_name);
+        if (!whole_page || !from || !to || *from == *to)
+            return std::nullopt;
+        return PageJob{PageJobKind::kCodePageToCodePage, *to, *from};
+    }
     const std::string_view other = old_utf8 ? new_name : old_name;
     PageJob job;
     if (const std::optional<CodePage> page = CodePageOfTable(other)) {
@@ -110,6 +117,8 @@ PageConversion PageConversion::Prepare(const PageJob& job, const CodeTable& from
     conversion.job_ = job;
     if (job.kind == PageJobKind::kTableToUtf8)
         conversion.to_utf8_ = TableToUtf8::Prepare(from, plan);
+    if (job.kind == PageJobKind::kCodePageToCodePage)
+        conversion.pages_.emplace(job.from_page, job.page);
     if (job.kind == PageJobKind::kUtf8ToTable) {
         if (const std::optional<ConversionPlan> letters = LettersOf(plan)) {
             const CodeTable& windows1250 =
@@ -121,9 +130,10 @@ PageConversion PageConversion::Prepare(const PageJob& job, const CodeTable& from
         conversion.search_from_ = {InNewBytes(from[0], job)};
         conversion.search_to_ = {InNewBytes(to[0], job)};
         conversion.search_plan_ = ConversionPlan{0, 0, 1, plan.CaseMode};
-        const bool windows1250_bytes =
-            job.kind == PageJobKind::kUtf8ToTable ||
-            (job.kind == PageJobKind::kUtf8ToCodePage && job.page == CodePage::kWindows1250);
+        const bool windows1250_bytes = job.kind == PageJobKind::kUtf8ToTable ||
+                                       ((job.kind == PageJobKind::kUtf8ToCodePage ||
+                                         job.kind == PageJobKind::kCodePageToCodePage) &&
+                                        job.page == CodePage::kWindows1250);
         if (!windows1250_bytes && HasHighByte(conversion.search_from_[0]))
             conversion.search_plan_.CaseMode = 0;
         conversion.search_ = ConversionProgram::Prepare(
@@ -135,6 +145,7 @@ PageConversion PageConversion::Prepare(const PageJob& job, const CodeTable& from
 WholePageResult PageConversion::Convert(std::string_view text, LackingRule rule,
                                         ChangeCounts* counts) const {
     WholePageResult result;
+    long long moved = 0;
     switch (job_.kind) {
         case PageJobKind::kCodePageToUtf8:
             result.text = CodePageToUtf8(text, job_.page);
@@ -150,12 +161,21 @@ WholePageResult PageConversion::Convert(std::string_view text, LackingRule rule,
             if (result.converted() && to_forms_)
                 result.text = to_forms_->Apply(std::move(result.text));
             break;
+        case PageJobKind::kCodePageToCodePage:
+            // References are text outside HTML: there they are neither made nor taken back.
+            result = pages_->Apply(
+                text, rule,
+                rule == LackingRule::kReference ? ReferenceRule::kTakeBack : ReferenceRule::kKeep,
+                counts != nullptr ? &moved : nullptr);
+            break;
     }
     if (!result.converted())
         return result;
     if (counts != nullptr) {
         counts->letters +=
-            NonAsciiCharacters(WritesUtf8(job_.kind) ? std::string_view(result.text) : text);
+            job_.kind == PageJobKind::kCodePageToCodePage
+                ? moved
+                : NonAsciiCharacters(WritesUtf8(job_.kind) ? std::string_view(result.text) : text);
         if (search_)
             counts->texts +=
                 CountChanges(result.text, search_from_, search_to_, search_plan_).texts;
@@ -165,9 +185,53 @@ WholePageResult PageConversion::Convert(std::string_view text, LackingRule rule,
     return result;
 }
 
+std::optional<MisreadCheck> MisreadCheck::Prepare(std::string_view old_name,
+                                                  std::string_view new_name, const CodeTable& from,
+                                                  const ConversionPlan& plan) {
+    const std::optional<CodePage> old_page = CodePageOfTable(old_name);
+    const std::optional<CodePage> new_page = CodePageOfTable(new_name);
+    if (!old_page || !new_page || *old_page == *new_page)
+        return std::nullopt;
+    MisreadCheck check;
+    check.from_ = *old_page;
+    for (std::size_t b = 0; b < 256; ++b) {
+        const auto byte = static_cast<unsigned char>(b);
+        check.misread_[b] =
+            CodePageToUnicode(*old_page, byte) != CodePageToUnicode(*new_page, byte);
+    }
+    // The letter forms the pass moves are written anew.
+    if (const std::optional<ConversionPlan> letters = LettersOf(plan)) {
+        const std::int16_t low = std::min(letters->FirstEntry, letters->LastEntry);
+        const std::int16_t high = std::max(letters->FirstEntry, letters->LastEntry);
+        for (std::int16_t i = low; i <= high; ++i) {
+            const auto entry = static_cast<std::size_t>(i);
+            if (entry < from.size() && from[entry].size() == 1)
+                check.misread_[static_cast<unsigned char>(from[entry][0])] = false;
+        }
+    }
+    return check;
+}
+
+MisreadBytes MisreadCheck::Count(std::string_view text) const {
+    MisreadBytes found;
+    std::size_t first = std::string_view::npos;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (!misread_[static_cast<unsigned char>(text[i])])
+            continue;
+        if (found.count++ == 0)
+            first = i;
+    }
+    if (found.count > 0) {
+        found.first = CodePageToUnicode(from_, static_cast<unsigned char>(text[first]));
+        found.place = TextPlaceOf(text, first, false);
+    }
+    return found;
+}
+
 std::string_view PageConversion::TargetName() const {
     switch (job_.kind) {
         case PageJobKind::kUtf8ToCodePage:
+        case PageJobKind::kCodePageToCodePage:
             return CodePageTableName(job_.page);
         case PageJobKind::kUtf8ToTable:
             return table_names::kWindows1250;

@@ -10,6 +10,12 @@
 //   Windows-1250, the program's code page;
 // - UTF-8 to any other table: the way back, through Windows-1250: the page goes to Windows-1250
 //   as to a code page, then its letters to the table's forms.
+// With the whole-page mode (RunOptions::whole_page) a pair of two different code pages converts
+// whole too:
+// - a code page to another: every character the new page has becomes its byte there, one it
+//   lacks a reference (HTML pages) or the file's refusal (other files); in an HTML page the
+//   references to characters the old page lacks and the new one has become their bytes
+//   (CodePagePass, ReferenceRule::kTakeBack), so a page goes there and back to its own bytes.
 // Every other pair, "Pravi UTF-8" on both sides included, keeps the ten-letter pass.
 //
 // The search text and its replacement (entry 0 of the working tables, 8-bit as the boxes hold
@@ -19,6 +25,7 @@
 // is matched exactly in a UTF-8 page.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,18 +44,22 @@ enum class PageJobKind {
     kUtf8ToCodePage,
     kTableToUtf8,
     kUtf8ToTable,
+    kCodePageToCodePage,
 };
 
 struct PageJob {
     PageJobKind kind = PageJobKind::kCodePageToUtf8;
-    CodePage page = CodePage::kWindows1250;  // the code page side, for the first two
+    CodePage page = CodePage::kWindows1250;       // the code page side, for the first two; the new
+                                                  // page for kCodePageToCodePage
+    CodePage from_page = CodePage::kWindows1250;  // the old page, for kCodePageToCodePage
 
     bool operator==(const PageJob&) const = default;
 };
 
 // The job between the old and the new table by their selector names, or nothing when the pair
-// keeps the ten-letter pass.
-std::optional<PageJob> PageJobOf(std::string_view old_name, std::string_view new_name);
+// keeps the ten-letter pass; whole_page adds the pairs of two different code pages.
+std::optional<PageJob> PageJobOf(std::string_view old_name, std::string_view new_name,
+                                 bool whole_page = false);
 
 // True for the file names a browser is served as HTML, by their extension, without regard to
 // letter case: .htm .html .shtml .shtm .xhtml .xht .php .phtml .asp .aspx .jsp. Their lacking
@@ -59,6 +70,31 @@ bool IsHtmlName(std::string_view file_name);
 inline LackingRule LackingRuleOf(std::string_view file_name) {
     return IsHtmlName(file_name) ? LackingRule::kReference : LackingRule::kRefuse;
 }
+
+// What the ten-letter pass between two different code pages would leave misread: the bytes it
+// keeps as they are (all but the old table's letter forms that the plan moves) whose character in
+// the new page is another one than in the old, or none (a control where the old page had a
+// sign: Windows-1250's „ as ISO 8859-2's U+0084). A check run reports them for each file, so the
+// user learns before writing what the whole-page mode would keep.
+struct MisreadBytes {
+    long long count = 0;
+    char32_t first = 0;  // the first one's character in the old page
+    TextPlace place;     // its place (columns in bytes)
+};
+
+class MisreadCheck {
+  public:
+    // Nothing unless both tables are code pages and not the same one. from is the old table as
+    // the level works with it, plan the level's plan.
+    static std::optional<MisreadCheck> Prepare(std::string_view old_name, std::string_view new_name,
+                                               const CodeTable& from, const ConversionPlan& plan);
+
+    MisreadBytes Count(std::string_view text) const;
+
+  private:
+    CodePage from_ = CodePage::kWindows1250;
+    std::array<bool, 256> misread_{};
+};
 
 // A folder's whole-page conversion, prepared once from its job, its working tables and its plan
 // and then applied to the texts of its files, from any thread.
@@ -80,6 +116,7 @@ class PageConversion {
     PageJob job_;
     std::optional<TableToUtf8> to_utf8_;         // kTableToUtf8
     std::optional<ConversionProgram> to_forms_;  // kUtf8ToTable: Windows-1250 to the forms
+    std::optional<CodePagePass> pages_;          // kCodePageToCodePage
     CodeTable search_from_;                      // the search text in the new bytes
     CodeTable search_to_;                        // the replacement in the new bytes
     ConversionPlan search_plan_;                 // entry 0 alone

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "text/page/kernels.h"
 #include "text/scan/scan.h"
@@ -33,34 +34,12 @@ void AppendReference(std::string& out, std::size_t& written, char32_t code_point
 // The longest reference, &#1114111;.
 constexpr std::size_t kMaxReference = 10;
 
-// Where `offset` stands in the text; `utf8` counts the columns in characters, else in bytes.
-TextPlace PlaceOf(std::string_view text, std::size_t offset, bool utf8) {
-    TextPlace place;
-    place.offset = offset;
-    // A byte order mark at the start takes no column.
-    std::size_t i = utf8 && text.substr(0, kByteOrderMark.size()) == kByteOrderMark
-                        ? std::min(offset, kByteOrderMark.size())
-                        : 0;
-    for (; i < offset; ++i) {
-        const auto b = static_cast<unsigned char>(text[i]);
-        const bool line_end =
-            b == '\n' || (b == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'));
-        if (line_end) {
-            ++place.line;
-            place.column = 1;
-        } else if (b != '\r' && (!utf8 || (b & 0xC0) != 0x80)) {
-            ++place.column;
-        }
-    }
-    return place;
-}
-
 WholePageResult Refused(PageOutcome outcome, std::string_view text, std::size_t offset, bool utf8,
                         char32_t code_point = 0) {
     WholePageResult result;
     result.outcome = outcome;
     result.code_point = code_point;
-    result.place = PlaceOf(text, offset, utf8);
+    result.place = TextPlaceOf(text, offset, utf8);
     return result;
 }
 
@@ -121,46 +100,186 @@ WholePageResult Utf8ToCodePage(std::string_view text, CodePage page, LackingRule
 
 WholePageResult CodePageToCodePage(std::string_view text, CodePage from, CodePage to,
                                    LackingRule rule) {
+    return CodePagePass(from, to).Apply(text, rule, ReferenceRule::kKeep);
+}
+
+namespace {
+
+// The map of a pair: each byte of the old page to its character's byte in the new one; a byte
+// whose character the new page lacks keeps its value here and is marked in lacking.
+fast::ByteMap PairMap(CodePage from, CodePage to, std::array<bool, 256>& lacking) {
     const CodePageData& old_page = CodePageTables(from);
     fast::ByteMap map = fast::IdentityByteMap();
-    std::array<bool, 256> lacking{};
-    bool lacks_any = false;
     for (std::size_t b = 0; b < 256; ++b) {
-        const std::optional<unsigned char> byte = UnicodeToCodePage(to, old_page.to_unicode[b]);
-        if (byte) {
+        if (const std::optional<unsigned char> byte = UnicodeToCodePage(to, old_page.to_unicode[b]))
             map[b] = *byte;
-        } else {
+        else
             lacking[b] = true;
-            lacks_any = true;
-        }
     }
-    const fast::BytePass pass(map);
-    std::string out(text.size(), '\0');
-    if (!lacks_any) {
-        pass.ApplyCopy(out.data(), text.data(), text.size());
+    return map;
+}
+
+std::array<bool, 256> LackingOf(CodePage from, CodePage to) {
+    std::array<bool, 256> lacking{};
+    PairMap(from, to, lacking);
+    return lacking;
+}
+
+std::array<bool, 256> WithAmpersand(std::array<bool, 256> members) {
+    members['&'] = true;
+    return members;
+}
+
+// The decimal reference in the form AppendReference writes that starts at text[at] (an '&'):
+// its length, with its code point; 0 for anything else.
+std::size_t ReadReference(std::string_view text, std::size_t at, char32_t* code_point) {
+    std::size_t i = at + 1;
+    if (i >= text.size() || text[i] != '#')
+        return 0;
+    const std::size_t digits = ++i;
+    char32_t value = 0;
+    // Seven digits reach past U+10FFFF; no code page holds anything near that.
+    while (i < text.size() && i - digits < 7 && text[i] >= '0' && text[i] <= '9') {
+        value = value * 10 + static_cast<char32_t>(text[i] - '0');
+        ++i;
+    }
+    if (i == digits || text[digits] == '0' || i >= text.size() || text[i] != ';')
+        return 0;
+    *code_point = value;
+    return i + 1 - at;
+}
+
+}  // namespace
+
+CodePagePass::CodePagePass(CodePage from, CodePage to)
+    : from_(from),
+      to_(to),
+      map_(PairMap(from, to, lacking_)),
+      stops_(LackingOf(from, to)),
+      html_stops_(WithAmpersand(LackingOf(from, to))) {
+    const CodePageData& old_page = CodePageTables(from);
+    for (std::size_t b = 0; b < 256; ++b) {
+        lacks_any_ = lacks_any_ || lacking_[b];
+        moved_[b] = lacking_[b] || map_[static_cast<unsigned char>(b)] != b;
+        std::string written(kMaxReference, '\0');
+        std::size_t length = 1;
+        if (lacking_[b]) {
+            length = 0;
+            AppendReference(written, length, old_page.to_unicode[b]);
+        } else {
+            written[0] = static_cast<char>(map_[static_cast<unsigned char>(b)]);
+        }
+        std::memcpy(sequence_[b].data(), written.data(), length);
+        length_[b] = static_cast<unsigned char>(length);
+    }
+    for (std::size_t c = 0x80; c < kCodePageReach && !takes_back_any_; ++c) {
+        takes_back_any_ = !UnicodeToCodePage(from, static_cast<char32_t>(c)) &&
+                          UnicodeToCodePage(to, static_cast<char32_t>(c));
+    }
+}
+
+namespace {
+
+// A stretch between two stops of at most this many bytes is copied as a whole block of it: one
+// fixed copy costs less than a call for the few bytes there are.
+constexpr std::size_t kShortStretch = 16;
+// A text with a stop at every this many bytes or closer, on average, goes byte by byte: the
+// stretches between its stops are too short to pay for their copies.
+constexpr std::size_t kDenseStops = 8;
+// No code page holds a code point of more than four digits: &#9632; is the longest reference
+// of a byte, and every sequence is written as a whole 8 bytes.
+static_assert(kCodePageReach < 10000);
+
+}  // namespace
+
+// Two passes over the text, each in the vector form where there is one: the map of every byte,
+// and the places of the stops (the lacking bytes, and the '&' of a reference to take back).
+// Without stops the mapped text is the result; otherwise the mapped stretches between the stops
+// are put together with what each stop becomes, or, where the stops are dense, every byte's
+// sequence is written in turn.
+WholePageResult CodePagePass::Apply(std::string_view text, LackingRule lacking,
+                                    ReferenceRule references, long long* changed) const {
+    const CodePageData& old_page = CodePageTables(from_);
+    const bool take_back = references == ReferenceRule::kTakeBack && takes_back_any_;
+    long long moved = 0;
+    if (changed != nullptr) {
+        for (const char c : text)
+            moved += moved_[static_cast<unsigned char>(c)] ? 1 : 0;
+    }
+    std::vector<std::size_t> stops;
+    // Enough for a text of the density that goes byte by byte, so that the list grows no more
+    // than a few times there.
+    stops.reserve(text.size() / kDenseStops + 1);
+    if (lacks_any_ || take_back)
+        (take_back ? html_stops_ : stops_).FindAll(text.data(), text.size(), 0, stops);
+    if (stops.empty()) {
+        std::string out(text.size(), '\0');
+        map_.ApplyCopy(out.data(), text.data(), text.size());
+        if (changed != nullptr)
+            *changed += moved;
         return Converted(std::move(out));
     }
-    const fast::ByteSetFinder finder(lacking);
-    std::size_t read = 0;
-    std::size_t written = 0;
-    for (;;) {
-        const std::size_t next = finder.Find(text.data(), text.size(), read);
-        const std::size_t end = next == std::string_view::npos ? text.size() : next;
-        if (next != std::string_view::npos && rule == LackingRule::kRefuse) {
-            return Refused(PageOutcome::kLacking, text, next, false,
-                           old_page.to_unicode[static_cast<unsigned char>(text[next])]);
+    if (lacking == LackingRule::kRefuse) {
+        for (const std::size_t at : stops) {
+            const auto byte = static_cast<unsigned char>(text[at]);
+            if (lacking_[byte])
+                return Refused(PageOutcome::kLacking, text, at, false, old_page.to_unicode[byte]);
         }
-        pass.ApplyCopy(out.data() + written, text.data() + read, end - read);
-        written += end - read;
-        if (next == std::string_view::npos)
-            break;
-        const std::size_t needed = written + kMaxReference + (text.size() - next - 1);
-        if (out.size() < needed)
-            out.resize(std::max(needed, out.size() + out.size() / 2));
-        AppendReference(out, written, old_page.to_unicode[static_cast<unsigned char>(text[next])]);
-        read = next + 1;
     }
+    // Room for every stop at its longest, 7 bytes; a taken-back reference shrinks.
+    std::string out(text.size() + stops.size() * (sizeof(sequence_[0]) - 1) + kShortStretch, '\0');
+    std::size_t written = 0;
+    // The '&' of a reference to take back: what it becomes written, and its length read.
+    const auto take_back_at = [&](std::size_t at) {
+        char32_t code_point = 0;
+        const std::size_t length = ReadReference(text, at, &code_point);
+        std::optional<unsigned char> taken;
+        if (length != 0 && !UnicodeToCodePage(from_, code_point))
+            taken = UnicodeToCodePage(to_, code_point);
+        out[written++] = taken ? static_cast<char>(*taken) : '&';
+        moved += taken ? 1 : 0;
+        // The rest of a reference is digits and ';': no stop among them.
+        return taken ? length : std::size_t{1};
+    };
+    if (stops.size() * kDenseStops > text.size()) {
+        // Dense with stops: byte by byte, each byte's sequence whole.
+        for (std::size_t at = 0; at < text.size();) {
+            const auto byte = static_cast<unsigned char>(text[at]);
+            if (take_back && byte == '&') {
+                at += take_back_at(at);
+                continue;
+            }
+            std::memcpy(out.data() + written, sequence_[byte].data(), sizeof(sequence_[byte]));
+            written += length_[byte];
+            ++at;
+        }
+        out.resize(written);
+        if (changed != nullptr)
+            *changed += moved;
+        return Converted(std::move(out));
+    }
+    std::string mapped(text.size() + kShortStretch, '\0');
+    map_.ApplyCopy(mapped.data(), text.data(), text.size());
+    std::size_t read = 0;  // the mapped text is taken up to here
+    for (const std::size_t at : stops) {
+        const std::size_t stretch = at - read;
+        std::memcpy(out.data() + written, mapped.data() + read,
+                    stretch <= kShortStretch ? kShortStretch : stretch);
+        written += stretch;
+        const auto byte = static_cast<unsigned char>(text[at]);
+        if (take_back && byte == '&') {
+            read = at + take_back_at(at);
+            continue;
+        }
+        std::memcpy(out.data() + written, sequence_[byte].data(), sizeof(sequence_[byte]));
+        written += length_[byte];
+        read = at + 1;
+    }
+    std::memcpy(out.data() + written, mapped.data() + read, text.size() - read);
+    written += text.size() - read;
     out.resize(written);
+    if (changed != nullptr)
+        *changed += moved;
     return Converted(std::move(out));
 }
 
@@ -197,6 +316,27 @@ std::string TableToUtf8::Apply(std::string_view text) const {
     if (!letters_)
         return CodePageToUtf8(text, CodePage::kWindows1250);
     return CodePageToUtf8(letters_->Apply(std::string(text)), CodePage::kWindows1250);
+}
+
+TextPlace TextPlaceOf(std::string_view text, std::size_t offset, bool utf8) {
+    TextPlace place;
+    place.offset = offset;
+    // A byte order mark at the start takes no column.
+    std::size_t i = utf8 && text.substr(0, kByteOrderMark.size()) == kByteOrderMark
+                        ? std::min(offset, kByteOrderMark.size())
+                        : 0;
+    for (; i < offset; ++i) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        const bool line_end =
+            b == '\n' || (b == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'));
+        if (line_end) {
+            ++place.line;
+            place.column = 1;
+        } else if (b != '\r' && (!utf8 || (b & 0xC0) != 0x80)) {
+            ++place.column;
+        }
+    }
+    return place;
 }
 
 std::string CodePointName(char32_t code_point) {

@@ -178,8 +178,8 @@ void FrmMain::ApplyColours() {
         SetEnabledColour(box, QPalette::Text, colours_.letters);
     SetEnabledColour(ui_.lblWarning, QPalette::WindowText, colours_.warning);
     SetEnabledColour(ui_.lblIme, QPalette::WindowText, colours_.address);
-    for (QCheckBox* box :
-         {ui_.chkSubfolder, ui_.chkBackup, ui_.chkTableCheck, ui_.chkCase, ui_.chkTag})
+    for (QCheckBox* box : {ui_.chkSubfolder, ui_.chkBackup, ui_.chkTableCheck, ui_.chkWholePage,
+                           ui_.chkCase, ui_.chkTag})
         CaptionColourRule(box, box->isChecked());
     log_->ApplyColours();
 }
@@ -277,18 +277,30 @@ void FrmMain::BuildTableChoice() {
             Make<QLabel>(ui_.frmOld, i == 0 ? "lblPreview0" : "lblPreview1", preview_font);
         preview->setTextFormat(Qt::PlainText);
         preview->setAlignment(Qt::AlignCenter);
-        preview->setGeometry(i == 0 ? 4 : 168, 22, 130, 22);
+        preview->setGeometry(i == 0 ? 4 : 168, 19, 130, 18);
         ui_.lblPreview[i] = preview;
     }
     ui_.Label2 = Make<QLabel>(ui_.frmOld, "Label2", UiFont(FontFace::kMsSansSerif, 8.25, true),
                               QStringLiteral("=>"));
     ui_.Label2->setAlignment(Qt::AlignCenter);
-    ui_.Label2->setGeometry(134, 22, 34, 22);
+    ui_.Label2->setGeometry(134, 19, 34, 18);
 
     ui_.cmbOldCP = Make<QComboBox>(ui_.frmOld, "cmbOldCP", font);
-    ui_.cmbOldCP->setGeometry(6, 52, 140, 24);
+    ui_.cmbOldCP->setGeometry(6, 39, 140, 22);
     ui_.cmbNewCP = Make<QComboBox>(ui_.frmOld, "cmbNewCP", font);
-    ui_.cmbNewCP->setGeometry(156, 52, 140, 24);
+    ui_.cmbNewCP->setGeometry(156, 39, 140, 22);
+
+    // Under the two selectors: the whole page between two code pages (WholePageRule).
+    ui_.chkWholePage = Make<QCheckBox>(ui_.frmOld, "chkWholePage", font,
+                                       QString::fromUtf8("Cijela &stranica (svi znakovi)"));
+    ui_.chkWholePage->setGeometry(6, 64, 290, 18);
+    ui_.chkWholePage->setAccessibleName(
+        QString::fromUtf8("Mijenjaj cijelu stranicu, ne samo deset slova"));
+    ui_.chkWholePage->setToolTip(QString::fromUtf8(
+        "Između dviju kodnih stranica svaki znak stare postaje njegov bajt u novoj, a znak koji "
+        "nova nema postaje u HTML stranici brojčana oznaka (&#8222;), pa se ništa ne gubi; "
+        "ostale datoteke s takvim znakom ostaju kakve jesu, uz poruku. Samo kad su obje tablice "
+        "kodne stranice (Windows CP-1250, ISO 8859-2, MS DOS CP-852)"));
 
     // On the frame's top right corner, but not inside it: disabling the frame must leave the
     // switch usable.
@@ -524,6 +536,7 @@ void FrmMain::OldTableClick() {
         SelectOldTable(tables_, SelectedTableName(ui_.cmbOldCP), ui_.chkSRhide->isChecked());
     SetPreview(0, view.preview);
     SetBoxText(ui_.txtSearch, view.box_text);
+    WholePageRule();
 }
 
 void FrmMain::NewTableClick() {
@@ -531,6 +544,7 @@ void FrmMain::NewTableClick() {
         SelectNewTable(tables_, SelectedTableName(ui_.cmbNewCP), ui_.chkSRhide->isChecked());
     SetPreview(1, view.preview);
     SetBoxText(ui_.txtReplace, view.box_text);
+    WholePageRule();
 }
 
 bool FrmMain::SelectOldTableByName(const std::string& name) {

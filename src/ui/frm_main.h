@@ -56,6 +56,9 @@ class FrmMain : public QWidget {
         QLabel* Label2 = nullptr;
         QComboBox* cmbOldCP = nullptr;
         QComboBox* cmbNewCP = nullptr;
+        // Between two code pages, every character rather than the ten letters; enabled while
+        // both selected tables are code pages.
+        QCheckBox* chkWholePage = nullptr;
         QCheckBox* chkCPhide = nullptr;
         QLabel* lblBrojFiles = nullptr;
         QLabel* Label1 = nullptr;
@@ -155,6 +158,7 @@ class FrmMain : public QWidget {
     // The rules of frm_main_rules.cpp.
     void LetterConversionRule(bool checked);
     void SearchReplaceRule(bool checked);
+    void WholePageRule();
     void CaptionColourRule(QCheckBox* box, bool checked);
     void TagModeRule(bool checked);
     void MaskChanged();

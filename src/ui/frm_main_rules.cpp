@@ -18,6 +18,7 @@
 
 #include "base/platform_error.h"
 #include "run/run_controller.h"
+#include "tables/codepage.h"
 #include "ui/dialog_seam.h"
 #include "ui/dir_list.h"
 #include "ui/drive_list.h"
@@ -55,6 +56,8 @@ void FrmMain::ConnectRules() {
             [this](bool checked) { CaptionColourRule(ui_.chkBackup, checked); });
     connect(ui_.chkTableCheck, &QCheckBox::toggled, this,
             [this](bool checked) { CaptionColourRule(ui_.chkTableCheck, checked); });
+    connect(ui_.chkWholePage, &QCheckBox::toggled, this,
+            [this](bool checked) { CaptionColourRule(ui_.chkWholePage, checked); });
     connect(ui_.cmdExit, &QPushButton::clicked, this, &FrmMain::ExitClicked);
     connect(ui_.cmdLog, &QPushButton::clicked, this, &FrmMain::LogClicked);
     connect(ui_.imgOrva, &ClickablePicture::clicked, this, &FrmMain::AboutClicked);
@@ -68,6 +71,13 @@ void FrmMain::LetterConversionRule(bool checked) {
     ui_.Label2->setVisible(checked);
     ui_.lblPreview[0]->setVisible(checked);
     ui_.lblPreview[1]->setVisible(checked);
+}
+
+void FrmMain::WholePageRule() {
+    // Only a pair of two code pages has a whole page to convert; the box keeps its tick while
+    // it is off, and the run takes it for no other pair (PageJobOf).
+    ui_.chkWholePage->setEnabled(CodePageOfTable(SelectedTableName(ui_.cmbOldCP)).has_value() &&
+                                 CodePageOfTable(SelectedTableName(ui_.cmbNewCP)).has_value());
 }
 
 void FrmMain::SearchReplaceRule(bool checked) {

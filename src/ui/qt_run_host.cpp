@@ -44,6 +44,7 @@ RunOptions QtRunHost::ReadRunOptions() {
     options.mask = window_.MaskText();
     options.old_table_name = FrmMain::SelectedTableName(ui.cmbOldCP);
     options.new_table_name = FrmMain::SelectedTableName(ui.cmbNewCP);
+    options.whole_page = ui.chkWholePage->isChecked();
     options.search_text = window_.SearchText();
     options.replace_text = window_.ReplaceText();
     options.start_folder = ui.dirList->path();

@@ -51,6 +51,18 @@ TEST(ParseCliOptions, DefaultsStandForTheWindowsDesignValues) {
     EXPECT_TRUE(o.names.empty());
 }
 
+TEST(ParseCliOptions, WholePageChecksItsBoxAndIsNoOptionOfDetect) {
+    EXPECT_FALSE(ParseCliOptions({}).options.whole_page);
+    const ParseResult parsed = ParseCliOptions({"-f", "latin2", "--whole-page", "-t", "cp852"});
+    ASSERT_TRUE(parsed.ok()) << parsed.error;
+    EXPECT_TRUE(parsed.options.whole_page);
+    EXPECT_TRUE(parsed.options.convert_letters);
+    EXPECT_FALSE(ParseCliOptions({"--whole-page=yes"}).ok());
+    const ParseResult detect = ParseCliOptions({"--detect", "--whole-page"});
+    EXPECT_NE(detect.error.find("--whole-page ne ide uz --detect"), std::string::npos)
+        << detect.error;
+}
+
 TEST(ParseCliOptions, AheadTakesACountOfThreads) {
     EXPECT_EQ(ParseCliOptions({}).options.ahead, 0);
     EXPECT_EQ(ParseCliOptions({"--ahead", "0"}).options.ahead, 0);

@@ -39,7 +39,7 @@ printf '(set1);\r\n___Imena\r\nDrugi;Treci\r\n' >drugo.cfg
 expect "vlm --qu" --quiet
 expect "vlm --list-t" --list-tables --list-tables=tab
 expect "vlm --list-tables=" --list-tables=tab
-expect "vlm -" -C --dir -f --from -t --to --no-letters -s --search -r --replace --no-search \
+expect "vlm -" -C --dir -f --from -t --to --no-letters --whole-page -s --search -r --replace --no-search \
     -c --case-sensitive --strip-tags -R --recursive -m --mask --read-only --here-only --log \
     --config --ahead -n --dry-run --no-table-check --backup -q --quiet --list-tables \
     --list-tables=tab --detect -h --help -V --version

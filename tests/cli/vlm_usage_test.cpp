@@ -69,7 +69,10 @@ INSTANTIATE_TEST_SUITE_P(
         // A name with a folder is a path now; one whose folder is missing is still refused.
         UsageCase{"a name in a missing folder", {"N/b.htm"}, "N/b.htm"},
         UsageCase{"a file named twice, bare and by path", {"a.htm", "./a.htm"}, "./a.htm"},
-        UsageCase{"a name given twice", {"a.htm", "S", "a.htm"}, "a.htm"}));
+        UsageCase{"a name given twice", {"a.htm", "S", "a.htm"}, "a.htm"},
+        UsageCase{"the whole page beside a table that is not a code page",
+                  {"-R", "--whole-page", "-t", "utf8"},
+                  "--whole-page"}));
 
 TEST(VlmHelp, ListsEveryOptionAndTheExamplesAndTouchesNothing) {
     TempTree tree;
@@ -82,6 +85,7 @@ TEST(VlmHelp, ListsEveryOptionAndTheExamplesAndTouchesNothing) {
                                    "-f, --from",
                                    "-t, --to",
                                    "--no-letters",
+                                   "--whole-page",
                                    "-s, --search",
                                    "-r, --replace",
                                    "--no-search",

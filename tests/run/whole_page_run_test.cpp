@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "run_fixture.h"
+#include "tables/codepage.h"
 
 namespace velmora::testing {
 namespace {
@@ -286,6 +288,195 @@ TEST_F(WholePageRun, FilesPreparedAheadGetTheSameBytes) {
         EXPECT_EQ(tree.Read(name), first) << name;
     EXPECT_EQ(tree.Read("e.htm"), "\xC4\xB9\xC2\xA0");
     EXPECT_EQ(host.FileRows().size(), 5u);
+}
+
+// ---- The whole-page mode between two code pages ----
+
+// Every byte, 0 to 255, sixteen to a line.
+std::string EveryByte() {
+    std::string bytes;
+    for (int b = 0; b < 256; ++b)
+        bytes += static_cast<char>(b);
+    return bytes;
+}
+
+// The bytes of a page of `from` as an HTML page of `to` holds them, from the tables alone.
+std::string InHtmlOf(const std::string& bytes, CodePage from, CodePage to) {
+    std::string out;
+    for (const char b : bytes) {
+        const char32_t c = CodePageToUnicode(from, static_cast<unsigned char>(b));
+        if (const std::optional<unsigned char> byte = UnicodeToCodePage(to, c))
+            out += static_cast<char>(*byte);
+        else
+            out += "&#" + std::to_string(static_cast<unsigned long>(c)) + ";";
+    }
+    return out;
+}
+
+struct PagePair {
+    CodePage from;
+    CodePage to;
+};
+
+void PrintTo(const PagePair& pair, std::ostream* out) {
+    *out << CodePageTableName(pair.from) << " => " << CodePageTableName(pair.to);
+}
+
+class EveryBytePairRoundTrip : public WholePageRun,
+                               public ::testing::WithParamInterface<PagePair> {};
+
+TEST_P(EveryBytePairRoundTrip, ThereAndBackGivesTheSameBytes) {
+    const std::string from(CodePageTableName(GetParam().from));
+    const std::string to(CodePageTableName(GetParam().to));
+    Choose(from, to);
+    const std::string old_header = host.options.search_text;
+    const std::string new_header = host.options.replace_text;
+    // The declaration where both tables have one (DOS 852 has none).
+    const bool declared = !old_header.empty() && !new_header.empty();
+    const std::string page = (declared ? "<meta " + old_header + ">\n" : "") + EveryByte();
+    tree.Write("all.htm", page);
+    host.options.whole_page = true;
+
+    RunOnce();
+    EXPECT_TRUE(host.messages.empty()) << MessageTexts().front();
+    const std::string there = tree.Read("all.htm");
+    const std::string expected = (declared ? "<meta " + new_header + ">\n" : "") +
+                                 InHtmlOf(EveryByte(), GetParam().from, GetParam().to);
+    EXPECT_EQ(there, expected);  // written as converted: no CR LF after it
+    EXPECT_EQ(host.FileRows(),
+              (Rows{P("all.htm") + " - " + std::to_string(there.size()) + " Byte"}));
+
+    Choose(to, from);
+    RunOnce();
+    EXPECT_TRUE(host.messages.empty()) << MessageTexts().front();
+    EXPECT_EQ(tree.Read("all.htm"), page);
+}
+
+INSTANTIATE_TEST_SUITE_P(CodePagePairs, EveryBytePairRoundTrip,
+                         ::testing::Values(PagePair{CodePage::kWindows1250, CodePage::kIso88592},
+                                           PagePair{CodePage::kIso88592, CodePage::kWindows1250},
+                                           PagePair{CodePage::kWindows1250, CodePage::kDos852},
+                                           PagePair{CodePage::kDos852, CodePage::kWindows1250},
+                                           PagePair{CodePage::kIso88592, CodePage::kDos852},
+                                           PagePair{CodePage::kDos852, CodePage::kIso88592}),
+                         [](const ::testing::TestParamInfo<PagePair>& info) {
+                             const auto name = [](CodePage page) {
+                                 return std::string(page == CodePage::kWindows1250 ? "Windows1250"
+                                                    : page == CodePage::kIso88592  ? "Iso88592"
+                                                                                   : "Dos852");
+                             };
+                             return name(info.param.from) + "To" + name(info.param.to);
+                         });
+
+TEST_F(WholePageRun, TheRealPageKeepsItsSignsThroughIso88592AndDos852) {
+    const std::string page = ReadTextFixture("poruke_cp1250.htm");
+    ASSERT_NE(page.find("charset=windows-1250"), std::string::npos);
+    host.options.whole_page = true;
+    host.options.mask = "*.htm;*.txt";
+
+    tree.Write("poruke.htm", page);
+    Choose("Windows CP-1250", "ISO 8859-2");
+    RunOnce();
+    EXPECT_TRUE(host.messages.empty());
+    const std::string iso = tree.Read("poruke.htm");
+    // „ “ – € © as references, the letters as ISO 8859-2 writes them, the declaration moved.
+    for (const char* part :
+         {"charset=ISO-8859-2\"",
+          "<p>&#8222;:&#8220; ne prihva\xE6"
+          "a",
+          "oko 450. &#8211; 1100.", "Copyright &#169; %s", "<td>&#8364;</td>",
+          "\xC8\xE8 \xC6\xE6 \xD0\xF0 \xA9\xB9 \xAE\xBE</p>\r\n</body></html>\r\n"}) {
+        EXPECT_NE(iso.find(part), std::string::npos) << part;
+    }
+    Choose("ISO 8859-2", "Windows CP-1250");
+    RunOnce();
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(tree.Read("poruke.htm"), page);
+
+    // Through DOS 852 too, which has no declaration to move: the page keeps its own.
+    Choose("Windows CP-1250", "MS DOS CP-852");
+    host.options.search_replace = false;
+    RunOnce();
+    const std::string dos = tree.Read("poruke.htm");
+    EXPECT_NE(dos.find("&#8222;:&#8220;"), std::string::npos);
+    EXPECT_NE(dos.find("\xAC\x9F \x8F\x86 \xD1\xD0 \xE6\xE7 \xA6\xA7"), std::string::npos);
+    Choose("MS DOS CP-852", "Windows CP-1250");
+    host.options.search_replace = false;
+    RunOnce();
+    EXPECT_EQ(tree.Read("poruke.htm"), page);
+
+    // The same text in a file that is not HTML: left as it was, with the first sign it cannot
+    // hold and its place.
+    tree.Write("poruke.txt", page);
+    host.options.mask = "*.txt";
+    Choose("Windows CP-1250", "ISO 8859-2");
+    RunOnce();
+    EXPECT_EQ(tree.Read("poruke.txt"), page);
+    EXPECT_EQ(MessageTexts(), (Rows{P("poruke.txt") +
+                                    ": Kodna stranica ISO 8859-2 nema znak U+201E (redak 5, "
+                                    "stupac 4, bajt " +
+                                    std::to_string(page.find('\x84')) +
+                                    " brojeći od 0). Datoteka nije promijenjena."}));
+}
+
+TEST_F(WholePageRun, AReferenceThePageHeldToASignOfItsOwnPageComesBackAsTheByte) {
+    // Windows-1250 holds „ as 84: the page's own &#8222; goes to ISO 8859-2 as it is, and on the
+    // way back it is a reference that the pass from ISO 8859-2 makes, so it becomes 84.
+    tree.Write("a.htm", "&#8222;\x84 &#x201E;");
+    host.options.whole_page = true;
+    host.options.search_replace = false;
+    Choose("Windows CP-1250", "ISO 8859-2");
+    RunOnce();
+    EXPECT_EQ(tree.Read("a.htm"), "&#8222;&#8222; &#x201E;");
+    Choose("ISO 8859-2", "Windows CP-1250");
+    host.options.search_replace = false;
+    RunOnce();
+    EXPECT_EQ(tree.Read("a.htm"), "\x84\x84 &#x201E;");
+}
+
+TEST_F(WholePageRun, TheCheckRunOfTheTenLetterJobReportsThePagesItWouldLeaveMisread) {
+    // „da“ – 5 €, then © and ®, which ISO 8859-2 would read as Š and Ž.
+    const std::string signs =
+        "<meta charset=windows-1250>\n\x84"
+        "da\x93 \x96 5 \x80\n\xA9\xAE \xC8";
+    const std::string letters =
+        "<meta charset=windows-1250>\n\x8A"
+        "uma \xC8";
+    tree.Write("a.htm", signs);
+    tree.Write("b.htm", letters);
+    host.options.dry_run = true;
+    Choose("Windows CP-1250", "ISO 8859-2");
+    RunOnce();
+    const std::string misread =
+        P("a.htm") +
+        " - provjera: znakova koji bi u tablici ISO 8859-2 postali drugi znak ili nijedan: 6 "
+        "(prvi U+201E, redak 2, stupac 1, bajt 28 brojeći od 0)";
+    const Rows rows = host.FileRows();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[1], misread);
+    EXPECT_EQ(rows[2].find(" - provjera: znakova"), std::string::npos);  // b.htm: letters only
+    EXPECT_NE(std::find(host.log.begin(), host.log.end(),
+                        "Datoteka sa znakovima koji bi u novoj tablici postali drugi znak ili "
+                        "nijedan: 1 (cijela stranica ih čuva)"),
+              host.log.end());
+    EXPECT_EQ(tree.Read("a.htm"), signs);
+
+    // The check run of the whole-page mode: nothing would be misread.
+    host.options.whole_page = true;
+    RunOnce();
+    for (const std::string& row : host.log)
+        EXPECT_EQ(row.find("drugi znak ili nijedan"), std::string::npos) << row;
+    EXPECT_EQ(host.FileRows().size(), 2u);
+
+    // The real run of the ten-letter job: its rows as always, none of the check's.
+    host.options.whole_page = false;
+    host.options.dry_run = false;
+    RunOnce();
+    for (const std::string& row : host.log)
+        EXPECT_EQ(row.find("drugi znak ili nijedan"), std::string::npos) << row;
+    EXPECT_EQ(tree.Read("a.htm"),
+              "<meta charset=ISO-8859-2>\n\x84"
+              "da\x93 \x96 5 \x80\n\xA9\xAE \xC8\r\n");
 }
 
 // Pairs without "Pravi UTF-8" on exactly one side keep the ten-letter pass and its pieces: the

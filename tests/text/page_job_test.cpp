@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tables/code_table.h"
@@ -105,6 +106,106 @@ TEST(PageConversion, TheReplacementIsWrittenInTheNewCodePage) {
     ASSERT_TRUE(result.converted());
     EXPECT_EQ(result.text, "\xA9 \xA9");
     EXPECT_EQ(conversion.TargetName(), "ISO 8859-2");
+}
+
+TEST(PageJobOf, TheWholePageModeTakesThePairsOfTwoDifferentCodePages) {
+    using K = PageJobKind;
+    constexpr CodePage kWin = CodePage::kWindows1250;
+    constexpr CodePage kIso = CodePage::kIso88592;
+    constexpr CodePage kDos = CodePage::kDos852;
+    const std::vector<JobCase> cases{
+        {"Windows CP-1250", "ISO 8859-2", PageJob{K::kCodePageToCodePage, kIso, kWin}},
+        {"ISO 8859-2", "Windows CP-1250", PageJob{K::kCodePageToCodePage, kWin, kIso}},
+        {"Windows CP-1250", "MS DOS CP-852", PageJob{K::kCodePageToCodePage, kDos, kWin}},
+        {"MS DOS CP-852", "Windows CP-1250", PageJob{K::kCodePageToCodePage, kWin, kDos}},
+        {"ISO 8859-2", "MS DOS CP-852", PageJob{K::kCodePageToCodePage, kDos, kIso}},
+        {"MS DOS CP-852", "ISO 8859-2", PageJob{K::kCodePageToCodePage, kIso, kDos}},
+        // The same page, or a table that is not one: the ten-letter pass.
+        {"ISO 8859-2", "ISO 8859-2", std::nullopt},
+        {"Windows CP-1250", "Unicode UTF-8", std::nullopt},
+        {"CROSCII CP-999", "MS DOS CP-852", std::nullopt},
+        {"Moj set 1", "ISO 8859-2", std::nullopt},
+        // With "Pravi UTF-8" the job is the one it always was.
+        {"Windows CP-1250", "Pravi UTF-8", PageJob{K::kCodePageToUtf8, kWin}},
+        {"Pravi UTF-8", "MS DOS CP-852", PageJob{K::kUtf8ToCodePage, kDos}},
+    };
+    for (const JobCase& c : cases) {
+        EXPECT_EQ(PageJobOf(c.old_name, c.new_name, true), c.job)
+            << c.old_name << " -> " << c.new_name;
+    }
+    // Off, the two code pages keep the ten-letter pass.
+    EXPECT_EQ(PageJobOf("Windows CP-1250", "ISO 8859-2", false), std::nullopt);
+}
+
+TEST(PageConversion, BetweenCodePagesTheDeclarationMovesAndHtmlTakesItsReferencesBack) {
+    const PageJob job{PageJobKind::kCodePageToCodePage, CodePage::kIso88592,
+                      CodePage::kWindows1250};
+    const PageConversion conversion = PageConversion::Prepare(
+        job, Working("Windows CP-1250", "charset=windows-1250"),
+        Working("ISO 8859-2", "charset=ISO-8859-2"), PlanFor("Windows CP-1250", true));
+    const std::string page = "<meta charset=windows-1250>\x84\xC8\x93 \x80";  // „Č“ €
+    ChangeCounts counts;
+    const WholePageResult html = conversion.Convert(page, LackingRule::kReference, &counts);
+    ASSERT_TRUE(html.converted());
+    EXPECT_EQ(html.text, "<meta charset=ISO-8859-2>&#8222;\xC8&#8220; &#8364;");
+    // „, “ and € written as references; Č has the same byte in both.
+    EXPECT_EQ(counts, (ChangeCounts{3, 1}));
+    const WholePageResult text = conversion.Convert(page, LackingRule::kRefuse);
+    EXPECT_EQ(text.outcome, PageOutcome::kLacking);
+    EXPECT_EQ(text.code_point, U'\u201E');
+    EXPECT_EQ(conversion.TargetName(), "ISO 8859-2");
+
+    const PageJob back_job{PageJobKind::kCodePageToCodePage, CodePage::kWindows1250,
+                           CodePage::kIso88592};
+    const PageConversion back = PageConversion::Prepare(
+        back_job, Working("ISO 8859-2", "charset=ISO-8859-2"),
+        Working("Windows CP-1250", "charset=windows-1250"), PlanFor("ISO 8859-2", true));
+    EXPECT_EQ(back.Convert(html.text, LackingRule::kReference).text, page);
+    // Outside HTML a reference is text.
+    EXPECT_EQ(back.Convert("&#8222;", LackingRule::kRefuse).text, "&#8222;");
+}
+
+struct MisreadCase {
+    const char* old_name;
+    const char* new_name;
+    std::string text;
+    long long count;
+    char32_t first;
+    TextPlace place;
+};
+
+TEST(MisreadCheck, TheBytesTheTenLetterPassLeavesThatTheNewPageReadsOtherwise) {
+    const std::vector<MisreadCase> cases{
+        // „ “ – € stay as controls of ISO 8859-2, © and ® become Š and Ž; the letters move.
+        {"Windows CP-1250", "ISO 8859-2",
+         "\xC8\x8A\x9E\r\n\x84"
+         "da\x93 \x96 \x80 \xA9\xAE",
+         6, U'\u201E', TextPlace{5, 2, 1}},
+        // Only the letters and ASCII: nothing.
+        {"Windows CP-1250", "ISO 8859-2", "\xC8\xE8\x8A\x9A\x8E\x9E abc", 0, 0, TextPlace{}},
+        // The way back: ISO 8859-2's Ą (A1) is ˇ in Windows-1250; its Š (A9) is a letter.
+        {"ISO 8859-2", "Windows CP-1250", "\xA1\xA9", 1, U'\u0104', TextPlace{0, 1, 1}},
+        // DOS 852: its box drawing is letters in Windows-1250.
+        {"MS DOS CP-852", "Windows CP-1250", "\xAC\xC4", 1, U'\u2500', TextPlace{1, 1, 2}},
+    };
+    for (const MisreadCase& c : cases) {
+        const std::optional<MisreadCheck> check = MisreadCheck::Prepare(
+            c.old_name, c.new_name, Working(c.old_name, ""), PlanFor(c.old_name, false));
+        ASSERT_TRUE(check) << c.old_name;
+        const MisreadBytes found = check->Count(c.text);
+        EXPECT_EQ(found.count, c.count) << c.old_name << " -> " << c.new_name;
+        EXPECT_EQ(found.first, c.first) << c.old_name << " -> " << c.new_name;
+        EXPECT_EQ(found.place, c.place) << c.old_name << " -> " << c.new_name;
+    }
+    // Not two different code pages: no check.
+    for (const auto& [old_name, new_name] :
+         std::vector<std::pair<const char*, const char*>>{{"ISO 8859-2", "ISO 8859-2"},
+                                                          {"Windows CP-1250", "Unicode UTF-8"},
+                                                          {"Pravi UTF-8", "ISO 8859-2"}}) {
+        EXPECT_FALSE(MisreadCheck::Prepare(old_name, new_name, Working(old_name, ""),
+                                           PlanFor(old_name, false)))
+            << old_name << " -> " << new_name;
+    }
 }
 
 }  // namespace

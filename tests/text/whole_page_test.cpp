@@ -7,12 +7,14 @@
 
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "tables/code_table.h"
 #include "tables/codepage.h"
 #include "text/conversion_plan.h"
+#include "text/scan/scan.h"
 
 namespace velmora {
 namespace {
@@ -424,6 +426,172 @@ TEST(WholePage, OnlyTheTenLetterEntriesOfTheTablesPlanMove) {
     // A plan of the header alone moves no letter.
     const TableToUtf8 header_only = TableToUtf8::Prepare(custom, ConversionPlan{0, 0, 1, 1});
     EXPECT_EQ(header_only.Apply("Cx \x9A"), "Cx š");
+}
+
+// ---- The whole-page mode between two code pages ----
+
+std::string AllBytes() {
+    std::string bytes;
+    for (int b = 0; b < 256; ++b)
+        bytes += static_cast<char>(b);
+    return bytes;
+}
+
+// The HTML form of one byte of from in to, written out here from the tables alone.
+std::string ExpectedHtml(unsigned char b, CodePage from, CodePage to) {
+    const char32_t c = CodePageToUnicode(from, b);
+    if (const std::optional<unsigned char> byte = UnicodeToCodePage(to, c))
+        return std::string(1, static_cast<char>(*byte));
+    return "&#" + std::to_string(static_cast<unsigned long>(c)) + ";";
+}
+
+TEST(CodePagePass, EveryByteOfEachPairGoesThereAndBackToTheSameBytes) {
+    const std::string bytes = AllBytes();
+    for (CodePage from : kCodePages) {
+        for (CodePage to : kCodePages) {
+            if (from == to)
+                continue;
+            SCOPED_TRACE(Name(from) + " => " + Name(to));
+            std::string expected;
+            long long moved = 0;
+            for (char b : bytes) {
+                const std::string form = ExpectedHtml(static_cast<unsigned char>(b), from, to);
+                expected += form;
+                moved += form != std::string(1, b) ? 1 : 0;
+            }
+            long long changed = 0;
+            const WholePageResult there = CodePagePass(from, to).Apply(
+                bytes, LackingRule::kReference, ReferenceRule::kTakeBack, &changed);
+            ASSERT_TRUE(there.converted());
+            EXPECT_EQ(there.text, expected);
+            EXPECT_EQ(changed, moved);
+            long long changed_back = 0;
+            const WholePageResult back = CodePagePass(to, from).Apply(
+                there.text, LackingRule::kReference, ReferenceRule::kTakeBack, &changed_back);
+            ASSERT_TRUE(back.converted());
+            EXPECT_EQ(back.text, bytes);
+            EXPECT_EQ(changed_back, moved);
+            // Without taking the references back, they stay as text: the old pass.
+            EXPECT_EQ(CodePagePass(to, from)
+                          .Apply(there.text, LackingRule::kReference, ReferenceRule::kKeep)
+                          .text,
+                      CodePageToCodePage(there.text, to, from, LackingRule::kReference).text);
+            // Outside HTML the first byte whose character the new page lacks refuses the text.
+            const WholePageResult refused =
+                CodePagePass(from, to).Apply(bytes, LackingRule::kRefuse, ReferenceRule::kKeep);
+            std::size_t first = 0;
+            while (
+                UnicodeToCodePage(to, CodePageToUnicode(from, static_cast<unsigned char>(first))))
+                ++first;
+            ASSERT_LT(first, 256u);
+            EXPECT_EQ(refused.outcome, PageOutcome::kLacking);
+            EXPECT_EQ(refused.place.offset, first);
+            EXPECT_EQ(refused.code_point,
+                      CodePageToUnicode(from, static_cast<unsigned char>(first)));
+        }
+    }
+}
+
+TEST(CodePagePass, TheRealTextWithItsSignsGoesThereAndBack) {
+    // „Cijena“ – 5 € © Š ž, in Windows-1250.
+    const std::string page =
+        "<p>\x84"
+        "Cijena\x93 \x96 5 \x80 \xA9 \x8A \x9E</p>\r\n";
+    const CodePagePass there(CodePage::kWindows1250, CodePage::kIso88592);
+    const WholePageResult iso =
+        there.Apply(page, LackingRule::kReference, ReferenceRule::kTakeBack);
+    EXPECT_EQ(iso.text, "<p>&#8222;Cijena&#8220; &#8211; 5 &#8364; &#169; \xA9 \xBE</p>\r\n");
+    const CodePagePass back(CodePage::kIso88592, CodePage::kWindows1250);
+    EXPECT_EQ(back.Apply(iso.text, LackingRule::kReference, ReferenceRule::kTakeBack).text, page);
+}
+
+TEST(CodePagePass, ThePlainAndTheVectorFormsGiveTheSameBytes) {
+    // Every byte three times over, stops close together; the same bytes one to a line of plain
+    // text, stops far apart; references to take back among them.
+    std::string dense;
+    std::string sparse;
+    for (int round = 0; round < 3; ++round) {
+        for (int b = 0; b < 256; ++b) {
+            dense += static_cast<char>(b);
+            sparse += std::string(40, 'a') + static_cast<char>(b) + "&#8222;&#8364;&#9472;\n";
+        }
+    }
+    for (CodePage from : kCodePages) {
+        for (CodePage to : kCodePages) {
+            SCOPED_TRACE(Name(from) + " => " + Name(to));
+            for (const std::string* text : {&dense, &sparse}) {
+                std::vector<std::string> results;
+                for (const bool vector : {true, false}) {
+                    fast::UseVectorPath(vector);
+                    const CodePagePass pass(from, to);
+                    for (ReferenceRule references :
+                         {ReferenceRule::kKeep, ReferenceRule::kTakeBack})
+                        results.push_back(
+                            pass.Apply(*text, LackingRule::kReference, references).text);
+                    fast::UseVectorPath(true);
+                }
+                EXPECT_EQ(results[0], results[2]);
+                EXPECT_EQ(results[1], results[3]);
+            }
+        }
+    }
+}
+
+struct TakeBackCase {
+    CodePage from;
+    CodePage to;
+    std::string text;
+    std::string expected;
+};
+
+TEST(CodePagePass, OnlyTheReferencesThePassTheOtherWayMakesAreTakenBack) {
+    constexpr CodePage kWin = CodePage::kWindows1250;
+    constexpr CodePage kIso = CodePage::kIso88592;
+    constexpr CodePage kDos = CodePage::kDos852;
+    const std::vector<TakeBackCase> cases{
+        // „ and €, which ISO 8859-2 lacks and Windows-1250 has: their bytes.
+        {kIso, kWin, "&#8222;a&#8364;",
+         "\x84"
+         "a\x80"},
+        // č both pages have: the page held the reference itself, it stays.
+        {kIso, kWin, "&#269;", "&#269;"},
+        // Other forms of the same character stay: hex, a leading zero, no semicolon, a name.
+        {kIso, kWin, "&#x201E; &#08222; &#8222 &bdquo; &#;",
+         "&#x201E; &#08222; &#8222 &bdquo; &#;"},
+        // A character the new page lacks too, one past the code pages, one of eight digits.
+        {kIso, kWin, "&#9472;&#128512;&#12345678;", "&#9472;&#128512;&#12345678;"},
+        // The C1 control that Windows-1250 writes as a reference (its 0x80 is €) comes back.
+        {kWin, kIso, "&#128;", "\x80"},
+        // A box-drawing sign of DOS 852, as Windows-1250 keeps it.
+        {kWin, kDos, "&#9472;", "\xC4"},
+        // An ampersand alone, at the end, and in a name.
+        {kIso, kWin, "a & b &amp; &", "a & b &amp; &"},
+        // Windows-1250 holds „ itself: a reference to it in its page stays; its byte goes to a
+        // reference in ISO 8859-2.
+        {kWin, kIso, "&#8222;\x84", "&#8222;&#8222;"},
+    };
+    // Alone, stops close together; and amid plain text, stops far apart: the two ways the pass
+    // puts the page together.
+    const std::string plain(300, 'x');
+    for (const TakeBackCase& c : cases) {
+        const WholePageResult result =
+            CodePagePass(c.from, c.to)
+                .Apply(c.text, LackingRule::kReference, ReferenceRule::kTakeBack);
+        ASSERT_TRUE(result.converted()) << c.text;
+        EXPECT_EQ(result.text, c.expected)
+            << Name(c.from) << " => " << Name(c.to) << ": " << c.text;
+        EXPECT_EQ(
+            CodePagePass(c.from, c.to)
+                .Apply(plain + c.text + plain, LackingRule::kReference, ReferenceRule::kTakeBack)
+                .text,
+            plain + c.expected + plain)
+            << c.text;
+        // Under kKeep every reference is text.
+        EXPECT_EQ(CodePagePass(c.from, c.to)
+                      .Apply(c.text, LackingRule::kReference, ReferenceRule::kKeep)
+                      .text,
+                  CodePageToCodePage(c.text, c.from, c.to, LackingRule::kReference).text);
+    }
 }
 
 }  // namespace

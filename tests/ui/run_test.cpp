@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -95,6 +96,7 @@ class RunTest : public QObject {
     void tableCheckBoxLeavesAPageAlreadyConverted();
     void aPageKeptShowsItsBoxWithItsPathFirstAsAlways();
     void newControlsHaveNamesTipsAndOverlapNothing();
+    void wholePageBoxFollowsTheTablesAndKeepsEverySign();
 
   private:
     void StartRun() { QTest::mouseClick(window_->ui().cmdChange, Qt::LeftButton); }
@@ -740,6 +742,77 @@ void RunTest::newControlsHaveNamesTipsAndOverlapNothing() {
     }
     QCOMPARE(ui.cmdCheck->text(), QString::fromUtf8("Pro&vjeri"));
     QCOMPARE(ui.chkBackup->text(), QString::fromUtf8("Sačuvaj k&opije"));
+}
+
+// chkWholePage, under the two selectors: enabled while both tables are code pages, off when the
+// window opens (the ten-letter job stays the default), and on a run that keeps every sign and
+// goes back to the same bytes.
+void RunTest::wholePageBoxFollowsTheTablesAndKeepsEverySign() {
+    const FrmMain::Controls& ui = window_->ui();
+    QCOMPARE(ui.chkWholePage->parentWidget(), static_cast<QWidget*>(ui.frmOld));
+    QCOMPARE(ui.chkWholePage->text(), QString::fromUtf8("Cijela &stranica (svi znakovi)"));
+    QVERIFY(!ui.chkWholePage->accessibleName().isEmpty());
+    QVERIFY(!ui.chkWholePage->toolTip().isEmpty());
+    for (QWidget* other :
+         ui.frmOld->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (other != ui.chkWholePage)
+            QVERIFY2(!other->geometry().intersects(ui.chkWholePage->geometry()),
+                     qPrintable(other->objectName()));
+    }
+    QVERIFY(ui.frmOld->rect().contains(ui.chkWholePage->geometry()));
+    QVERIFY(!ui.chkWholePage->isChecked());
+    QVERIFY(ui.chkWholePage->isEnabled());
+    QVERIFY(!window_->host().ReadRunOptions().whole_page);
+
+    // The pairs: enabled for two code pages only.
+    struct Pair {
+        const char* old_name;
+        const char* new_name;
+        bool enabled;
+    };
+    for (const Pair& pair :
+         {Pair{"Windows CP-1250", "Unicode UTF-8", false},
+          Pair{"Windows CP-1250", "Pravi UTF-8", false},
+          Pair{"CROSCII CP-999", "ISO 8859-2", false}, Pair{"MS DOS CP-852", "ISO 8859-2", true},
+          Pair{"ISO 8859-2", "ISO 8859-2", true}, Pair{"Windows CP-1250", "ISO 8859-2", true}}) {
+        PickItem(ui.cmbOldCP, QString::fromUtf8(pair.old_name));
+        PickItem(ui.cmbNewCP, QString::fromUtf8(pair.new_name));
+        QVERIFY2(ui.chkWholePage->isEnabled() == pair.enabled,
+                 qPrintable(QString::fromUtf8(pair.old_name) + " => " + pair.new_name));
+    }
+    // Without the letters the frame, the box with it, is off.
+    ui.chkCPhide->setChecked(false);
+    QVERIFY(!ui.chkWholePage->isEnabled());
+    ui.chkCPhide->setChecked(true);
+    QVERIFY(ui.chkWholePage->isEnabled());
+
+    // „a“ – 5 € © and Š, there to ISO 8859-2 and back.
+    const std::string page = Page(
+        "\x84"
+        "a\x93 \x96 5 \x80 \xA9 \x8A");
+    dir_->Write("a.htm", page);
+    // Provjeri of the ten-letter job names the page it would leave with „ “ – € © misread.
+    QTest::mouseClick(ui.cmdCheck, Qt::LeftButton);
+    const std::vector<std::string> rows = LogRows(*window_);
+    const std::string misread = a_ +
+                                " - provjera: znakova koji bi u tablici ISO 8859-2 postali drugi "
+                                "znak ili nijedan: 5 (prvi U+201E, redak 1, stupac ";
+    QVERIFY(std::any_of(rows.begin(), rows.end(),
+                        [&](const std::string& row) { return row.rfind(misread, 0) == 0; }));
+    QCOMPARE(ReadBytes(a_), page);
+    ui.chkWholePage->setChecked(true);
+    QVERIFY(window_->host().ReadRunOptions().whole_page);
+    QCOMPARE(ui.chkWholePage->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+    StartRun();
+    QCOMPARE(ReadBytes(a_),
+             std::string("<html><head><meta content=\"text/html; charset=ISO-8859-2\">"
+                         "</head><body>&#8222;a&#8220; &#8211; 5 &#8364; &#169; "
+                         "\xA9</body></html>"));
+    PickItem(ui.cmbOldCP, QString::fromUtf8("ISO 8859-2"));
+    PickItem(ui.cmbNewCP, QString::fromUtf8("Windows CP-1250"));
+    StartRun();
+    QCOMPARE(ReadBytes(a_), page);
+    QVERIFY(ui.chkWholePage->isChecked());  // it stays for the next run
 }
 
 QTEST_MAIN(RunTest)
