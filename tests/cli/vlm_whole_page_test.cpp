@@ -40,11 +40,9 @@ TEST(VlmWholePage, TheSiteGoesToIso88592AndBackWithEveryCharacter) {
         EXPECT_EQ(tree.Read("site/index.htm"), kPageIso);
         EXPECT_EQ(tree.Read("site/o/nama.html"), kPageIso);
         EXPECT_EQ(tree.Read("site/o/cijene.txt"), "5 \x80\n");
-        EXPECT_NE(there.err.find(tree.Path("site/o/cijene.txt") +
-                                 ": Kodna stranica ISO 8859-2 nema znak U+20AC (redak 1, stupac "
-                                 "3, bajt 2 brojeći od 0)."),
-                  std::string::npos)
-            << there.err;
+        EXPECT_EQ(there.err,
+                  "vlm: site/o/cijene.txt: Kodna stranica ISO 8859-2 nema znak U+20AC (redak 1, "
+                  "stupac 3, bajt 2 brojeći od 0). Datoteka nije promijenjena.\n");
 
         const VlmOutput back = RunVlm({"-C", "site", "-R", "-m", "*.htm;*.html", "-f", "latin2",
                                        "-t", "cp1250", "--whole-page", "--ahead", ahead},
