@@ -1,0 +1,55 @@
+// A large file's text as a stream of its pieces: read a stretch at a time and cut exactly where
+// SplitPieceSpans cuts the whole text, so that only the bytes of the pieces at hand are in
+// memory, whatever the file's size.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fs/chunked_file.h"
+#include "text/piece_cutter.h"
+#include "text/pieces.h"
+
+namespace velmora {
+
+// Files larger than this are converted as a stream (ProcessFolder); a file up to it is read
+// whole, as one stretch of the stream would be.
+inline constexpr std::size_t kStreamChunkBytes = std::size_t{8} << 20;
+
+class PieceStream {
+  public:
+    enum class Step {
+        kPieces,   // spans name the next pieces in window()
+        kDone,     // every piece has been given
+        kStopped,  // the pause check asked to stop
+    };
+
+    // read: the file, from its start; chunk: how much is read at a time.
+    PieceStream(ChunkedRead& read, PauseCheck pause_check,
+                std::size_t chunk = kStreamChunkBytes);
+
+    // Reads until the window holds at least `size` bytes, or the whole text.
+    void Fill(std::size_t size);
+    // The next pieces that the bytes read settle, as spans into window(); the bytes of the
+    // pieces given before leave the window first. Throws what the read throws.
+    Step Next(std::vector<PieceSpan>& spans);
+
+    // The text's bytes from its offset window_base() on, as read so far.
+    std::string& window() { return window_; }
+    std::size_t window_base() const { return base_; }
+    bool at_end() const { return at_end_; }
+
+  private:
+    void ReadChunk();
+
+    ChunkedRead& read_;
+    PieceCutter cutter_;
+    std::size_t chunk_;
+    std::string window_;
+    std::size_t base_ = 0;
+    bool at_end_ = false;
+};
+
+}  // namespace velmora
