@@ -894,7 +894,7 @@ class FolderLevel {
     // A file larger than a stretch of the stream goes as one (StreamAndWrite), unless its level
     // converts whole pages or it has other names, which only a write in place keeps.
     bool Streamed(const struct stat& status) const {
-        return static_cast<unsigned long long>(status.st_size) > kStreamChunkBytes &&
+        return static_cast<unsigned long long>(status.st_size) > run_.stream_above &&
                status.st_nlink == 1 && !program_->converts_pages();
     }
 
@@ -913,7 +913,7 @@ class FolderLevel {
         ChunkedRead read(folder, name);
         if (read.opened().st_nlink != 1)
             return std::nullopt;
-        PieceStream stream(read, [this] { return Pause(); });
+        PieceStream stream(read, [this] { return Pause(); }, run_.stream_chunk);
         // What the table check looks at, at most: the start of the file.
         stream.Fill(kLastLook + 1);
         if (LettersSurelyElsewhere(stream.window(), path))
