@@ -1,0 +1,183 @@
+// Large files converted as a stream against the same files read whole: a run over the same tree
+// with every file streamed (in stretches of several lengths) gives the same bytes, rows,
+// counters, questions, messages, pauses and option reads as a run that reads each file whole.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "run_fixture.h"
+
+namespace velmora::testing {
+namespace {
+
+// A page of lines in Windows-1250 with its letters, the charset text in several letter cases,
+// tags, and line ends of its style, of `size` bytes or a few more. The charset text falls
+// anywhere, across the stretches of a stream too.
+std::string MixedPage(std::mt19937& rng, std::size_t size, const std::string& line_end) {
+    static const std::vector<std::string> parts = {
+        "\x8A\x9A\x8E\x9E",      "\xC8\xE8\xC6\xE6\xD0\xF0", "charset=windows-1250",
+        "CHARSET=Windows-1250",  "<b>podebljano</b>",        " rije\xE8 ",
+        "obi\xE8" "an tekst ",   "<a href=\"x.htm\">",       "\xA9\xB9\xAE\xBE",
+    };
+    std::string page = "<html><head><meta charset=windows-1250></head>" + line_end;
+    while (page.size() < size) {
+        const unsigned r = rng() % 100;
+        if (r < 55)
+            page += std::string(1 + rng() % 60, static_cast<char>('a' + rng() % 26));
+        else if (r < 90)
+            page += parts[rng() % parts.size()];
+        else
+            page += line_end;
+    }
+    return page;
+}
+
+// What a run shows and does, as a test compares it; paths relative to the tree's root.
+struct Outcome {
+    std::vector<std::string> log;
+    std::vector<std::string> messages;
+    std::vector<std::string> questions;
+    std::vector<std::string> file_counts;
+    std::vector<std::string> byte_counts;
+    int pumps = 0;
+    int option_reads = 0;
+    std::vector<std::string> bytes;  // of each file, in the order of the names
+    std::vector<ino_t> inodes;
+    bool operator==(const Outcome&) const = default;
+};
+
+std::string Relative(std::string text, const std::string& root) {
+    for (std::size_t at = text.find(root); at != std::string::npos; at = text.find(root, at))
+        text.erase(at, root.size());
+    return text;
+}
+
+// The job on which a run is compared.
+struct Job {
+    const char* name;
+    bool dry_run = false;
+    bool strip_tags = false;
+    bool search_only = false;  // the search text without the letters
+    const char* backup_suffix = "";
+};
+
+class StreamRun {
+  public:
+    explicit StreamRun(const Job& job) {
+        host.controller = &run;
+        SetStartupDefaults(host, tables, tree.root());
+        host.options.dry_run = job.dry_run;
+        host.options.strip_tags = job.strip_tags;
+        if (job.search_only)
+            host.options.convert_letters = false;
+        host.options.backup_suffix = job.backup_suffix;
+    }
+
+    Outcome RunOver(const std::vector<std::pair<std::string, std::string>>& files) {
+        for (const auto& [name, bytes] : files)
+            tree.Write(name, bytes);
+        std::vector<ino_t> before;
+        for (const auto& file : files)
+            before.push_back(InodeOf(file.first));
+        run.Run();
+        Outcome outcome;
+        const std::string& root = tree.root();
+        for (const std::string& row : host.log)
+            outcome.log.push_back(Relative(row, root));
+        for (const Shown& shown : host.messages)
+            outcome.messages.push_back(Relative(shown.text, root));
+        for (const Shown& shown : host.questions)
+            outcome.questions.push_back(Relative(shown.text, root));
+        outcome.file_counts = host.file_counts;
+        outcome.byte_counts = host.byte_counts;
+        outcome.pumps = host.pumps;
+        outcome.option_reads = host.option_reads;
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            outcome.bytes.push_back(tree.Read(files[i].first));
+            // Kept (1) or replaced (2): which, not the numbers themselves, is compared.
+            outcome.inodes.push_back(InodeOf(files[i].first) == before[i] ? 1 : 2);
+        }
+        EXPECT_TRUE(TemporaryFilesUnder(root).empty());
+        return outcome;
+    }
+
+    ino_t InodeOf(const std::string& name) const {
+        struct stat st {};
+        EXPECT_EQ(::lstat(tree.Path(name).c_str(), &st), 0) << name;
+        return st.st_ino;
+    }
+
+    TempTree tree;
+    TableState tables;
+    ScriptedHost host;
+    RunController run{host, tables};
+};
+
+// Pages of every line-end style and size around the piece length and the stretches, one that
+// a run leaves as it is (already in ISO 8859-2 and ending with CR LF), an empty one and one
+// without any line end.
+std::vector<std::pair<std::string, std::string>> Pages(unsigned seed) {
+    std::mt19937 rng(seed);
+    std::vector<std::pair<std::string, std::string>> pages;
+    const char* ends[] = {"\r\n", "\r\n", "\n", "\r"};
+    const std::size_t sizes[] = {0, 100, 15999, 16003, 32004, 70000, 250000};
+    for (std::size_t i = 0; i < std::size(sizes); ++i) {
+        const std::string end = ends[rng() % std::size(ends)];
+        pages.push_back({"p" + std::to_string(i) + ".htm", MixedPage(rng, sizes[i], end)});
+    }
+    pages.push_back({"settled.htm", std::string(kPageIso) + std::string(40000, 'x') + "\r\n"});
+    pages.push_back({"empty.htm", ""});
+    pages.push_back({"one-line.htm", std::string(90000, 'z') + "\x8A"});
+    return pages;
+}
+
+class StreamedAsWhole : public ::testing::TestWithParam<Job> {};
+
+TEST_P(StreamedAsWhole, GivesWhatTheWholeFileGives) {
+    const Job& job = GetParam();
+    for (const unsigned seed : {1u, 2u, 3u}) {
+        const auto pages = Pages(seed);
+        StreamRun whole(job);
+        whole.run.set_stream_limits(std::numeric_limits<std::size_t>::max(), 1);
+        const Outcome expected = whole.RunOver(pages);
+        ASSERT_FALSE(expected.log.empty());
+        for (const std::size_t chunk : {std::size_t{7}, std::size_t{4096}, std::size_t{16001},
+                                        std::size_t{100000}}) {
+            StreamRun streamed(job);
+            streamed.run.set_stream_limits(0, chunk);
+            const Outcome outcome = streamed.RunOver(pages);
+            EXPECT_EQ(outcome.log, expected.log) << job.name << " seed " << seed << " chunk " << chunk;
+            EXPECT_EQ(outcome.messages, expected.messages) << job.name << " chunk " << chunk;
+            EXPECT_EQ(outcome.questions, expected.questions) << job.name << " chunk " << chunk;
+            EXPECT_EQ(outcome.file_counts, expected.file_counts) << job.name << " chunk " << chunk;
+            EXPECT_EQ(outcome.byte_counts, expected.byte_counts) << job.name << " chunk " << chunk;
+            EXPECT_EQ(outcome.pumps, expected.pumps) << job.name << " chunk " << chunk;
+            EXPECT_EQ(outcome.option_reads, expected.option_reads) << job.name << " chunk " << chunk;
+            EXPECT_EQ(outcome.inodes, expected.inodes) << job.name << " chunk " << chunk;
+            for (std::size_t i = 0; i < pages.size(); ++i)
+                EXPECT_TRUE(outcome.bytes[i] == expected.bytes[i])
+                    << job.name << " seed " << seed << " chunk " << chunk << ": " << pages[i].first;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Jobs, StreamedAsWhole,
+                         ::testing::Values(Job{"default"}, Job{"check run", true},
+                                           Job{"tags stripped", false, true},
+                                           Job{"search text only", false, false, true},
+                                           Job{"backups", false, false, false, ".bak"}),
+                         [](const auto& info) {
+                             std::string name = info.param.name;
+                             for (char& c : name)
+                                 if (c == ' ')
+                                     c = '_';
+                             return name;
+                         });
+
+}  // namespace
+}  // namespace velmora::testing
