@@ -141,6 +141,74 @@ TEST(ChangeFaultTest, ShrinkingAtEveryReadIsLeftAsItIsWithAMessage) {
               BytesLost(ReadFile(pages.B()), {now}));
 }
 
+bool PreadsFile(const Tracee& t, const std::string& path) {
+    return t.at_entry() && t.number() == SYS_pread64 && t.FdPath(t.arg(0)) == path;
+}
+
+// b.htm larger than a stretch of the stream (8 MiB): read, converted and written a stretch
+// at a time.
+struct StreamedPages : Pages {
+    StreamedPages() {
+        b = SampleText(9500000, 25);
+        WriteFile(B(), b);
+    }
+};
+
+// Bytes in the middle of the file changed in place (its length stays) by another program.
+void ChangeMiddle(const std::string& path, std::size_t length, const std::string& bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(length / 2)),
+              static_cast<ssize_t>(bytes.size()));
+    ::close(fd);
+}
+
+TEST(ChangeFaultTest, ChangedWhileStreamedIsReadAgain) {
+    SKIP_WITHOUT_TRACER();
+    StreamedPages pages;
+    const std::string change = "\r\nizmijenjeno \x8A\x9A\r\n";
+    std::string changed = pages.b;
+    changed.replace(changed.size() / 2, change.size(), change);
+    int reads = 0;
+    // The second read of its bytes: the first stretch is converted and written by then.
+    const RunResult run = RunChanging(
+        pages, [&](const Tracee& t) { return PreadsFile(t, pages.B()) && ++reads == 2; },
+        [&] { ChangeMiddle(pages.B(), pages.b.size(), change); });
+    EXPECT_EQ(run.exit_code, 0) << run.Describe();
+    // Read once more, all of it: the file is converted as it now stands.
+    EXPECT_EQ(ReadFile(pages.B()), Rewritten(changed));
+    EXPECT_EQ(ReadFile(pages.root + "/c.htm"), DefaultConversion(pages.c));
+    EXPECT_TRUE(TemporaryFiles(pages.root).empty());
+    ReportRow("file changed in place while it was streamed", 1,
+              BytesLost(ReadFile(pages.B()), {Rewritten(changed)}));
+}
+
+TEST(ChangeFaultTest, ChangedAtEveryStreamedReadIsLeftAsItIsWithAMessage) {
+    SKIP_WITHOUT_TRACER();
+    StreamedPages pages;
+    Tracee tracee(In(pages.root));
+    std::string now = pages.b;
+    int reads = 0;
+    while (tracee.Next()) {
+        // Every second read: each try sees a change after its first stretch.
+        if (PreadsFile(tracee, pages.B()) && ++reads % 2 == 0) {
+            const std::string change = "\x8E" + std::to_string(reads);
+            now.replace(now.size() / 2, change.size(), change);
+            ChangeMiddle(pages.B(), pages.b.size(), change);
+        }
+    }
+    const RunResult run = tracee.Finish();
+    EXPECT_EQ(run.exit_code, 1) << run.Describe();
+    EXPECT_NE(run.err.find(pages.B() + " se mijenja tijekom citanja i nije promijenjena."),
+              std::string::npos)
+        << run.Describe();
+    EXPECT_EQ(ReadFile(pages.B()), now) << "vlm does not write a file it could not read whole";
+    EXPECT_EQ(ReadFile(pages.root + "/c.htm"), DefaultConversion(pages.c)) << "the run goes on";
+    EXPECT_TRUE(TemporaryFiles(pages.root).empty());
+    ReportRow("file changed at every streamed read (both tries)", 1,
+              BytesLost(ReadFile(pages.B()), {now}));
+}
+
 TEST(ChangeFaultTest, GrownBetweenLengthAndReadKeepsEveryByte) {
     SKIP_WITHOUT_TRACER();
     Pages pages;

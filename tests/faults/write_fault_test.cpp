@@ -98,7 +98,15 @@ INSTANTIATE_TEST_SUITE_P(
                    "Datoteka je prevelika", "RLIMIT_FSIZE 100 KiB, SIGXFSZ ignored"},
         // 1 MiB: the 300 KB page fits once, its temporary copy beside it too, a 700 KB one not.
         FatalWrite{"FullFileSystem", 600000, 11, std::nullopt, false, 1024 * 1024, "Disk je pun",
-                   "full tmpfs of 1 MiB, rewrite of a 600 KB file"}),
+                   "full tmpfs of 1 MiB, rewrite of a 600 KB file"},
+        // A file larger than a stretch of the stream (8 MiB): its new bytes are written as they
+        // come, and the disk fills with the second stretch, or the limit stops the first.
+        FatalWrite{"FileSizeLimitOfAStreamedFile", 9500000, 1, 100 * 1024, false, 0,
+                   "Datoteka je prevelika",
+                   "RLIMIT_FSIZE 100 KiB, streamed rewrite of a 9.5 MB file"},
+        FatalWrite{"FullFileSystemWithAStreamedFile", 9500000, 11, std::nullopt, false,
+                   16 * 1024 * 1024, "Disk je pun",
+                   "full tmpfs of 16 MiB, streamed rewrite of a 9.5 MB file"}),
     [](const ::testing::TestParamInfo<FatalWrite>& info) { return std::string(info.param.name); });
 
 // Every page holds its new bytes and no temporary file is left; returns the bytes lost.
