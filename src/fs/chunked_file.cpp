@@ -37,25 +37,20 @@ ChunkedRead::ChunkedRead(const FolderRef& folder, const std::string& name)
     ::posix_fadvise(fd_.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 }
 
-std::size_t ChunkedRead::ReadMore(std::string& out, std::size_t most) {
-    const std::size_t have = out.size();
-    out.resize(have + most);
+std::size_t ChunkedRead::ReadMore(char* into, std::size_t most) {
     std::size_t got = 0;
     while (got < most) {
-        const ssize_t n = ::pread(fd_.get(), out.data() + have + got, most - got,
-                                  static_cast<off_t>(offset_ + got));
+        const ssize_t n =
+            ::pread(fd_.get(), into + got, most - got, static_cast<off_t>(offset_ + got));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            const int err = errno;
-            out.resize(have);
-            throw ErrorFromErrno(err, path_);
+            throw ErrorFromErrno(errno, path_);
         }
         if (n == 0)
             break;
         got += static_cast<std::size_t>(n);
     }
-    out.resize(have + got);
     offset_ += got;
     return got;
 }

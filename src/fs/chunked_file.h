@@ -25,9 +25,9 @@ class ChunkedRead {
 
     // The file's status at the open.
     const struct stat& opened() const { return opened_; }
-    // Appends the file's next bytes, at most `most` of them, to out; 0 at its end. Throws
-    // PlatformError.
-    std::size_t ReadMore(std::string& out, std::size_t most);
+    // The file's next bytes, at most `most` of them, into `into`: how many, fewer only at its
+    // end. Throws PlatformError.
+    std::size_t ReadMore(char* into, std::size_t most);
     // The bytes read so far.
     unsigned long long read_bytes() const { return offset_; }
 

@@ -954,7 +954,8 @@ class FolderLevel {
                 }
                 if (step == PieceStream::Step::kDone)
                     break;
-                std::string& window = stream.window();
+                std::string& buffer = stream.buffer();
+                const std::string_view window = stream.window();
                 std::deque<std::string> own_bytes;
                 pieces.clear();
                 for (const PieceSpan& span : spans) {
@@ -981,7 +982,7 @@ class FolderLevel {
                         changes += program_->CountChanges(
                             std::string_view(window.data() + span.offset, span.length));
                     const std::string_view piece =
-                        ConvertPieceAt(window, span, recipe, *program_, own_bytes);
+                        ConvertPieceAt(buffer, span, recipe, *program_, own_bytes);
                     pieces.push_back(piece);
                     run_.byte_count += static_cast<long long>(piece.size()) + 2;
                     run_.byte_count_text = FormatByteCount(run_.byte_count);

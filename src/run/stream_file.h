@@ -37,7 +37,9 @@ class PieceStream {
     Step Next(std::vector<PieceSpan>& spans);
 
     // The text's bytes from its offset window_base() on, as read so far.
-    std::string& window() { return window_; }
+    std::string_view window() const { return std::string_view(buffer_.data(), length_); }
+    // The same bytes as the start of a buffer, where the pieces are converted in place.
+    std::string& buffer() { return buffer_; }
     std::size_t window_base() const { return base_; }
     bool at_end() const { return at_end_; }
 
@@ -47,7 +49,10 @@ class PieceStream {
     ChunkedRead& read_;
     PieceCutter cutter_;
     std::size_t chunk_;
-    std::string window_;
+    // Its first length_ bytes are the window; the rest is room for the next read, kept from
+    // one read to the next, so that no read pays for clearing it.
+    std::string buffer_;
+    std::size_t length_ = 0;
     std::size_t base_ = 0;
     bool at_end_ = false;
 };
