@@ -36,6 +36,8 @@ constexpr std::size_t kLastLook = std::size_t{64} << 10;
 
 // A rewrite of more than this takes long enough for the counters to be shown before it.
 constexpr std::size_t kLargeFileBytes = std::size_t{1} << 20;
+// A file prepared ahead is never streamed.
+static_assert(kStreamChunkBytes >= kLargeFileBytes);
 
 // Rewrites wait in their temporary files for their rename, over the folders of the walk, until
 // this many files, or this many new bytes, are waiting: then the batch is synced to the disk by

@@ -145,20 +145,23 @@ bool PreadsFile(const Tracee& t, const std::string& path) {
     return t.at_entry() && t.number() == SYS_pread64 && t.FdPath(t.arg(0)) == path;
 }
 
-// b.htm larger than a stretch of the stream (8 MiB): read, converted and written a stretch
-// at a time.
+// b.htm of several stretches of the stream (1 MiB each): read, converted and written a
+// stretch at a time.
 struct StreamedPages : Pages {
     StreamedPages() {
-        b = SampleText(9500000, 25);
+        b = SampleText(3500000, 25);
         WriteFile(B(), b);
     }
 };
 
-// Bytes in the middle of the file changed in place (its length stays) by another program.
-void ChangeMiddle(const std::string& path, std::size_t length, const std::string& bytes) {
+// Where another program changes b.htm in place (its length stays): in its first stretch, which
+// the run has read, converted and written by the later reads.
+constexpr std::size_t kChangedAt = 1000;
+
+void ChangeAt(const std::string& path, const std::string& bytes) {
     const int fd = ::open(path.c_str(), O_WRONLY);
     ASSERT_GE(fd, 0);
-    ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(length / 2)),
+    ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(kChangedAt)),
               static_cast<ssize_t>(bytes.size()));
     ::close(fd);
 }
@@ -168,12 +171,12 @@ TEST(ChangeFaultTest, ChangedWhileStreamedIsReadAgain) {
     StreamedPages pages;
     const std::string change = "\r\nizmijenjeno \x8A\x9A\r\n";
     std::string changed = pages.b;
-    changed.replace(changed.size() / 2, change.size(), change);
+    changed.replace(kChangedAt, change.size(), change);
     int reads = 0;
-    // The second read of its bytes: the first stretch is converted and written by then.
+    // The fourth read of its bytes: the first stretch is converted and written by then.
     const RunResult run = RunChanging(
-        pages, [&](const Tracee& t) { return PreadsFile(t, pages.B()) && ++reads == 2; },
-        [&] { ChangeMiddle(pages.B(), pages.b.size(), change); });
+        pages, [&](const Tracee& t) { return PreadsFile(t, pages.B()) && ++reads == 4; },
+        [&] { ChangeAt(pages.B(), change); });
     EXPECT_EQ(run.exit_code, 0) << run.Describe();
     // Read once more, all of it: the file is converted as it now stands.
     EXPECT_EQ(ReadFile(pages.B()), Rewritten(changed));
@@ -190,11 +193,11 @@ TEST(ChangeFaultTest, ChangedAtEveryStreamedReadIsLeftAsItIsWithAMessage) {
     std::string now = pages.b;
     int reads = 0;
     while (tracee.Next()) {
-        // Every second read: each try sees a change after its first stretch.
-        if (PreadsFile(tracee, pages.B()) && ++reads % 2 == 0) {
+        // Every fourth read: each try sees a change after its first stretch.
+        if (PreadsFile(tracee, pages.B()) && ++reads % 4 == 0) {
             const std::string change = "\x8E" + std::to_string(reads);
-            now.replace(now.size() / 2, change.size(), change);
-            ChangeMiddle(pages.B(), pages.b.size(), change);
+            now.replace(kChangedAt, change.size(), change);
+            ChangeAt(pages.B(), change);
         }
     }
     const RunResult run = tracee.Finish();

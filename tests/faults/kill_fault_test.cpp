@@ -357,14 +357,14 @@ TEST(KillFaultTest, SigkillAtChosenSystemCalls) {
               static_cast<long long>(points.size()), lost);
 }
 
-// The same for a file larger than a stretch of the stream (8 MiB), whose new bytes go to its
+// The same for a file of several stretches of the stream (1 MiB each), whose new bytes go to its
 // temporary file a stretch at a time: a kill at every call of its rewrite, from the creation of
 // its temporary file to the call after its rename, and at every read of its bytes before.
 TEST(KillFaultTest, SigkillAtEveryCallOfAStreamedRewrite) {
     if (!Tracee::Supported())
         GTEST_SKIP() << "the tracer needs x86-64 Linux";
     SampleRun sample(0, 4, 37, false);
-    const std::string large = SampleText(9500000, 98);
+    const std::string large = SampleText(3500000, 98);
     WriteFile(sample.pristine / "p2.htm", large);
     sample.old_files["p2.htm"] = large;
     sample.new_files["p2.htm"] = DefaultConversion(large);
@@ -399,7 +399,7 @@ TEST(KillFaultTest, SigkillAtEveryCallOfAStreamedRewrite) {
         EXPECT_LE(check.temporaries.size(), 5u);
         ExpectLaterRunRecovers(dir.path(), sample, check);
     }
-    ReportRow("SIGKILL at every call of a streamed 9.5 MB rewrite", points, lost);
+    ReportRow("SIGKILL at every call of a streamed 3.5 MB rewrite", points, lost);
 }
 
 // The byte count of the totals row: the digits of "UKUPNO: ... = <count> Byte".

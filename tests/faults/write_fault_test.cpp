@@ -99,14 +99,14 @@ INSTANTIATE_TEST_SUITE_P(
         // 1 MiB: the 300 KB page fits once, its temporary copy beside it too, a 700 KB one not.
         FatalWrite{"FullFileSystem", 600000, 11, std::nullopt, false, 1024 * 1024, "Disk je pun",
                    "full tmpfs of 1 MiB, rewrite of a 600 KB file"},
-        // A file larger than a stretch of the stream (8 MiB): its new bytes are written as they
-        // come, and the disk fills with the second stretch, or the limit stops the first.
-        FatalWrite{"FileSizeLimitOfAStreamedFile", 9500000, 1, 100 * 1024, false, 0,
+        // A file of several stretches of the stream (1 MiB each): its new bytes are written as
+        // they come, and the limit stops the first stretch, or the disk fills with the third.
+        FatalWrite{"FileSizeLimitOfAStreamedFile", 3500000, 1, 100 * 1024, false, 0,
                    "Datoteka je prevelika",
-                   "RLIMIT_FSIZE 100 KiB, streamed rewrite of a 9.5 MB file"},
-        FatalWrite{"FullFileSystemWithAStreamedFile", 9500000, 11, std::nullopt, false,
-                   16 * 1024 * 1024, "Disk je pun",
-                   "full tmpfs of 16 MiB, streamed rewrite of a 9.5 MB file"}),
+                   "RLIMIT_FSIZE 100 KiB, streamed rewrite of a 3.5 MB file"},
+        FatalWrite{"FullFileSystemWithAStreamedFile", 3500000, 11, std::nullopt, false,
+                   6 * 1024 * 1024, "Disk je pun",
+                   "full tmpfs of 6 MiB, streamed rewrite of a 3.5 MB file"}),
     [](const ::testing::TestParamInfo<FatalWrite>& info) { return std::string(info.param.name); });
 
 // Every page holds its new bytes and no temporary file is left; returns the bytes lost.
