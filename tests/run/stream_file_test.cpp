@@ -166,6 +166,68 @@ TEST_P(StreamedAsWhole, GivesWhatTheWholeFileGives) {
     }
 }
 
+// The pauses of a run over the pages, from the whole run: a stop at each of a spread of them.
+TEST(StreamedStop, AStopAtAnyPauseLeavesWhatTheWholeFileLeaves) {
+    const auto pages = Pages(4);
+    int pauses = 0;
+    {
+        StreamRun whole(Job{"default"});
+        whole.run.set_stream_limits(std::numeric_limits<std::size_t>::max(), 1);
+        pauses = whole.RunOver(pages).pumps;
+    }
+    ASSERT_GT(pauses, 20);
+    for (int stop_at = 1; stop_at <= pauses; stop_at += 3) {
+        StreamRun whole(Job{"default"});
+        whole.run.set_stream_limits(std::numeric_limits<std::size_t>::max(), 1);
+        whole.host.StopAtPause(stop_at);
+        const Outcome expected = whole.RunOver(pages);
+        StreamRun streamed(Job{"default"});
+        streamed.run.set_stream_limits(0, 4096);
+        streamed.host.StopAtPause(stop_at);
+        const Outcome outcome = streamed.RunOver(pages);
+        // The file under way when the stop came keeps its old bytes and adds nothing to the
+        // counter: the stream may have shown a count for its first stretches meanwhile.
+        EXPECT_EQ(outcome.log, expected.log) << "stop at pause " << stop_at;
+        EXPECT_EQ(outcome.bytes, expected.bytes) << "stop at pause " << stop_at;
+        EXPECT_EQ(outcome.inodes, expected.inodes) << "stop at pause " << stop_at;
+        EXPECT_EQ(outcome.file_counts, expected.file_counts) << "stop at pause " << stop_at;
+        EXPECT_EQ(outcome.pumps, expected.pumps) << "stop at pause " << stop_at;
+        ASSERT_FALSE(outcome.byte_counts.empty());
+        ASSERT_FALSE(expected.byte_counts.empty());
+        EXPECT_EQ(outcome.byte_counts.back(), expected.byte_counts.back())
+            << "stop at pause " << stop_at;
+    }
+}
+
+// Options changed at a pause in the middle of a file's cut: every piece of the file follows the
+// options after the pause, as when the file is read whole (the stream starts the file again,
+// whole).
+TEST(StreamedOptions, ChangedAtAPauseHalfWayThroughAFileTakeTheWholeFile) {
+    std::mt19937 rng(5);
+    const std::vector<std::pair<std::string, std::string>> pages = {
+        {"a.htm", MixedPage(rng, 200000, "\r\n")}, {"b.htm", MixedPage(rng, 90000, "\r\n")}};
+    for (const int pause : {3, 6, 9, 14}) {
+        Outcome runs[2];
+        for (int streamed = 0; streamed < 2; ++streamed) {
+            StreamRun run(Job{"default"});
+            if (streamed)
+                run.run.set_stream_limits(0, 4096);
+            else
+                run.run.set_stream_limits(std::numeric_limits<std::size_t>::max(), 1);
+            run.host.at_pause[pause] = [&run] { run.host.options.strip_tags = true; };
+            runs[streamed] = run.RunOver(pages);
+        }
+        EXPECT_EQ(runs[1].log, runs[0].log) << "pause " << pause;
+        EXPECT_EQ(runs[1].bytes, runs[0].bytes) << "pause " << pause;
+        EXPECT_EQ(runs[1].file_counts, runs[0].file_counts) << "pause " << pause;
+        EXPECT_EQ(runs[1].byte_counts.back(), runs[0].byte_counts.back()) << "pause " << pause;
+        // The pauses up to 9 fall in the cut of a.htm: all of it loses its tags.
+        if (pause <= 9)
+            EXPECT_EQ(runs[1].bytes[0].find("<b>"), std::string::npos) << "pause " << pause;
+        EXPECT_EQ(runs[1].bytes[1].find("<b>"), std::string::npos) << "pause " << pause;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Jobs, StreamedAsWhole,
                          ::testing::Values(Job{"default"}, Job{"check run", true},
                                            Job{"tags stripped", false, true},
