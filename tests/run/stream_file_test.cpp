@@ -222,8 +222,9 @@ TEST(StreamedOptions, ChangedAtAPauseHalfWayThroughAFileTakeTheWholeFile) {
         EXPECT_EQ(runs[1].file_counts, runs[0].file_counts) << "pause " << pause;
         EXPECT_EQ(runs[1].byte_counts.back(), runs[0].byte_counts.back()) << "pause " << pause;
         // The pauses up to 9 fall in the cut of a.htm: all of it loses its tags.
-        if (pause <= 9)
+        if (pause <= 9) {
             EXPECT_EQ(runs[1].bytes[0].find("<b>"), std::string::npos) << "pause " << pause;
+        }
         EXPECT_EQ(runs[1].bytes[1].find("<b>"), std::string::npos) << "pause " << pause;
     }
 }
