@@ -149,8 +149,7 @@ void ChunkedRewrite::CopyOld(int read_fd, unsigned long long length) {
         off_t from = 0;
         unsigned long long left = length;
         while (left > 0) {
-            const ssize_t n =
-                ::copy_file_range(read_fd, &from, fd_.get(), nullptr, left, 0);
+            const ssize_t n = ::copy_file_range(read_fd, &from, fd_.get(), nullptr, left, 0);
             if (n < 0) {
                 if (errno == EINTR)
                     continue;
@@ -164,10 +163,9 @@ void ChunkedRewrite::CopyOld(int read_fd, unsigned long long length) {
         }
         std::string block(kCompareBlock, '\0');
         while (left > 0) {
-            const ssize_t n = ::pread(read_fd, block.data(),
-                                      static_cast<std::size_t>(std::min<unsigned long long>(
-                                          left, block.size())),
-                                      from);
+            const ssize_t n = ::pread(
+                read_fd, block.data(),
+                static_cast<std::size_t>(std::min<unsigned long long>(left, block.size())), from);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0)

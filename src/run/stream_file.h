@@ -31,8 +31,7 @@ class PieceStream {
     };
 
     // read: the file, from its start; chunk: how much is read at a time.
-    PieceStream(ChunkedRead& read, PauseCheck pause_check,
-                std::size_t chunk = kStreamChunkBytes);
+    PieceStream(ChunkedRead& read, PauseCheck pause_check, std::size_t chunk = kStreamChunkBytes);
 
     // Reads until the window holds at least `size` bytes, or the whole text.
     void Fill(std::size_t size);

@@ -40,8 +40,8 @@ class PieceCutter {
 
     PauseCheck pause_check_;
     Phase phase_ = Phase::kFirst;
-    std::size_t start_ = 0;        // where the piece being cut begins
-    std::size_t search_from_ = 0;  // where the search for its cut goes on
+    std::size_t start_ = 0;         // where the piece being cut begins
+    std::size_t search_from_ = 0;   // where the search for its cut goes on
     bool searching_ = false;        // the cut's search has begun
     bool paused_for_turn_ = false;  // the pause of the loop's turn is made
 };

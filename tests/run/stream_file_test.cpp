@@ -20,9 +20,16 @@ namespace {
 // anywhere, across the stretches of a stream too.
 std::string MixedPage(std::mt19937& rng, std::size_t size, const std::string& line_end) {
     static const std::vector<std::string> parts = {
-        "\x8A\x9A\x8E\x9E",      "\xC8\xE8\xC6\xE6\xD0\xF0", "charset=windows-1250",
-        "CHARSET=Windows-1250",  "<b>podebljano</b>",        " rije\xE8 ",
-        "obi\xE8" "an tekst ",   "<a href=\"x.htm\">",       "\xA9\xB9\xAE\xBE",
+        "\x8A\x9A\x8E\x9E",
+        "\xC8\xE8\xC6\xE6\xD0\xF0",
+        "charset=windows-1250",
+        "CHARSET=Windows-1250",
+        "<b>podebljano</b>",
+        " rije\xE8 ",
+        "obi\xE8"
+        "an tekst ",
+        "<a href=\"x.htm\">",
+        "\xA9\xB9\xAE\xBE",
     };
     std::string page = "<html><head><meta charset=windows-1250></head>" + line_end;
     while (page.size() < size) {
@@ -48,6 +55,7 @@ struct Outcome {
     int option_reads = 0;
     std::vector<std::string> bytes;  // of each file, in the order of the names
     std::vector<ino_t> inodes;
+    std::vector<unsigned> modes;
     bool operator==(const Outcome&) const = default;
 };
 
@@ -64,6 +72,7 @@ struct Job {
     bool strip_tags = false;
     bool search_only = false;  // the search text without the letters
     const char* backup_suffix = "";
+    bool table_check = false;  // files whose letters are surely in another table stay
 };
 
 class StreamRun {
@@ -76,11 +85,17 @@ class StreamRun {
         if (job.search_only)
             host.options.convert_letters = false;
         host.options.backup_suffix = job.backup_suffix;
+        host.options.table_check = job.table_check;
     }
 
     Outcome RunOver(const std::vector<std::pair<std::string, std::string>>& files) {
-        for (const auto& [name, bytes] : files)
+        for (const auto& [name, bytes] : files) {
             tree.Write(name, bytes);
+            // A read-only page, which the user lets be changed.
+            if (name.rfind("ro-", 0) == 0)
+                tree.SetReadOnly(name, true);
+        }
+        host.answers = {Answer::kYes};
         std::vector<ino_t> before;
         for (const auto& file : files)
             before.push_back(InodeOf(file.first));
@@ -101,6 +116,7 @@ class StreamRun {
             outcome.bytes.push_back(tree.Read(files[i].first));
             // Kept (1) or replaced (2): which, not the numbers themselves, is compared.
             outcome.inodes.push_back(InodeOf(files[i].first) == before[i] ? 1 : 2);
+            outcome.modes.push_back(tree.Mode(files[i].first));
         }
         EXPECT_TRUE(TemporaryFilesUnder(root).empty());
         return outcome;
@@ -131,7 +147,20 @@ std::vector<std::pair<std::string, std::string>> Pages(unsigned seed) {
         pages.push_back({"p" + std::to_string(i) + ".htm", MixedPage(rng, sizes[i], end)});
     }
     pages.push_back({"settled.htm", std::string(kPageIso) + std::string(40000, 'x') + "\r\n"});
+    // Words with their letters in ISO 8859-2 all through: the table check rules the old
+    // table out, by the start of the file.
+    std::string iso;
+    while (iso.size() < 80000)
+        iso +=
+            "\xA9uma \xB9kola \xAEivot \xBE"
+            "ena \xE8"
+            "a\xE8"
+            "a \xE6"
+            "evap \xF0"
+            "ak\r\n";
+    pages.push_back({"iso.htm", iso});
     pages.push_back({"empty.htm", ""});
+    pages.push_back({"ro-page.htm", MixedPage(rng, 40000, "\r\n")});
     pages.push_back({"one-line.htm", std::string(90000, 'z') + "\x8A"});
     return pages;
 }
@@ -146,19 +175,30 @@ TEST_P(StreamedAsWhole, GivesWhatTheWholeFileGives) {
         whole.run.set_stream_limits(std::numeric_limits<std::size_t>::max(), 1);
         const Outcome expected = whole.RunOver(pages);
         ASSERT_FALSE(expected.log.empty());
-        for (const std::size_t chunk : {std::size_t{7}, std::size_t{4096}, std::size_t{16001},
-                                        std::size_t{100000}}) {
+        if (job.table_check) {
+            // The check left the page in ISO 8859-2 with its row.
+            bool ruled_out = false;
+            for (const std::string& row : expected.log)
+                ruled_out =
+                    ruled_out || row.rfind("/iso.htm - nije promijenjena, slova nisu u", 0) == 0;
+            EXPECT_TRUE(ruled_out);
+        }
+        for (const std::size_t chunk :
+             {std::size_t{7}, std::size_t{4096}, std::size_t{16001}, std::size_t{100000}}) {
             StreamRun streamed(job);
             streamed.run.set_stream_limits(0, chunk);
             const Outcome outcome = streamed.RunOver(pages);
-            EXPECT_EQ(outcome.log, expected.log) << job.name << " seed " << seed << " chunk " << chunk;
+            EXPECT_EQ(outcome.log, expected.log)
+                << job.name << " seed " << seed << " chunk " << chunk;
             EXPECT_EQ(outcome.messages, expected.messages) << job.name << " chunk " << chunk;
             EXPECT_EQ(outcome.questions, expected.questions) << job.name << " chunk " << chunk;
             EXPECT_EQ(outcome.file_counts, expected.file_counts) << job.name << " chunk " << chunk;
             EXPECT_EQ(outcome.byte_counts, expected.byte_counts) << job.name << " chunk " << chunk;
             EXPECT_EQ(outcome.pumps, expected.pumps) << job.name << " chunk " << chunk;
-            EXPECT_EQ(outcome.option_reads, expected.option_reads) << job.name << " chunk " << chunk;
+            EXPECT_EQ(outcome.option_reads, expected.option_reads)
+                << job.name << " chunk " << chunk;
             EXPECT_EQ(outcome.inodes, expected.inodes) << job.name << " chunk " << chunk;
+            EXPECT_EQ(outcome.modes, expected.modes) << job.name << " chunk " << chunk;
             for (std::size_t i = 0; i < pages.size(); ++i)
                 EXPECT_TRUE(outcome.bytes[i] == expected.bytes[i])
                     << job.name << " seed " << seed << " chunk " << chunk << ": " << pages[i].first;
@@ -233,7 +273,8 @@ INSTANTIATE_TEST_SUITE_P(Jobs, StreamedAsWhole,
                          ::testing::Values(Job{"default"}, Job{"check run", true},
                                            Job{"tags stripped", false, true},
                                            Job{"search text only", false, false, true},
-                                           Job{"backups", false, false, false, ".bak"}),
+                                           Job{"backups", false, false, false, ".bak"},
+                                           Job{"table check", false, false, false, "", true}),
                          [](const auto& info) {
                              std::string name = info.param.name;
                              for (char& c : name)

@@ -78,7 +78,8 @@ Cut StreamedCut(const std::string& text, NextLength next_length, int stop_at) {
 
 void ExpectSameCut(const std::string& text, std::size_t chunk, const std::string& label) {
     const Cut whole = WholeCut(text, 0);
-    const Cut streamed = StreamedCut(text, [chunk] { return chunk; }, 0);
+    const Cut streamed = StreamedCut(
+        text, [chunk] { return chunk; }, 0);
     ASSERT_EQ(streamed.spans.size(), whole.spans.size()) << label << ", stretches of " << chunk;
     for (std::size_t i = 0; i < whole.spans.size(); ++i) {
         EXPECT_TRUE(streamed.spans[i] == whole.spans[i])
@@ -159,14 +160,14 @@ TEST(PieceCutter, CutsMixedTextsWhereTheWholeTextIsCutInStretchesOfAnyLength) {
     for (int round = 0; round < 150; ++round) {
         const std::string text = MixedText(rng);
         const std::string label = "round " + std::to_string(round);
-        for (const std::size_t chunk : {std::size_t{1}, std::size_t{5}, std::size_t{16001},
-                                        std::size_t{65536}})
+        for (const std::size_t chunk :
+             {std::size_t{1}, std::size_t{5}, std::size_t{16001}, std::size_t{65536}})
             ExpectSameCut(text, chunk, label);
         // Stretches of changing lengths, as reads that end early give them.
         std::mt19937 lengths(static_cast<unsigned>(round));
         const Cut whole = WholeCut(text, 0);
-        const Cut streamed =
-            StreamedCut(text, [&lengths] { return std::size_t{1} + lengths() % 40000; }, 0);
+        const Cut streamed = StreamedCut(
+            text, [&lengths] { return std::size_t{1} + lengths() % 40000; }, 0);
         EXPECT_EQ(streamed.pauses, whole.pauses) << label;
         ASSERT_EQ(streamed.spans.size(), whole.spans.size()) << label;
         for (std::size_t i = 0; i < whole.spans.size(); ++i)
@@ -183,7 +184,8 @@ TEST(PieceCutter, StopsAtTheSamePauseAsTheWholeText) {
     ASSERT_GT(pauses, 5);
     for (int stop_at = 1; stop_at <= pauses; ++stop_at) {
         const Cut whole = WholeCut(text, stop_at);
-        const Cut streamed = StreamedCut(text, [] { return std::size_t{3000}; }, stop_at);
+        const Cut streamed = StreamedCut(
+            text, [] { return std::size_t{3000}; }, stop_at);
         EXPECT_TRUE(whole.stopped);
         EXPECT_TRUE(streamed.stopped) << "stop at pause " << stop_at;
         EXPECT_EQ(streamed.pauses, stop_at);
