@@ -385,10 +385,9 @@ TEST(KillFaultTest, SigkillAtEveryCallOfAStreamedRewrite) {
         Tracee tracee(In(dir.path(), {"-R"}));
         long seen = 0;
         const long point = map.rewrite_first + n;
-        ASSERT_TRUE(RunUntil(tracee, [&](const Tracee& t) {
-            return MainThreadCall(t) && ++seen == point;
-        })) << "call "
-            << point;
+        ASSERT_TRUE(
+            RunUntil(tracee, [&](const Tracee& t) { return MainThreadCall(t) && ++seen == point; }))
+            << "call " << point;
         tracee.Kill();
         ++points;
         SCOPED_TRACE("killed at call " + std::to_string(n) + " of the streamed rewrite");
