@@ -195,6 +195,15 @@ void ChunkedRewrite::Append(const std::vector<std::string_view>& stretches) {
     written_ += length;
 }
 
+bool ChunkedRewrite::KeepsEverything(int read_fd, const FileIdentity& identity) {
+    bool kept = false;
+    if (const int err = PassOnEverything(fd_.get(), read_fd, identity, kept)) {
+        Drop();
+        throw ErrorFromErrno(err, path_);
+    }
+    return kept;
+}
+
 PreparedRewrite ChunkedRewrite::Finish(int read_fd, const FileIdentity& identity) {
     PreparedRewrite prepared;
     bool kept = false;

@@ -71,6 +71,10 @@ class ChunkedRewrite {
     void Append(const std::vector<std::string_view>& stretches);
     unsigned long long written() const { return written_; }
 
+    // True when the temporary file can take everything the file read (read_fd, of that
+    // identity) passes on: where it cannot, a rename would lose something of the file, and
+    // Finish would find that only after all the bytes are written. Throws PlatformError.
+    bool KeepsEverything(int read_fd, const FileIdentity& identity);
     // The rewrite, with everything the file read (read_fd, of that identity) passes on, to be
     // put in place by CommitPreparedIn; in_place() where a rename would lose something of the
     // file (the temporary file is gone then). Throws PlatformError, with nothing left behind.

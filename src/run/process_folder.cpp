@@ -940,10 +940,21 @@ class FolderLevel {
             run_.closer.Finish();
             return true;
         };
-        std::optional<ChunkedRewrite> rewrite;
-        std::optional<PieceRecipe> first_recipe;
         bool same = true;  // the new bytes so far are the file's bytes
         unsigned long long length = 0;
+        std::optional<ChunkedRewrite> rewrite;
+        // The temporary file, with the new bytes so far (the old ones), made when they first
+        // differ; false where a rename would lose something of the file.
+        const auto begin_rewrite = [&] {
+            rewrite.emplace(folder, name, rewrite_context_, more_space);
+            if (!rewrite->KeepsEverything(read.file().get(), IdentityOfStatus(read.opened()))) {
+                rewrite.reset();
+                return false;
+            }
+            rewrite->CopyOld(read.file().get(), length);
+            return true;
+        };
+        std::optional<PieceRecipe> first_recipe;
         FileIdentity identity;
         try {
             std::vector<PieceSpan> spans;
@@ -997,9 +1008,9 @@ class FolderLevel {
                 if (same)
                     same = read.Holds(stretches, length);
                 if (!same && !run_.dry_run) {
-                    if (!rewrite) {
-                        rewrite.emplace(folder, name, rewrite_context_, more_space);
-                        rewrite->CopyOld(read.file().get(), length);
+                    if (!rewrite && !begin_rewrite()) {
+                        uncount();
+                        return std::nullopt;  // written in place, as the whole file
                     }
                     rewrite->Append(stretches);
                 }
@@ -1036,15 +1047,14 @@ class FolderLevel {
             return Next::kNextName;
         }
         PreparedRewrite prepared;
+        bool in_place = false;
         try {
             if (make_writable)
                 SetAttributesNormalOf(read.file().get(), identity, path);
-            if (!rewrite) {
-                // Its new bytes are its old ones and more, or fewer.
-                rewrite.emplace(folder, name, rewrite_context_, more_space);
-                rewrite->CopyOld(read.file().get(), length);
-            }
-            prepared = rewrite->Finish(read.file().get(), identity);
+            // Its new bytes may be its old ones and more, or fewer.
+            if (rewrite || begin_rewrite())
+                prepared = rewrite->Finish(read.file().get(), identity);
+            in_place = !prepared || prepared.in_place();
         } catch (const PlatformError& error) {
             uncount();  // the file keeps its old bytes
             if (error.number() != kErrFileKept)
@@ -1053,7 +1063,7 @@ class FolderLevel {
             ShowKept(error);
             return Next::kNextName;
         }
-        if (prepared.in_place()) {
+        if (in_place) {
             uncount();
             return std::nullopt;  // written in place, as the whole file
         }
