@@ -9,7 +9,7 @@
 #   sed, recode, iconv   what a user would pick instead for the same job, one file after
 #                another and spread over all cores (xargs -P)
 # Prints each median and its ratio to cp -r, checks that all of them produced the same bytes,
-# and measures the peak memory of vlm over the large files.
+# and measures the peak memory of vlm over each large file (at most 64 MB, whatever its size).
 # Then the job to real UTF-8 over the small pages: vlm -f cp1250 -t pravi-utf8 (every byte of
 # the pages and the charset text) against iconv -f cp1250 -t utf-8 | sed > tmp; mv, one file
 # after another and with xargs -P, checked to give the same bytes.
@@ -224,22 +224,26 @@ bench_tree() {
     [[ $same == 1 ]]
 }
 
+# The peak memory of vlm over each large file alone: a large file is converted as a stream, a
+# stretch at a time, so its size sets neither the memory nor the limit (64 MB, whatever the size).
 peak_memory() {
-    local src=$corpus/large dir=$work/memory largest
-    rm -rf "$dir"
-    cp -r "$src" "$dir"
-    sync
-    largest=$(find "$src" -type f -name '*.htm' -printf '%s\n' | sort -n | tail -1)
-    local rss
-    rss=$(/usr/bin/time -v "$vlm" -C "$dir" -R --read-only no --here-only yes 2>&1 > /dev/null |
-        awk -F: '/Maximum resident set size/ {gsub(/ /, "", $2); print $2}')
+    local src=$corpus/large dir=$work/memory limit_kb=$((64 * 1024)) status=0 file size rss
     echo
-    echo "== peak memory: vlm over the large files =="
-    awk -v r="$rss" -v l="$largest" 'BEGIN {
-        printf "  maximum resident set %.1f MB; largest file %.1f MB; %.2f x largest;",
-               r / 1024, l / 1048576, r * 1024 / l
-        printf " limit 3 x largest + 30 MB = %.1f MB\n", 3 * l / 1048576 + 30 }'
+    echo "== peak memory: vlm over each large file alone (limit 64 MB) =="
+    while IFS= read -r file; do
+        rm -rf "$dir"
+        mkdir -p "$dir"
+        cp "$file" "$dir/"
+        sync
+        size=$(stat -c %s "$file")
+        rss=$(/usr/bin/time -v "$vlm" -C "$dir" -R --read-only no --here-only yes 2>&1 > /dev/null |
+            awk -F: '/Maximum resident set size/ {gsub(/ /, "", $2); print $2}')
+        awk -v r="$rss" -v l="$size" -v n="$(basename "$file")" 'BEGIN {
+            printf "  %-10s %7.1f MB: maximum resident set %5.1f MB\n", n, l / 1048576, r / 1024 }'
+        [[ $rss -le $limit_kb ]] || { echo "  OVER THE LIMIT" >&2; status=1; }
+    done < <(find "$src" -type f -name '*.htm' -printf '%s %p\n' | sort -n | cut -d' ' -f2-)
     rm -rf "$dir"
+    return $status
 }
 
 # ---- the job to real UTF-8: the whole page and the charset text ----
@@ -332,6 +336,6 @@ echo "work $work on $(findmnt -no SOURCE,FSTYPE,OPTIONS -T "$work" 2> /dev/null 
 status=0
 [[ $only == large || $only == utf8 ]] || bench_tree small || status=1
 [[ $only == small || $only == utf8 ]] || bench_tree large || status=1
-[[ $only == small || $only == utf8 ]] || peak_memory
+[[ $only == small || $only == utf8 ]] || peak_memory || status=1
 [[ $only == large ]] || bench_utf8 || status=1
 exit $status

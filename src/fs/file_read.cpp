@@ -59,6 +59,40 @@ constexpr int kReadFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
 
 }  // namespace
 
+UniqueFd OpenFileTextIn(const FolderRef& folder, const std::string& name, struct stat& status) {
+    // No link is followed out of the folder.
+    const int raw = ::openat(folder.fd(), name.c_str(), kReadFlags | O_NOFOLLOW);
+    if (raw < 0) {
+        const std::string path = folder.PathOf(name);
+        struct stat st {};
+        if (errno == ELOOP && ::fstatat(folder.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISLNK(st.st_mode)) {
+            throw PlatformError(kErrFileNotFound,
+                                "Datoteka je simbolicka veza, a ne datoteka: " + ShownPath(path));
+        }
+        throw ErrorFromErrno(errno, path);
+    }
+    UniqueFd fd(raw);
+    status = CheckOrdinaryFile(fd.get(), folder.PathOf(name));
+    return fd;
+}
+
+FileIdentity IdentityOfStatus(const struct stat& status) {
+    FileIdentity identity;
+    identity.device = static_cast<unsigned long long>(status.st_dev);
+    identity.inode = static_cast<unsigned long long>(status.st_ino);
+    identity.change_seconds = static_cast<long long>(status.st_ctim.tv_sec);
+    identity.change_nanoseconds = static_cast<long long>(status.st_ctim.tv_nsec);
+    identity.modify_seconds = static_cast<long long>(status.st_mtim.tv_sec);
+    identity.modify_nanoseconds = static_cast<long long>(status.st_mtim.tv_nsec);
+    identity.links = static_cast<unsigned long long>(status.st_nlink);
+    identity.mode = status.st_mode;
+    identity.owner = status.st_uid;
+    identity.group = status.st_gid;
+    identity.size = static_cast<unsigned long long>(status.st_size);
+    return identity;
+}
+
 bool SameFileStatus(const struct stat& st, const FileIdentity& identity) {
     return S_ISREG(st.st_mode) && static_cast<unsigned long long>(st.st_dev) == identity.device &&
            static_cast<unsigned long long>(st.st_ino) == identity.inode &&
@@ -70,19 +104,8 @@ bool SameFileStatus(const struct stat& st, const FileIdentity& identity) {
 std::string ReadFileTextIn(const FolderRef& folder, const std::string& name, int shortfall,
                            FileIdentity* identity, UniqueFd* keep) {
     const std::string path = folder.PathOf(name);
-    // No link is followed out of the folder.
-    const int raw = ::openat(folder.fd(), name.c_str(), kReadFlags | O_NOFOLLOW);
-    if (raw < 0) {
-        struct stat st {};
-        if (errno == ELOOP && ::fstatat(folder.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISLNK(st.st_mode)) {
-            throw PlatformError(kErrFileNotFound,
-                                "Datoteka je simbolicka veza, a ne datoteka: " + ShownPath(path));
-        }
-        throw ErrorFromErrno(errno, path);
-    }
-    UniqueFd fd(raw);
-    const struct stat st = CheckOrdinaryFile(fd.get(), path);
+    struct stat st {};
+    UniqueFd fd = OpenFileTextIn(folder, name, st);
     const long long length = st.st_size;
     const long long wanted = length > shortfall ? length - shortfall : 0;
     std::string text;
@@ -100,17 +123,7 @@ std::string ReadFileTextIn(const FolderRef& folder, const std::string& name, int
         if (static_cast<unsigned long long>(after.st_size) != text.size())
             throw PlatformError(kErrInputPastEnd,
                                 "Datoteka se mijenja tijekom citanja: " + ShownPath(path));
-        identity->device = static_cast<unsigned long long>(after.st_dev);
-        identity->inode = static_cast<unsigned long long>(after.st_ino);
-        identity->change_seconds = static_cast<long long>(after.st_ctim.tv_sec);
-        identity->change_nanoseconds = static_cast<long long>(after.st_ctim.tv_nsec);
-        identity->modify_seconds = static_cast<long long>(after.st_mtim.tv_sec);
-        identity->modify_nanoseconds = static_cast<long long>(after.st_mtim.tv_nsec);
-        identity->links = static_cast<unsigned long long>(after.st_nlink);
-        identity->mode = after.st_mode;
-        identity->owner = after.st_uid;
-        identity->group = after.st_gid;
-        identity->size = static_cast<unsigned long long>(after.st_size);
+        *identity = IdentityOfStatus(after);
         if (keep)
             *keep = std::move(fd);
     }

@@ -35,6 +35,14 @@ struct FileIdentity {
 // True when the status (of a name, not followed) is that of the file of that identity.
 bool SameFileStatus(const struct stat& status, const FileIdentity& identity);
 
+// The file of that name in a folder held open, opened for reading as ReadFileTextIn opens it
+// (a link is not followed, only an ordinary file, blocking reads), with its status. Throws
+// PlatformError as ReadFileTextIn does.
+UniqueFd OpenFileTextIn(const FolderRef& folder, const std::string& name, struct stat& status);
+
+// What a status tells of the file, for a rewrite.
+FileIdentity IdentityOfStatus(const struct stat& status);
+
 // Reads the text of the file of that name in a folder held open: its length N in bytes is
 // taken, and N - shortfall characters are expected. Throws PlatformError: 53 not found, 62 when
 // the file ends before that many bytes, 75 access errors, others with a clear description.

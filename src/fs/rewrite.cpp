@@ -411,6 +411,33 @@ void ReplaceFollowingLinks(const std::string& path, const std::vector<std::strin
 
 }  // namespace
 
+// For the rewrite written a stretch at a time (fs/chunked_file.h).
+UniqueFd CreateRewriteTemporary(const FolderRef& folder, const std::string& name,
+                                const RewriteContext& context, std::string& tmp_name) {
+    UniqueFd fd;
+    int err = CreateTemporary(folder, name, tmp_name, fd);
+    if (err == ENOSPC || err == EDQUOT) {
+        ReleaseSpace(context);
+        err = CreateTemporary(folder, name, tmp_name, fd);
+    }
+    if (err == ENOENT || err == EACCES || err == EPERM || err == EROFS) {
+        throw PlatformError(kErrPathFileAccess,
+                            "U direktorij nije moguce zapisati privremenu datoteku: " +
+                                ShownPath(folder.PathOf(name)));
+    }
+    if (err != 0)
+        throw ErrorFromErrno(err, folder.PathOf(name));
+    return fd;
+}
+
+void ReleaseRewriteSpace(const RewriteContext& context) {
+    ReleaseSpace(context);
+}
+
+int WriteStretches(int fd, const std::vector<std::string_view>& stretches) {
+    return WriteAll(fd, stretches);
+}
+
 long long RewriteFileIn(const FolderRef& folder, const std::string& name,
                         const std::vector<std::string_view>& stretches,
                         const FileIdentity& expected, UniqueFd read_file,

@@ -94,6 +94,7 @@ class PreparedRewrite {
                                             bool);
     friend std::string CommitPreparedIn(const FolderRef&, const std::string&, PreparedRewrite,
                                         const FileIdentity&, UniqueFd&, const RewriteContext&);
+    friend class ChunkedRewrite;
     int folder_fd_ = -1;
     std::string name_;
     UniqueFd fd_;  // the temporary file, open while its bytes are synced

@@ -20,6 +20,7 @@
 #include "run/file_preparer.h"
 #include "run/piece_conversion.h"
 #include "run/run_host.h"
+#include "run/stream_file.h"
 #include "run/walk_context.h"
 #include "run/walker_texts.h"
 #include "tables/selection.h"
@@ -35,6 +36,8 @@ constexpr std::size_t kLastLook = std::size_t{64} << 10;
 
 // A rewrite of more than this takes long enough for the counters to be shown before it.
 constexpr std::size_t kLargeFileBytes = std::size_t{1} << 20;
+// A file prepared ahead is never streamed.
+static_assert(kStreamChunkBytes >= kLargeFileBytes);
 
 // Rewrites wait in their temporary files for their rename, over the folders of the walk, until
 // this many files, or this many new bytes, are waiting: then the batch is synced to the disk by
@@ -675,6 +678,11 @@ class FolderLevel {
             FileIdentity identity;
             UniqueFd read_file;
             try {
+                if (Streamed(status)) {
+                    if (const std::optional<Next> next =
+                            StreamAndWrite(folder, name, shortfall, read_only))
+                        return *next;
+                }
                 text = ReadFileTextIn(folder, name, shortfall, &identity, &read_file);
             } catch (const PlatformError& error) {
                 if (error.number() != kErrInputPastEnd)
@@ -705,7 +713,7 @@ class FolderLevel {
     // With the table check on: a file whose letters the detection finds surely in another
     // table than the old one (already converted, or in a third) keeps its bytes, with its row,
     // and the file counter goes back.
-    bool LettersSurelyElsewhere(const std::string& text, const std::string& path) {
+    bool LettersSurelyElsewhere(std::string_view text, const std::string& path) {
         if (!run_.table_check || !last_options_.convert_letters ||
             last_options_.old_table_name == last_options_.new_table_name)
             return false;
@@ -911,6 +919,198 @@ class FolderLevel {
         waiting.identity = identity;
         waiting.read_file = std::move(read_file);
         waiting.length = length;
+        waiting.counted_bytes = counted;
+        waiting.file_count = run_.file_count;
+        WaitingRewrites& all = run_.waiting;
+        all.files.push_back(std::move(waiting));
+        all.bytes += static_cast<std::size_t>(length);
+        if (all.files.size() >= kBatchFiles || all.bytes >= kBatchBytes)
+            BatchFull();
+        return Next::kNextName;
+    }
+
+    // A file larger than a stretch of the stream goes as one (StreamAndWrite), unless its level
+    // converts whole pages or it has other names, which only a write in place keeps.
+    bool Streamed(const struct stat& status) const {
+        return static_cast<unsigned long long>(status.st_size) > run_.stream_above &&
+               status.st_nlink == 1 && !program_->converts_pages();
+    }
+
+    // A large file converted and written a stretch at a time, with only the bytes of the pieces
+    // at hand in memory: the same cut into pieces, the same options for each piece, the same
+    // new bytes, rows, counters and checks as ConvertAndWrite gives it read whole. The new
+    // bytes go to the temporary file from the first stretch that differs from the old bytes on
+    // (those before it are copied from the file); a file whose new bytes are all its old ones
+    // keeps its inode, and a check run writes nothing. Nothing when the file must be read whole
+    // after all: a rename would lose something of it (a write in place), or a pause changed
+    // the options of its pieces half-way (all of them follow the options after the last
+    // pause). Throws as ReadFileTextIn and ConvertAndWrite do, with the counters back.
+    std::optional<Next> StreamAndWrite(const FolderRef& folder, const std::string& name,
+                                       int shortfall, bool make_writable) {
+        const std::string& path = current_path_;
+        ChunkedRead read(folder, name);
+        if (read.opened().st_nlink != 1)
+            return std::nullopt;
+        PieceStream stream(read, [this] { return Pause(); }, run_.stream_chunk);
+        // What the table check looks at, at most: the start of the file.
+        stream.Fill(kLastLook + 1);
+        if (LettersSurelyElsewhere(stream.window(), path))
+            return Next::kNextName;
+
+        ChangeCounts changes;  // a check run's
+        const long long bytes_before = run_.byte_count;
+        const std::string text_before = run_.byte_count_text;
+        const auto uncount = [&] {
+            if (run_.byte_count != bytes_before) {
+                run_.byte_count = bytes_before;
+                run_.byte_count_text = text_before;
+                host_.ShowByteCount(run_.byte_count_text);
+            }
+        };
+        // Where the disk is full, the rewrites waiting for their rename go in place first (the
+        // files they replace free their space), as Prepare does.
+        const auto more_space = [this] {
+            if (run_.waiting.files.empty())
+                return false;
+            CommitWaiting();
+            run_.closer.Finish();
+            return true;
+        };
+        bool same = true;  // the new bytes so far are the file's bytes
+        unsigned long long length = 0;
+        std::optional<ChunkedRewrite> rewrite;
+        // The temporary file, with the new bytes so far (the old ones), made when they first
+        // differ; false where a rename would lose something of the file.
+        const auto begin_rewrite = [&] {
+            rewrite.emplace(folder, name, rewrite_context_, more_space);
+            if (!rewrite->KeepsEverything(read.file().get(), IdentityOfStatus(read.opened()))) {
+                rewrite.reset();
+                return false;
+            }
+            rewrite->CopyOld(read.file().get(), length);
+            return true;
+        };
+        std::optional<PieceRecipe> first_recipe;
+        FileIdentity identity;
+        try {
+            std::vector<PieceSpan> spans;
+            std::vector<std::string_view> pieces;
+            for (;;) {
+                const PieceStream::Step step = stream.Next(spans);
+                if (step == PieceStream::Step::kStopped) {
+                    uncount();
+                    return Next::kEndLevel;  // stopped while cutting; the file stays as it was
+                }
+                if (step == PieceStream::Step::kDone)
+                    break;
+                std::string& buffer = stream.buffer();
+                const std::string_view window = stream.window();
+                std::deque<std::string> own_bytes;
+                pieces.clear();
+                for (const PieceSpan& span : spans) {
+                    const RunOptions options = host_.ReadRunOptions();
+                    last_options_ = options;
+                    if (options.convert_letters || options.search_replace) {
+                        if (!plan_checked_ && !AcceptPlan()) {
+                            uncount();
+                            return Next::kEndLevel;
+                        }
+                    }
+                    const PieceRecipe recipe = RecipeOf(options);
+                    if (!first_recipe) {
+                        first_recipe = recipe;
+                    } else if (recipe != *first_recipe) {
+                        uncount();
+                        return std::nullopt;
+                    }
+                    if (preparer_ && recipe != prepared_recipe_) {
+                        prepared_recipe_ = recipe;
+                        preparer_->SetRecipe(recipe);
+                    }
+                    if (run_.dry_run && recipe.convert)
+                        changes += program_->CountChanges(
+                            std::string_view(window.data() + span.offset, span.length));
+                    const std::string_view piece =
+                        ConvertPieceAt(buffer, span, recipe, *program_, own_bytes);
+                    pieces.push_back(piece);
+                    run_.byte_count += static_cast<long long>(piece.size()) + 2;
+                    run_.byte_count_text = FormatByteCount(run_.byte_count);
+                    host_.ShowByteCount(run_.byte_count_text);
+                }
+                const std::vector<std::string_view> stretches = PieceStretches(pieces, window);
+                unsigned long long stretch_bytes = 0;
+                for (const std::string_view stretch : stretches)
+                    stretch_bytes += stretch.size();
+                if (same)
+                    same = read.Holds(stretches, length);
+                if (!same && !run_.dry_run) {
+                    if (!rewrite && !begin_rewrite()) {
+                        uncount();
+                        return std::nullopt;  // written in place, as the whole file
+                    }
+                    rewrite->Append(stretches);
+                }
+                length += stretch_bytes;
+                host_.ShowProgressNow();
+            }
+            identity = read.Finish(shortfall);
+        } catch (...) {
+            uncount();  // the file keeps its old bytes
+            throw;
+        }
+        const long long counted = run_.byte_count - bytes_before;
+        const bool unchanged = same && read.EndsAt(length, identity);
+        const auto file_length = static_cast<long long>(length);
+        if (run_.dry_run) {
+            host_.AppendLog(
+                run_texts::CheckRow(path, file_length, changes.letters, changes.texts, unchanged));
+            return Next::kNextName;
+        }
+        if (unchanged) {
+            WaitingRewrite kept;
+            kept.folder = FolderShared();
+            kept.name = name;
+            kept.path = path;
+            kept.identity = identity;
+            kept.length = file_length;
+            kept.counted_bytes = counted;
+            kept.file_count = run_.file_count;
+            kept.bytes_kept = true;
+            WaitingRewrites& all = run_.waiting;
+            all.files.push_back(std::move(kept));
+            if (all.files.size() >= kBatchFiles)
+                BatchFull();
+            return Next::kNextName;
+        }
+        PreparedRewrite prepared;
+        bool in_place = false;
+        try {
+            if (make_writable)
+                SetAttributesNormalOf(read.file().get(), identity, path);
+            // Its new bytes may be its old ones and more, or fewer.
+            if (rewrite || begin_rewrite())
+                prepared = rewrite->Finish(read.file().get(), identity);
+            in_place = !prepared || prepared.in_place();
+        } catch (const PlatformError& error) {
+            uncount();  // the file keeps its old bytes
+            if (error.number() != kErrFileKept)
+                throw;
+            CommitWaiting();
+            ShowKept(error);
+            return Next::kNextName;
+        }
+        if (in_place) {
+            uncount();
+            return std::nullopt;  // written in place, as the whole file
+        }
+        WaitingRewrite waiting;
+        waiting.folder = FolderShared();
+        waiting.name = name;
+        waiting.path = path;
+        waiting.rewrite = std::move(prepared);
+        waiting.identity = identity;
+        waiting.read_file = std::move(read.file());
+        waiting.length = file_length;
         waiting.counted_bytes = counted;
         waiting.file_count = run_.file_count;
         WaitingRewrites& all = run_.waiting;

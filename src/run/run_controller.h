@@ -35,6 +35,12 @@ class RunController {
     // For tests: each turn waits until the threads have prepared what they may ahead of it
     // (FilePreparer::Limits::in_step).
     void set_prepare_in_step(bool in_step) { walk_.prepare_in_step = in_step; }
+    // For tests: files larger than `above` bytes are converted as a stream read `chunk` bytes at
+    // a time (by default both kStreamChunkBytes).
+    void set_stream_limits(std::size_t above, std::size_t chunk) {
+        walk_.stream_above = above;
+        walk_.stream_chunk = chunk;
+    }
     // Files whose prepared rewrite was put in place, and prepared rewrites dropped at the turn
     // (the file or the options had changed), over the controller's life.
     long long prepared_used() const { return walk_.prepared_used; }

@@ -18,6 +18,7 @@
 #include "fs/rewrite.h"
 #include "run/prepare_threads.h"
 #include "run/run_host.h"
+#include "run/stream_file.h"
 #include "tables/code_table.h"
 #include "text/conversion_plan.h"
 
@@ -110,6 +111,10 @@ struct WalkContext {
     // Files of a folder prepared ahead of their turn (0 threads: none).
     int prepare_threads = 0;
     bool prepare_in_step = false;
+    // Files larger than stream_above are converted as a stream read stream_chunk bytes at a time
+    // (run/stream_file.h); tests set both lower, and above the largest file to read all whole.
+    std::size_t stream_above = kStreamChunkBytes;
+    std::size_t stream_chunk = kStreamChunkBytes;
     long long prepared_used = 0;
     long long prepared_dropped = 0;
     std::unique_ptr<PrepareThreads> prepare_pool;  // made at the first folder that uses it

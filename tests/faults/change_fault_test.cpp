@@ -141,6 +141,77 @@ TEST(ChangeFaultTest, ShrinkingAtEveryReadIsLeftAsItIsWithAMessage) {
               BytesLost(ReadFile(pages.B()), {now}));
 }
 
+bool PreadsFile(const Tracee& t, const std::string& path) {
+    return t.at_entry() && t.number() == SYS_pread64 && t.FdPath(t.arg(0)) == path;
+}
+
+// b.htm of several stretches of the stream (1 MiB each): read, converted and written a
+// stretch at a time.
+struct StreamedPages : Pages {
+    StreamedPages() {
+        b = SampleText(3500000, 25);
+        WriteFile(B(), b);
+    }
+};
+
+// Where another program changes b.htm in place (its length stays): in its first stretch, which
+// the run has read, converted and written by the later reads.
+constexpr std::size_t kChangedAt = 1000;
+
+void ChangeAt(const std::string& path, const std::string& bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(kChangedAt)),
+              static_cast<ssize_t>(bytes.size()));
+    ::close(fd);
+}
+
+TEST(ChangeFaultTest, ChangedWhileStreamedIsReadAgain) {
+    SKIP_WITHOUT_TRACER();
+    StreamedPages pages;
+    const std::string change = "\r\nizmijenjeno \x8A\x9A\r\n";
+    std::string changed = pages.b;
+    changed.replace(kChangedAt, change.size(), change);
+    int reads = 0;
+    // The fourth read of its bytes: the first stretch is converted and written by then.
+    const RunResult run = RunChanging(
+        pages, [&](const Tracee& t) { return PreadsFile(t, pages.B()) && ++reads == 4; },
+        [&] { ChangeAt(pages.B(), change); });
+    EXPECT_EQ(run.exit_code, 0) << run.Describe();
+    // Read once more, all of it: the file is converted as it now stands.
+    EXPECT_EQ(ReadFile(pages.B()), Rewritten(changed));
+    EXPECT_EQ(ReadFile(pages.root + "/c.htm"), DefaultConversion(pages.c));
+    EXPECT_TRUE(TemporaryFiles(pages.root).empty());
+    ReportRow("file changed in place while it was streamed", 1,
+              BytesLost(ReadFile(pages.B()), {Rewritten(changed)}));
+}
+
+TEST(ChangeFaultTest, ChangedAtEveryStreamedReadIsLeftAsItIsWithAMessage) {
+    SKIP_WITHOUT_TRACER();
+    StreamedPages pages;
+    Tracee tracee(In(pages.root));
+    std::string now = pages.b;
+    int reads = 0;
+    while (tracee.Next()) {
+        // Every fourth read: each try sees a change after its first stretch.
+        if (PreadsFile(tracee, pages.B()) && ++reads % 4 == 0) {
+            const std::string change = "\x8E" + std::to_string(reads);
+            now.replace(kChangedAt, change.size(), change);
+            ChangeAt(pages.B(), change);
+        }
+    }
+    const RunResult run = tracee.Finish();
+    EXPECT_EQ(run.exit_code, 1) << run.Describe();
+    EXPECT_NE(run.err.find(pages.B() + " se mijenja tijekom citanja i nije promijenjena."),
+              std::string::npos)
+        << run.Describe();
+    EXPECT_EQ(ReadFile(pages.B()), now) << "vlm does not write a file it could not read whole";
+    EXPECT_EQ(ReadFile(pages.root + "/c.htm"), DefaultConversion(pages.c)) << "the run goes on";
+    EXPECT_TRUE(TemporaryFiles(pages.root).empty());
+    ReportRow("file changed at every streamed read (both tries)", 1,
+              BytesLost(ReadFile(pages.B()), {now}));
+}
+
 TEST(ChangeFaultTest, GrownBetweenLengthAndReadKeepsEveryByte) {
     SKIP_WITHOUT_TRACER();
     Pages pages;

@@ -357,6 +357,50 @@ TEST(KillFaultTest, SigkillAtChosenSystemCalls) {
               static_cast<long long>(points.size()), lost);
 }
 
+// The same for a file of several stretches of the stream (1 MiB each), whose new bytes go to its
+// temporary file a stretch at a time: a kill at every call of its rewrite, from the creation of
+// its temporary file to the call after its rename, and at every read of its bytes before.
+TEST(KillFaultTest, SigkillAtEveryCallOfAStreamedRewrite) {
+    if (!Tracee::Supported())
+        GTEST_SKIP() << "the tracer needs x86-64 Linux";
+    SampleRun sample(0, 4, 37, false);
+    const std::string large = SampleText(3500000, 98);
+    WriteFile(sample.pristine / "p2.htm", large);
+    sample.old_files["p2.htm"] = large;
+    sample.new_files["p2.htm"] = DefaultConversion(large);
+
+    TempDir probe;
+    sample.CopyTo(probe.path());
+    const std::string watched = ".p2.htm";
+    const CallMap map = MapCalls(probe.path(), watched);
+    ASSERT_GT(map.rewrite_first, 0);
+    ASSERT_GT(map.rewrite_last, map.rewrite_first);
+
+    long long lost = 0;
+    long points = 0;
+    // From a few calls before the temporary file (the first stretch read and converted).
+    for (long n = -4; n <= map.rewrite_last - map.rewrite_first + 1; ++n) {
+        TempDir dir;
+        sample.CopyTo(dir.path());
+        Tracee tracee(In(dir.path(), {"-R"}));
+        long seen = 0;
+        const long point = map.rewrite_first + n;
+        ASSERT_TRUE(
+            RunUntil(tracee, [&](const Tracee& t) { return MainThreadCall(t) && ++seen == point; }))
+            << "call " << point;
+        tracee.Kill();
+        ++points;
+        SCOPED_TRACE("killed at call " + std::to_string(n) + " of the streamed rewrite");
+        const TreeCheck check = CheckTree(dir.path(), sample);
+        lost += check.bytes_lost;
+        EXPECT_EQ(check.mixed, 0);
+        EXPECT_TRUE(check.strangers.empty());
+        EXPECT_LE(check.temporaries.size(), 5u);
+        ExpectLaterRunRecovers(dir.path(), sample, check);
+    }
+    ReportRow("SIGKILL at every call of a streamed 3.5 MB rewrite", points, lost);
+}
+
 // The byte count of the totals row: the digits of "UKUPNO: ... = <count> Byte".
 long long TotalBytes(const std::string& out) {
     for (const std::string& row : Rows(out)) {

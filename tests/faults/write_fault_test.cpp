@@ -98,7 +98,15 @@ INSTANTIATE_TEST_SUITE_P(
                    "Datoteka je prevelika", "RLIMIT_FSIZE 100 KiB, SIGXFSZ ignored"},
         // 1 MiB: the 300 KB page fits once, its temporary copy beside it too, a 700 KB one not.
         FatalWrite{"FullFileSystem", 600000, 11, std::nullopt, false, 1024 * 1024, "Disk je pun",
-                   "full tmpfs of 1 MiB, rewrite of a 600 KB file"}),
+                   "full tmpfs of 1 MiB, rewrite of a 600 KB file"},
+        // A file of several stretches of the stream (1 MiB each): its new bytes are written as
+        // they come, and the limit stops the first stretch, or the disk fills with the third.
+        FatalWrite{"FileSizeLimitOfAStreamedFile", 3500000, 1, 100 * 1024, false, 0,
+                   "Datoteka je prevelika",
+                   "RLIMIT_FSIZE 100 KiB, streamed rewrite of a 3.5 MB file"},
+        FatalWrite{"FullFileSystemWithAStreamedFile", 3500000, 11, std::nullopt, false,
+                   6 * 1024 * 1024, "Disk je pun",
+                   "full tmpfs of 6 MiB, streamed rewrite of a 3.5 MB file"}),
     [](const ::testing::TestParamInfo<FatalWrite>& info) { return std::string(info.param.name); });
 
 // Every page holds its new bytes and no temporary file is left; returns the bytes lost.
@@ -481,6 +489,37 @@ INSTANTIATE_TEST_SUITE_P(
         StepFault{"rename_EXDEV", SYS_renameat2, true, EXDEV, 3, "b.htm"},
         StepFault{"rename_ENOSPC", SYS_renameat2, true, ENOSPC, 3, "Disk je pun"}),
     [](const ::testing::TestParamInfo<StepFault>& info) { return std::string(info.param.name); });
+
+// A page of several stretches of the stream that belongs to another user, in a folder the
+// runner shares: its temporary file could not keep the owner, so the stream gives it up and the
+// page is written in place, whole, with its owner, group and mode, and nothing left beside it.
+TEST(WriteFaultTest, AStreamedPageOfAnotherOwnerIsWrittenInPlace) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give the page to another user";
+    TempDir dir;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+    const std::string page = dir / "shared.htm";
+    const std::string text = SampleText(3500000, 6);
+    WriteFile(page, text);
+    ASSERT_EQ(::chown(page.c_str(), 1234, 2345), 0);
+    ASSERT_EQ(::chmod(page.c_str(), 0666), 0);
+    RunSpec request = In(dir.path());
+    request.uid = 65534;
+    const RunResult run = RunVlm(request);
+    EXPECT_EQ(run.exit_code, 0) << run.Describe();
+    EXPECT_NE(run.out.find(page + " - " + std::to_string(DefaultConversion(text).size()) +
+                           " Byte"),
+              std::string::npos)
+        << run.Describe();
+    EXPECT_EQ(ReadFile(page), DefaultConversion(text));
+    struct stat st {};
+    ASSERT_EQ(::lstat(page.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 1234u);
+    EXPECT_EQ(st.st_gid, 2345u);
+    EXPECT_EQ(st.st_mode & 07777, 0666u);
+    EXPECT_TRUE(TemporaryFiles(dir.path()).empty());
+    EXPECT_EQ(TakeSnapshot(dir.path()).size(), 1u) << "no journal or temporary file is left";
+}
 
 }  // namespace
 }  // namespace faults
