@@ -930,10 +930,13 @@ class FolderLevel {
     }
 
     // A file larger than a stretch of the stream goes as one (StreamAndWrite), unless its level
-    // converts whole pages or it has other names, which only a write in place keeps.
+    // converts whole pages, it has other names, which only a write in place keeps, or a check
+    // run looks for the bytes the new code page would misread (their places count from the
+    // file's start).
     bool Streamed(const struct stat& status) const {
         return static_cast<unsigned long long>(status.st_size) > run_.stream_above &&
-               status.st_nlink == 1 && !program_->converts_pages();
+               status.st_nlink == 1 && !program_->converts_pages() &&
+               !(run_.dry_run && misread_check_);
     }
 
     // A large file converted and written a stretch at a time, with only the bytes of the pieces
@@ -1096,7 +1099,7 @@ class FolderLevel {
             if (error.number() != kErrFileKept)
                 throw;
             CommitWaiting();
-            ShowKept(error);
+            ShowKept(error, path);
             return Next::kNextName;
         }
         if (in_place) {
