@@ -422,7 +422,8 @@ int VlmMain(const std::vector<std::string>& args) {
         CliHost host(std::move(settings), log);
         host.set_quiet(cli.quiet);
         RunController controller(host, tables);
-        controller.set_prepare_ahead(cli.ahead);
+        if (cli.ahead)
+            controller.set_prepare_ahead(*cli.ahead);
         host.AttachStopFlag(&controller.stop_requested());
 
         RunResult result;

@@ -43,11 +43,14 @@ std::string ConvertedPieces(const std::string& text, const PieceRecipe& recipe,
 
 FilePreparer::FilePreparer(PrepareThreads& threads, const FolderRef& folder,
                            std::vector<std::string> names, LevelProgram& program,
-                           const PieceRecipe& recipe, const Limits& limits)
+                           const PieceRecipe& recipe, const Limits& limits,
+                           const TableDetector* detector, std::string old_table)
     : folder_(folder),
       names_(std::move(names)),
       program_(program),
       limits_(limits),
+      detector_(detector),
+      old_table_(std::move(old_table)),
       slots_(names_.size()),
       recipe_(recipe),
       threads_(threads) {
@@ -132,6 +135,19 @@ std::optional<PreparedFile> FilePreparer::Prepare(std::size_t index, const Piece
     }
     if (file.text.size() > limits_.largest_file)
         return std::nullopt;
+    if (detector_ != nullptr) {
+        try {
+            file.table_check = AheadTableCheck{old_table_,
+                                               LettersElsewhere(*detector_, old_table_, file.text)};
+        } catch (...) {
+            return std::nullopt;  // the turn checks it itself
+        }
+        if (file.table_check->elsewhere) {
+            // Its turn leaves it as it was.
+            held = file.text.size();
+            return file;
+        }
+    }
     try {
         if (program_.converts_pages()) {
             WholePageResult page = ConvertWholeFile(file.text, name, recipe, program_, nullptr);

@@ -6,6 +6,7 @@
 
 #include "base/platform_error.h"
 #include "fs/folder_ref.h"
+#include "fs/processors.h"
 #include "run/listing.h"
 #include "run/walker_texts.h"
 #include "tables/codepage.h"
@@ -13,7 +14,9 @@
 namespace velmora {
 
 RunController::RunController(RunHost& host, TableState& tables)
-    : host_(host), walk_(host, tables) {}
+    : host_(host), walk_(host, tables) {
+    walk_.prepare_threads = DefaultPrepareThreads(UsableProcessors());
+}
 
 namespace {
 
