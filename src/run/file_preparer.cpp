@@ -137,8 +137,8 @@ std::optional<PreparedFile> FilePreparer::Prepare(std::size_t index, const Piece
         return std::nullopt;
     if (detector_ != nullptr) {
         try {
-            file.table_check = AheadTableCheck{old_table_,
-                                               LettersElsewhere(*detector_, old_table_, file.text)};
+            file.table_check =
+                AheadTableCheck{old_table_, LettersElsewhere(*detector_, old_table_, file.text)};
         } catch (...) {
             return std::nullopt;  // the turn checks it itself
         }

@@ -13,8 +13,7 @@
 
 namespace velmora {
 
-RunController::RunController(RunHost& host, TableState& tables)
-    : host_(host), walk_(host, tables) {
+RunController::RunController(RunHost& host, TableState& tables) : host_(host), walk_(host, tables) {
     walk_.prepare_threads = DefaultPrepareThreads(UsableProcessors());
 }
 

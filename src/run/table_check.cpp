@@ -25,10 +25,9 @@ bool SurelyIn(const Detection& detection, const std::string& table_name) {
 std::optional<Detection> LettersElsewhere(const TableDetector& detector,
                                           const std::string& old_table, std::string_view text) {
     const std::vector<DetectionCandidate>& candidates = detector.candidates();
-    if (std::none_of(candidates.begin(), candidates.end(),
-                     [&](const DetectionCandidate& candidate) {
-                         return candidate.name == old_table;
-                     }))
+    if (std::none_of(
+            candidates.begin(), candidates.end(),
+            [&](const DetectionCandidate& candidate) { return candidate.name == old_table; }))
         return std::nullopt;
     // A look at the start settles most files: letters surely in the old table there, and the
     // file is converted, as it would be when the rest of it read otherwise (mixed). Ruling the

@@ -200,9 +200,18 @@ void SigkillAtRandomMoments(const std::vector<std::string>& extra, std::size_t m
 }
 
 TEST(KillFaultTest, SigkillAtRandomMomentsOfARun) {
-    // At most two batches of rewrites waiting for their renames (128 files each: one syncing,
-    // one being made), and the old bytes of the file whose rename has just swapped them out.
-    SigkillAtRandomMoments({}, 257, "SIGKILL at a random moment of a run over 300 files (-R)");
+    // Nothing prepared ahead: at most two batches of rewrites waiting for their renames (128
+    // files each: one syncing, one being made), and the old bytes of the file whose rename has
+    // just swapped them out.
+    SigkillAtRandomMoments({"--ahead", "0"}, 257,
+                           "SIGKILL at a random moment of a run over 300 files (-R --ahead 0)");
+}
+
+TEST(KillFaultTest, SigkillAtRandomMomentsOfTheDefaultRun) {
+    // The default run prepares files ahead on up to four threads: at most the files prepared
+    // ahead (64), those being prepared (4), two batches of rewrites waiting for their renames
+    // (256) and the old bytes of the file at its rename.
+    SigkillAtRandomMoments({}, 325, "SIGKILL at a random moment of a run over 300 files (-R)");
 }
 
 TEST(KillFaultTest, SigkillAtRandomMomentsOfARunThatPreparesFilesAhead) {
@@ -444,9 +453,10 @@ TEST(KillFaultTest, SigkillAtChosenSystemCallsOfTheDefaultRunWithItsThreads) {
     EXPECT_GE(points, static_cast<int>(kinds.size()) * 2 * 2);
     EXPECT_GE(off_main, 1) << "no kill landed in a thread that prepares files ahead";
     std::printf("%d kills, %d of them in another thread than the main one\n", points, off_main);
-    ReportRow("SIGKILL at chosen system calls of any thread of the default run (first, 9th and "
-              "60th of each kind, entry and exit)",
-              points, lost);
+    ReportRow(
+        "SIGKILL at chosen system calls of any thread of the default run (first, 9th and "
+        "60th of each kind, entry and exit)",
+        points, lost);
 }
 
 // The byte count of the totals row: the digits of "UKUPNO: ... = <count> Byte".
@@ -501,10 +511,12 @@ bool InstallsInterruptHandler(const Tracee& t) {
     return t.at_entry() && t.number() == SYS_rt_sigaction && t.arg(0) == SIGINT;
 }
 
-// A traced run (-R) over a fresh copy of the sample in dir, sent SIGINT at the entry of the
-// point-th call of the main thread; nothing when the run ends before it. The signal goes to the
-// main thread, which takes it as that call returns, before any other code of its own runs: the
-// point is the moment of the Ctrl-C in every run. (A Ctrl-C sent to the whole process would go
+// A traced run (-R --ahead 0, so that the main thread's calls come in the same order in every
+// run; CtrlCAtRandomMoments stops the default run with its threads) over a fresh copy of the
+// sample in dir, sent SIGINT at the entry of the point-th call of the main thread; nothing when
+// the run ends before it. The signal goes to the main thread, which takes it as that call
+// returns, before any other code of its own runs: the point is the moment of the Ctrl-C in every
+// run. (A Ctrl-C sent to the whole process would go
 // to another thread here, since the tracer holds the main one, and that thread's handler might
 // run only after the main thread has passed a pause or two.)
 std::optional<RunResult> InterruptedAt(const SampleRun& sample, const std::string& dir,

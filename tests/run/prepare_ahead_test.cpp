@@ -298,12 +298,12 @@ TEST(PrepareAheadTest, ScriptedRunsAreTheSameWithAndWithoutPreparingAhead) {
     EXPECT_GT(dropped, 10);
 }
 
-// A Croatian text in ISO 8859-2: the table check finds its letters surely there, and leaves a
-// page of it alone in a run from Windows-1250.
+// A Croatian text in ISO 8859-2 (octal escapes): the table check finds its letters surely there,
+// and leaves a page of it alone in a run from Windows-1250.
 const std::string kIsoProse =
-    "\xAE""ena je \xE8""itala knjigu o \xB9""umi i \xBE""dralovima, a sutradan je i\xB9""la u "
-    "\xB9""kolu. \xC8""ovjek iz \xD0""akova ka\xBE""e: \xA9""to \xE6""e\xB9"", \xBE""ivot je "
-    "takav, \xB9""e\xB9""iri i \xBE""lice. ";
+    "\256ena je \350itala knjigu o \271umi i \276dralovima, a sutradan je i\271la u "
+    "\271kolu. \310ovjek iz \320akova ka\276e: \251to \346e\271, \276ivot je takav, "
+    "\271e\271iri i \276lice. ";
 
 // With the table check on, a file prepared ahead is checked on its thread, and the turn takes
 // that check where it was made against the old table of the turn: the same scripted runs, with
@@ -348,7 +348,7 @@ TEST(PrepareAheadTest, TableChecksMadeAheadAreTheTurnsOwn) {
 
 // The threads a run takes when it is not told, from the processors it may run on.
 TEST(PrepareAheadTest, TheDefaultThreadsFollowTheProcessors) {
-    const std::vector<std::pair<int, int>> cases{{1, 0}, {2, 1}, {3, 2}, {4, 3},
+    const std::vector<std::pair<int, int>> cases{{1, 0}, {2, 1},  {3, 2},  {4, 3},
                                                  {5, 4}, {15, 4}, {64, 4}, {0, 0}};
     for (const auto& [processors, threads] : cases)
         EXPECT_EQ(DefaultPrepareThreads(processors), threads) << processors << " processors";
