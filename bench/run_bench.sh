@@ -305,8 +305,8 @@ utf8_replace='charset=UTF-8'
 run_vlm_utf8() {
     "$vlm" -C "$1" -R --read-only no --here-only yes -f cp1250 -t pravi-utf8 > "$work/vlm.log"
 }
-run_vlm_utf8_ahead() {
-    "$vlm" -C "$1" -R --read-only no --here-only yes -f cp1250 -t pravi-utf8 --ahead 2 \
+run_vlm_utf8_serial() {
+    "$vlm" -C "$1" -R --read-only no --here-only yes -f cp1250 -t pravi-utf8 --ahead 0 \
         > "$work/vlm.log"
 }
 # sh -c "$iconv_utf8_each" SEARCH REPLACE FILE...
@@ -321,7 +321,7 @@ utf8_label() {
     case $1 in
         cp) echo "cp -r" ;;
         vlm_utf8) echo "vlm -f cp1250 -t pravi-utf8" ;;
-        vlm_utf8_ahead) echo "vlm ... --ahead 2" ;;
+        vlm_utf8_serial) echo "vlm ... --ahead 0" ;;
         iconv_utf8) echo "iconv -t utf-8 | sed > tmp; mv" ;;
         iconv_utf8_p) echo "iconv -t utf-8 | sed > tmp; mv, -P$cores" ;;
     esac
@@ -336,7 +336,7 @@ bench_utf8() {
     echo
     echo "== small to UTF-8: $nfiles files, $((bytes / 1048576)) MB, median of $reps runs =="
     find "$src" -type f -exec cat {} + > /dev/null
-    local names=(cp vlm_utf8 vlm_utf8_ahead iconv_utf8 iconv_utf8_p)
+    local names=(cp vlm_utf8 vlm_utf8_serial iconv_utf8 iconv_utf8_p)
     declare -A times sums
     local rep name dir t0 t1
     for ((rep = 1; rep <= reps; rep++)); do

@@ -109,6 +109,7 @@ class FilePreparer {
     std::size_t bytes_ = 0;  // held in prepared slots and those being prepared
     bool ended_ = false;     // no more claims
     bool stepping_ = false;  // in step: a turn waits, and the threads may claim
+    int sleeping_ = 0;       // threads waiting for a slot they may claim
     PrepareThreads& threads_;
 };
 
