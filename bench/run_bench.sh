@@ -435,7 +435,9 @@ status=0
 if [[ $only != large && $only != utf8 ]]; then
     results_dir=$here/results
     stamp=$(date -u +%Y-%m-%d)
-    results=$results_dir/$stamp-small$([[ $quick == 1 ]] && echo -quick).md
+    suffix=
+    [[ $quick == 1 ]] && suffix=-quick
+    results=$results_dir/$stamp-small$suffix.md
     mkdir -p "$results_dir"
     small_out=$(mktemp)
     {
@@ -462,8 +464,9 @@ if [[ $only != large && $only != utf8 ]]; then
     {
         echo "# Small files, $stamp"
         echo
-        echo "\`bench/run_bench.sh$([[ $quick == 1 ]] && echo ' --quick') --only small\` ($params, medians of $reps"
+        echo "\`bench/run_bench.sh${suffix:+ --quick} --only small\` ($params, medians of $reps"
         echo "runs on fresh copies, in page cache): $cores processors, $cpu_model."
+        [[ $skip == , ]] || echo "Left out: ${skip:1:-1}."
         echo "The machine is shared with other builds: read the ratios, not the seconds."
         echo
         echo '```'
