@@ -1,24 +1,35 @@
 #!/usr/bin/env bash
 # Whole runs side by side, on fresh copies of the same corpus, in one run of this script:
-#   cp -r        the floor: every byte read and written once
+#   cp -r        the floor of a copy: every byte read and written once, inside the kernel
 #   rm -rf       the other floor of a rewrite in place: freeing the old files, which every tool
 #                that replaces a file pays (on a file system mounted with online discard, such
 #                as ext4 with -o discard, it can take longer than cp -r)
+#   rewrite_floor  what the file system alone costs a rewrite through a temporary file and a
+#                rename (bench/rewrite_floor.cpp), in its three forms; the best of them is the
+#                floor a converting program can reach
 #   vlm          the job of the default start-up (letters Windows-1250 -> ISO 8859-2 and the
-#                charset text), over the tree (-R)
+#                charset text), over the tree (-R), as it runs without options, and with
+#                --ahead 0 (nothing prepared ahead, one file after another)
 #   sed, recode, iconv   what a user would pick instead for the same job, one file after
 #                another and spread over all cores (xargs -P)
-# Prints each median and its ratio to cp -r, checks that all of them produced the same bytes,
-# and measures the peak memory of vlm over each large file (at most 64 MB, whatever its size).
+#   the window   the same run through the window, offscreen, where it is built
+# Prints each median and its ratio to cp -r, to the fastest peer and to the floor, checks that
+# all of them produced the same bytes, and measures the peak memory of vlm over each large file
+# (at most 64 MB, whatever its size).
+# The small files are measured twice: on the file system of --work, and on ext4 without online
+# discard in an image file on a loop device, which the script makes, mounts and removes itself
+# (as root; without root or a loop device it says so and measures --work alone). Both tables go
+# to bench/results/DATE-small.md too, with the processors and the mount options.
 # Then the job to real UTF-8 over the small pages: vlm -f cp1250 -t pravi-utf8 (every byte of
 # the pages and the charset text) against iconv -f cp1250 -t utf-8 | sed > tmp; mv, one file
 # after another and with xargs -P, checked to give the same bytes.
 #
 #   bench/run_bench.sh [--quick] [--reps N] [--build DIR] [--corpus DIR] [--work DIR]
-#                      [--only small|large|utf8] [--skip NAME[,NAME...]]
+#                      [--only small|large|utf8] [--skip NAME[,NAME...]] [--no-image]
 #
 # --quick: 1,000 small pages and one 17 MB page instead of 20,000 pages and 50, 100, 200 MB.
 # --work: where the copies are made and rewritten; its file system is what is measured.
+# --no-image: the small files on --work alone.
 # The corpus (seeded, made by make_corpus) and the work copies live outside the repository.
 set -euo pipefail
 
@@ -30,6 +41,7 @@ corpus=
 work=/tmp/velmora-bench-work
 only=
 skip=,
+image=1
 while [[ $# -gt 0 ]]; do
     case $1 in
         --quick) quick=1 ;;
@@ -39,7 +51,8 @@ while [[ $# -gt 0 ]]; do
         --work) work=$2; shift ;;
         --only) only=$2; shift ;;
         --skip) skip=,$2,; shift ;;
-        -h|--help) sed -n '2,23p' "$0"; exit 0 ;;
+        --no-image) image=0 ;;
+        -h|--help) sed -n '2,34p' "$0"; exit 0 ;;
         *) echo "unknown option $1" >&2; exit 2 ;;
     esac
     shift
@@ -81,8 +94,17 @@ files() { find "$1" -type f -name '*.htm' -print0; }
 run_rm() { rm -rf "$1"; }
 
 run_vlm() { "$vlm" -C "$1" -R --read-only no --here-only yes > "$work/vlm.log"; }
-# The same with small files prepared ahead by two threads.
-run_vlm_ahead() { "$vlm" -C "$1" -R --read-only no --here-only yes --ahead 2 > "$work/vlm.log"; }
+# The same with nothing prepared ahead: one file after another on the run's own thread.
+run_vlm_serial() { "$vlm" -C "$1" -R --read-only no --here-only yes --ahead 0 > "$work/vlm.log"; }
+# What the file system alone costs the rewrite, in each of rewrite_floor's forms; its own clock.
+floor_bench=$build/bench/rewrite_floor
+# As many threads ahead as vlm takes by default (DefaultPrepareThreads): one for each processor
+# beside the main one, at most 4.
+floor_threads=$((cores - 1 < 4 ? cores - 1 : 4))
+((floor_threads >= 1)) || floor_threads=1
+run_floor_serial() { "$floor_bench" "$1" serial > "$work/floor.out"; }
+run_floor_ahead() { "$floor_bench" "$1" ahead "$floor_threads" > "$work/floor.out"; }
+run_floor_parallel() { "$floor_bench" "$1" parallel "$cores" > "$work/floor.out"; }
 run_sed() { files "$1" | xargs -0 sed -i "${sed_script[@]}"; }
 run_sed_p() { files "$1" | xargs -0 -P "$cores" -n 64 sed -i "${sed_script[@]}"; }
 run_recode() {
@@ -106,12 +128,19 @@ run_iconv_p() { files "$1" | xargs -0 -P "$cores" -n 64 sh -c "$iconv_each" "$se
 window_bench=$build/bench/window_run_bench
 run_window() { QT_QPA_PLATFORM=offscreen "$window_bench" "$1" > "$work/window.time" 2> /dev/null; }
 
-contenders=(cp rm vlm vlm_ahead sed sed_p recode recode_p iconv iconv_p)
+contenders=(cp rm)
+[[ -x $floor_bench ]] && contenders+=(floor_serial floor_ahead floor_parallel)
+contenders+=(vlm vlm_serial sed sed_p recode recode_p iconv iconv_p)
 [[ -x $window_bench ]] && contenders+=(window)
+peers=(sed sed_p recode recode_p iconv iconv_p)
+floors=(floor_serial floor_ahead floor_parallel)
 label() {
     case $1 in
         cp) echo "cp -r" ;; rm) echo "rm -rf (freeing alone)" ;; vlm) echo "vlm" ;;
-        vlm_ahead) echo "vlm --ahead 2" ;;
+        vlm_serial) echo "vlm --ahead 0" ;;
+        floor_serial) echo "rewrite_floor serial" ;;
+        floor_ahead) echo "rewrite_floor ahead $floor_threads" ;;
+        floor_parallel) echo "rewrite_floor parallel $cores" ;;
         sed) echo "sed -i" ;; sed_p) echo "sed -i, xargs -P$cores" ;;
         recode) echo "recode + sed" ;; recode_p) echo "recode + sed, xargs -P$cores" ;;
         iconv) echo "iconv | sed > tmp; mv" ;; iconv_p) echo "iconv | sed > tmp; mv, -P$cores" ;;
@@ -157,7 +186,7 @@ bench_tree() {
             else
                 times[$name]+="$(awk -v a="$t0" -v b="$t1" 'BEGIN {printf "%.6f", b - a}') "
             fi
-            if [[ $rep == 1 && $name != rm ]]; then
+            if [[ $rep == 1 && $name != rm && $name != floor_* ]]; then
                 sums[$name]=$(digest "$dir")
                 if [[ $name == vlm ]]; then
                     # The job done: no declaration and no letter left in the old codes, no
@@ -196,6 +225,36 @@ bench_tree() {
         printf '  window / vlm: %s\n' "$(awk -v w="$(median_of window)" -v v="$(median_of vlm)" \
             'BEGIN {printf "%.2f", w / v}')"
     fi
+    # The goals read off: the fastest peer over vlm (and the window), and vlm over the floor.
+    local best_peer= best_peer_time= best_floor= best_floor_time=
+    for name in "${peers[@]}"; do
+        [[ -n ${times[$name]:-} ]] || continue
+        m=$(median_of "$name")
+        if [[ -z $best_peer ]] || awk -v a="$m" -v b="$best_peer_time" 'BEGIN {exit !(a < b)}'; then
+            best_peer=$name best_peer_time=$m
+        fi
+    done
+    for name in "${floors[@]}"; do
+        [[ -n ${times[$name]:-} ]] || continue
+        m=$(median_of "$name")
+        if [[ -z $best_floor ]] || awk -v a="$m" -v b="$best_floor_time" 'BEGIN {exit !(a < b)}'; then
+            best_floor=$name best_floor_time=$m
+        fi
+    done
+    local face
+    for face in vlm window; do
+        [[ -n ${times[$face]:-} ]] || continue
+        if [[ -n $best_peer ]]; then
+            printf '  the fastest peer (%s) / %s: %s (goal: 1.30 or more)\n' "$(label "$best_peer")" \
+                "$(label "$face")" "$(awk -v p="$best_peer_time" -v v="$(median_of "$face")" \
+                'BEGIN {printf "%.2f", p / v}')"
+        fi
+        if [[ -n $best_floor ]]; then
+            printf '  %s / the floor (%s): %s (goal: 1.20 or less)\n' "$(label "$face")" \
+                "$(label "$best_floor")" "$(awk -v f="$best_floor_time" \
+                -v v="$(median_of "$face")" 'BEGIN {printf "%.2f", v / f}')"
+        fi
+    done
     # Every contender but cp -r must have produced the bytes vlm produced (or, with vlm skipped,
     # the first contender timed).
     local same=1 ref_name=vlm
@@ -251,8 +310,8 @@ utf8_replace='charset=UTF-8'
 run_vlm_utf8() {
     "$vlm" -C "$1" -R --read-only no --here-only yes -f cp1250 -t pravi-utf8 > "$work/vlm.log"
 }
-run_vlm_utf8_ahead() {
-    "$vlm" -C "$1" -R --read-only no --here-only yes -f cp1250 -t pravi-utf8 --ahead 2 \
+run_vlm_utf8_serial() {
+    "$vlm" -C "$1" -R --read-only no --here-only yes -f cp1250 -t pravi-utf8 --ahead 0 \
         > "$work/vlm.log"
 }
 # sh -c "$iconv_utf8_each" SEARCH REPLACE FILE...
@@ -267,7 +326,7 @@ utf8_label() {
     case $1 in
         cp) echo "cp -r" ;;
         vlm_utf8) echo "vlm -f cp1250 -t pravi-utf8" ;;
-        vlm_utf8_ahead) echo "vlm ... --ahead 2" ;;
+        vlm_utf8_serial) echo "vlm ... --ahead 0" ;;
         iconv_utf8) echo "iconv -t utf-8 | sed > tmp; mv" ;;
         iconv_utf8_p) echo "iconv -t utf-8 | sed > tmp; mv, -P$cores" ;;
     esac
@@ -282,7 +341,7 @@ bench_utf8() {
     echo
     echo "== small to UTF-8: $nfiles files, $((bytes / 1048576)) MB, median of $reps runs =="
     find "$src" -type f -exec cat {} + > /dev/null
-    local names=(cp vlm_utf8 vlm_utf8_ahead iconv_utf8 iconv_utf8_p)
+    local names=(cp vlm_utf8 vlm_utf8_serial iconv_utf8 iconv_utf8_p)
     declare -A times sums
     local rep name dir t0 t1
     for ((rep = 1; rep <= reps; rep++)); do
@@ -330,11 +389,99 @@ bench_utf8() {
     [[ $same == 1 ]]
 }
 
+# ---- the second disk: ext4 without online discard, in an image file on a loop device ----
+image_file= image_mount= image_loop=
+remove_image() {
+    if [[ -n $image_mount ]] && mountpoint -q "$image_mount"; then
+        umount "$image_mount" || umount -l "$image_mount" || true
+    fi
+    [[ -n $image_mount ]] && rmdir "$image_mount" 2> /dev/null || true
+    [[ -n $image_file ]] && rm -f "$image_file"
+    image_file= image_mount=
+}
+# Makes, formats and mounts the image beside --work; prints why not, and fails, where it cannot.
+make_image() {
+    if [[ $(id -u) != 0 ]]; then
+        echo "not root: no ext4 image without discard, --work alone is measured"
+        return 1
+    fi
+    if ! command -v mkfs.ext4 > /dev/null || ! command -v losetup > /dev/null ||
+        ! losetup -f > /dev/null 2>&1; then
+        echo "no free loop device or no mkfs.ext4: no ext4 image, --work alone is measured"
+        return 1
+    fi
+    local parent
+    parent=$(dirname "$work")
+    image_file=$parent/velmora-bench-ext4.img
+    image_mount=$parent/velmora-bench-ext4
+    trap remove_image EXIT
+    # Room for every contender's copy of the tree at once, with space to spare (sparse).
+    local size_mb
+    size_mb=$(du -sm "$corpus/small" | awk -v n="${#contenders[@]}" '{print int($1 * (n + 2) * 1.5) + 256}')
+    rm -f "$image_file"
+    truncate -s "${size_mb}M" "$image_file"
+    mkfs.ext4 -q -F "$image_file"
+    mkdir -p "$image_mount"
+    if ! mount -o loop,nodiscard "$image_file" "$image_mount"; then
+        echo "the ext4 image could not be mounted: --work alone is measured"
+        remove_image
+        return 1
+    fi
+    image_loop=$(findmnt -no SOURCE -T "$image_mount")
+    return 0
+}
+
 mkdir -p "$work"
-echo "corpus $corpus ($params); vlm $vlm; $cores cores"
-echo "work $work on $(findmnt -no SOURCE,FSTYPE,OPTIONS -T "$work" 2> /dev/null || echo '?')"
+cpu_model=$(awk -F': ' '/^model name/ {print $2; exit}' /proc/cpuinfo)
+work_mount=$(findmnt -no SOURCE,FSTYPE,OPTIONS -T "$work" 2> /dev/null || echo '?')
+echo "corpus $corpus ($params); vlm $vlm; $cores cores ($cpu_model)"
+echo "work $work on $work_mount"
 status=0
-[[ $only == large || $only == utf8 ]] || bench_tree small || status=1
+if [[ $only != large && $only != utf8 ]]; then
+    results_dir=$here/results
+    stamp=$(date -u +%Y-%m-%d)
+    suffix=
+    [[ $quick == 1 ]] && suffix=-quick
+    results=$results_dir/$stamp-small$suffix.md
+    mkdir -p "$results_dir"
+    small_out=$(mktemp)
+    {
+        echo "disk 1: $work on $work_mount"
+        bench_tree small
+    } | tee "$small_out" || status=1
+    image_out=$(mktemp)
+    if [[ $image == 1 ]]; then
+        if make_image > "$image_out"; then
+            image_work=$image_mount/work
+            mkdir -p "$image_work"
+            image_options=$(findmnt -no SOURCE,FSTYPE,OPTIONS -T "$image_work")
+            {
+                echo
+                echo "disk 2: $image_work on $image_options (image $image_file)"
+                work=$image_work  # in this subshell only
+                bench_tree small
+            } | tee -a "$image_out" || status=1
+            remove_image
+        else
+            cat "$image_out"
+        fi
+    fi
+    {
+        echo "# Small files, $stamp"
+        echo
+        echo "\`bench/run_bench.sh${suffix:+ --quick} --only small\` ($params, medians of $reps"
+        echo "runs on fresh copies, in page cache): $cores processors, $cpu_model."
+        [[ $skip == , ]] || echo "Left out: ${skip:1:-1}."
+        echo "The machine is shared with other builds: read the ratios, not the seconds."
+        echo
+        echo '```'
+        cat "$small_out" "$image_out"
+        echo '```'
+    } > "$results"
+    rm -f "$small_out" "$image_out"
+    echo
+    echo "written to $results"
+fi
 [[ $only == small || $only == utf8 ]] || bench_tree large || status=1
 [[ $only == small || $only == utf8 ]] || peak_memory || status=1
 [[ $only == large ]] || bench_utf8 || status=1

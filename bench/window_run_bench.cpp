@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "ui/dialog_seam.h"
@@ -30,6 +31,9 @@ class BenchSeam final : public velmora::DialogSeam {
         if (!loading)
             ++boxes;
         std::fprintf(stderr, "message: %s\n", text.c_str());
+    }
+    std::optional<std::string> ChooseFolder(const std::string&, const std::string&) override {
+        return std::nullopt;
     }
     void QuitProgram(int) override {}
 

@@ -34,7 +34,9 @@ struct CliOptions {
     std::optional<std::string> log_file;
     // --config: the table file read instead of vlm.cfg of the current folder or the user's.
     std::optional<std::string> config_file;
-    int ahead = 0;         // threads that prepare small files ahead of their turn
+    // --ahead: threads that prepare small files ahead of their turn; none given: the run's
+    // default for the processors (DefaultPrepareThreads).
+    std::optional<int> ahead;
     bool dry_run = false;  // -n: a check run (cmdCheck), nothing is written
     // chkTableCheck: files whose letters are surely not in the old table are left as they
     // were; --no-table-check unchecks it.

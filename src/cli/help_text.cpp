@@ -69,10 +69,11 @@ Opcije (vrijednost kao "--opcija VRIJEDNOST" ili "--opcija=VRIJEDNOST"):
                            imenu bez tocke dodaje se ".txt"
       --config DATOTEKA    vlastite tablice iz te datoteke (umjesto vlm.cfg u
                            trenutnoj mapi i ~/.config/velmora/vlm.cfg); mora postojati
-      --ahead N            N niti unaprijed cita, mijenja i zapisuje male
-                           datoteke (do 1 MB) dok su prethodne na redu; rad,
-                           log i brojila su isti, samo brze na disku koji
-                           brzo oslobadja prostor (zadano: 0, bez toga)
+      --ahead N            N niti unaprijed cita, provjerava, mijenja i zapisuje
+                           male datoteke (do 1 MB) dok su prethodne na redu;
+                           rad, log i brojila su isti (zadano: jedna nit po
+                           procesoru osim prvoga, najviše 4; 0: bez pripreme,
+                           datoteku po datoteku)
   -n, --dry-run            provjera: cijeli rad s pitanjima, redovima loga i
                            brojilima, a ništa se ne zapisuje; uz svaku datoteku
                            broj slova i traženih tekstova koji bi se promijenili
@@ -178,19 +179,23 @@ Primjeri:
 namespace {
 
 // The words that HelpText writes without their diacritics, and as they are written.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 34> kLetterWords{{
-    {"brojcana", "brojčana"}, {"brojcane", "brojčane"}, {"izmedju", "između"},
-    {"sadrzavala", "sadržavala"}, {"vraca", "vraća"}, {"znacenja", "značenja"},
-    {"brze", "brže"},         {"cita", "čita"},         {"greska", "greška"},
-    {"greske", "greške"},     {"inace", "inače"},       {"ispisi", "ispiši"},
-    {"izadji", "izađi"},      {"kvacica", "kvačica"},   {"nacin", "način"},
-    {"nista", "ništa"},       {"obraduje", "obrađuje"}, {"oslobadja", "oslobađa"},
-    {"pocetna", "početna"},   {"pocetne", "početne"},   {"pocetnoj", "početnoj"},
-    {"pocetnu", "početnu"},   {"pocinju", "počinju"},   {"pogresna", "pogrešna"},
-    {"preskoci", "preskoči"}, {"sljedece", "sljedeće"}, {"tocke", "točke"},
-    {"tocno", "točno"},       {"trazenja", "traženja"}, {"trazenju", "traženju"},
-    {"trazi", "traži"},       {"vise", "više"},         {"zasticena", "zaštićena"},
-    {"zastitu", "zaštitu"},
+constexpr std::array<std::pair<std::string_view, std::string_view>, 32> kLetterWords{{
+    {"brojcana", "brojčana"},   {"brojcane", "brojčane"},
+    {"izmedju", "između"},      {"sadrzavala", "sadržavala"},
+    {"vraca", "vraća"},         {"znacenja", "značenja"},
+    {"cita", "čita"},           {"greska", "greška"},
+    {"greske", "greške"},       {"inace", "inače"},
+    {"ispisi", "ispiši"},       {"izadji", "izađi"},
+    {"kvacica", "kvačica"},     {"nacin", "način"},
+    {"nista", "ništa"},         {"obraduje", "obrađuje"},
+    {"pocetna", "početna"},     {"pocetne", "početne"},
+    {"pocetnoj", "početnoj"},   {"pocetnu", "početnu"},
+    {"pocinju", "počinju"},     {"pogresna", "pogrešna"},
+    {"preskoci", "preskoči"},   {"sljedece", "sljedeće"},
+    {"tocke", "točke"},         {"tocno", "točno"},
+    {"trazenja", "traženja"},   {"trazenju", "traženju"},
+    {"trazi", "traži"},         {"vise", "više"},
+    {"zasticena", "zaštićena"}, {"zastitu", "zaštitu"},
 }};
 
 bool AsciiLetter(char c) {

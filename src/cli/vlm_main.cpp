@@ -447,7 +447,8 @@ int VlmMain(const std::vector<std::string>& args) {
         host.set_quiet(cli.quiet);
         host.set_path_naming(NamingOf(folder_run, cli.start_folder));
         RunController controller(host, tables);
-        controller.set_prepare_ahead(cli.ahead);
+        if (cli.ahead)
+            controller.set_prepare_ahead(*cli.ahead);
         host.AttachStopFlag(&controller.stop_requested());
 
         RunResult result;

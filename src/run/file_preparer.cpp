@@ -19,6 +19,10 @@ namespace {
 // from read to temporary file, so the usual remainder is waited for awake, a longer one asleep.
 constexpr int kSpins = 200;
 
+// The files the turns take before the threads that wait for room ahead are woken: a quarter of
+// the 64 files ahead, so that the rest keep the turns busy while the threads come back.
+constexpr std::size_t kRefill = 16;
+
 // The new bytes of a text converted piece by piece, as the turn converts it.
 std::string ConvertedPieces(const std::string& text, const PieceRecipe& recipe,
                             LevelProgram& program) {
@@ -43,11 +47,14 @@ std::string ConvertedPieces(const std::string& text, const PieceRecipe& recipe,
 
 FilePreparer::FilePreparer(PrepareThreads& threads, const FolderRef& folder,
                            std::vector<std::string> names, LevelProgram& program,
-                           const PieceRecipe& recipe, const Limits& limits)
+                           const PieceRecipe& recipe, const Limits& limits,
+                           const TableDetector* detector, std::string old_table)
     : folder_(folder),
       names_(std::move(names)),
       program_(program),
       limits_(limits),
+      detector_(detector),
+      old_table_(std::move(old_table)),
       slots_(names_.size()),
       recipe_(recipe),
       threads_(threads) {
@@ -81,7 +88,11 @@ bool FilePreparer::AnyWorking() const {
 void FilePreparer::Work() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-        work_.wait(lock, [this] { return ended_ || MayClaim(); });
+        if (!ended_ && !MayClaim()) {
+            ++sleeping_;
+            work_.wait(lock, [this] { return ended_ || MayClaim(); });
+            --sleeping_;
+        }
         if (ended_)
             return;
         const std::size_t index = next_++;
@@ -132,6 +143,19 @@ std::optional<PreparedFile> FilePreparer::Prepare(std::size_t index, const Piece
     }
     if (file.text.size() > limits_.largest_file)
         return std::nullopt;
+    if (detector_ != nullptr) {
+        try {
+            file.table_check =
+                AheadTableCheck{old_table_, LettersElsewhere(*detector_, old_table_, file.text)};
+        } catch (...) {
+            return std::nullopt;  // the turn checks it itself
+        }
+        if (file.table_check->elsewhere) {
+            // Its turn leaves it as it was.
+            held = file.text.size();
+            return file;
+        }
+    }
     try {
         if (program_.converts_pages()) {
             WholePageResult page = ConvertWholeFile(file.text, name, recipe, program_, nullptr);
@@ -166,6 +190,7 @@ std::optional<PreparedFile> FilePreparer::Prepare(std::size_t index, const Piece
 std::optional<PreparedFile> FilePreparer::Take(std::size_t index) {
     std::vector<PreparedFile> dropped;
     std::optional<PreparedFile> file;
+    bool wake = false;
     {
         std::unique_lock<std::mutex> lock(mutex_);
         for (std::size_t i = turn_; i < index && i < slots_.size(); ++i) {
@@ -204,9 +229,17 @@ std::optional<PreparedFile> FilePreparer::Take(std::size_t index) {
             slot.state = State::kTaken;
             turn_ = index + 1;
         }
+        // Threads asleep for want of room are woken once a good part of the room ahead is free
+        // again, or when nothing is left ahead: each wakes on a core that may have to be woken
+        // itself, which costs the turn far more than handing over one file, so they come back
+        // to prepare a run of files rather than one file each turn.
+        wake = sleeping_ > 0 && MayClaim() &&
+               (next_ <= turn_ ||
+                next_ + std::min(kRefill, limits_.files_ahead / 4) <= turn_ + limits_.files_ahead);
     }
-    work_.notify_one();  // room for one more file ahead
-    return file;         // the dropped files close on the way out, with the lock free
+    if (wake)
+        work_.notify_all();
+    return file;  // the dropped files close on the way out, with the lock free
 }
 
 bool FilePreparer::DropAll() {

@@ -19,6 +19,7 @@
 #include "fs/rewrite.h"
 #include "run/piece_conversion.h"
 #include "run/prepare_threads.h"
+#include "run/table_check.h"
 
 namespace velmora {
 
@@ -29,6 +30,9 @@ struct PreparedFile {
     UniqueFd read_file;       // the file read, held open
     PreparedRewrite rewrite;  // the temporary file with the new bytes
     std::string bytes;        // the new bytes
+    // The table check made ahead, when the preparer was asked for it. A file it leaves as it
+    // was is neither converted nor written ahead.
+    std::optional<AheadTableCheck> table_check;
 };
 
 class FilePreparer {
@@ -53,9 +57,12 @@ class FilePreparer {
     };
 
     // Prepares the files of names (in the folder) in their order, with recipe and the level's
-    // program, on the threads lent, until it ends.
+    // program, on the threads lent, until it ends. With a detector (which outlives the
+    // preparer), each file is first checked against old_table as its turn's table check would
+    // check it.
     FilePreparer(PrepareThreads& threads, const FolderRef& folder, std::vector<std::string> names,
-                 LevelProgram& program, const PieceRecipe& recipe, const Limits& limits);
+                 LevelProgram& program, const PieceRecipe& recipe, const Limits& limits,
+                 const TableDetector* detector = nullptr, std::string old_table = {});
     ~FilePreparer();
     FilePreparer(const FilePreparer&) = delete;
     FilePreparer& operator=(const FilePreparer&) = delete;
@@ -89,6 +96,8 @@ class FilePreparer {
     const std::vector<std::string> names_;
     LevelProgram& program_;
     const Limits limits_;
+    const TableDetector* const detector_;  // with old_table_: the check made ahead
+    const std::string old_table_;
 
     std::mutex mutex_;
     std::condition_variable work_;  // a slot may be claimed, or the preparer ends
@@ -100,6 +109,7 @@ class FilePreparer {
     std::size_t bytes_ = 0;  // held in prepared slots and those being prepared
     bool ended_ = false;     // no more claims
     bool stepping_ = false;  // in step: a turn waits, and the threads may claim
+    int sleeping_ = 0;       // threads waiting for a slot they may claim
     PrepareThreads& threads_;
 };
 

@@ -1,8 +1,13 @@
 #include "run/prepare_threads.h"
 
+#include <algorithm>
 #include <system_error>
 
 namespace velmora {
+
+int DefaultPrepareThreads(int processors) {
+    return std::clamp(processors - 1, 0, kMostDefaultPrepareThreads);
+}
 
 PrepareThreads::PrepareThreads(int count) {
     try {

@@ -10,6 +10,13 @@
 
 namespace velmora {
 
+// The threads a run prepares files ahead with when it is not told: one for each processor beside
+// the run's own, at most kMostDefaultPrepareThreads; none on a single processor, where they
+// would only take turns with the run. More threads than that contend for the folder that every
+// prepared file is made in and the run renames into, and the run gets slower again.
+inline constexpr int kMostDefaultPrepareThreads = 4;
+int DefaultPrepareThreads(int processors);
+
 class PrepareThreads {
   public:
     explicit PrepareThreads(int count);

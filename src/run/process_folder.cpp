@@ -21,6 +21,7 @@
 #include "run/piece_conversion.h"
 #include "run/run_host.h"
 #include "run/stream_file.h"
+#include "run/table_check.h"
 #include "run/walk_context.h"
 #include "run/walker_texts.h"
 #include "tables/selection.h"
@@ -29,10 +30,6 @@
 #include "text/pieces.h"
 
 namespace velmora {
-
-// The table check looks at this much of a file first, then four times as much, and so on.
-constexpr std::size_t kFirstLook = 2048;
-constexpr std::size_t kLastLook = std::size_t{64} << 10;
 
 // A rewrite of more than this takes long enough for the counters to be shown before it.
 constexpr std::size_t kLargeFileBytes = std::size_t{1} << 20;
@@ -162,8 +159,15 @@ class FolderLevel {
         limits.largest_file = kLargeFileBytes;
         limits.in_step = run_.prepare_in_step;
         prepared_recipe_ = RecipeOf(last_options_);
+        // The table check too, with the old table of the moment: at its turn a file checked
+        // against another is checked again.
+        const TableDetector* detector = nullptr;
+        if (run_.table_check && last_options_.convert_letters &&
+            last_options_.old_table_name != last_options_.new_table_name)
+            detector = &Detector();
         preparer_ = std::make_unique<FilePreparer>(*run_.prepare_pool, folder, names, *program_,
-                                                   prepared_recipe_, limits);
+                                                   prepared_recipe_, limits, detector,
+                                                   last_options_.old_table_name);
         // A rewrite that finds the disk full first frees what the prepared files hold.
         rewrite_context_.release_space = [preparer = preparer_.get()] { preparer->DropAll(); };
     }
@@ -701,24 +705,36 @@ class FolderLevel {
         }
     }
 
-    // A detection that finds the letters surely in the table (alone or with others that give
-    // the same bytes).
-    static bool SurelyIn(const Detection& detection, const std::string& table_name) {
-        return (detection.kind == DetectedKind::kTable || detection.kind == DetectedKind::kUtf8) &&
-               detection.confidence >= kConfidentPercent && detection.letters > 0 &&
-               std::find(detection.tables.begin(), detection.tables.end(), table_name) !=
-                   detection.tables.end();
-    }
-
     // With the table check on: a file whose letters the detection finds surely in another
     // table than the old one (already converted, or in a third) keeps its bytes, with its row,
-    // and the file counter goes back.
-    bool LettersSurelyElsewhere(std::string_view text, const std::string& path) {
+    // and the file counter goes back. A check made ahead against the same old table is taken as
+    // it is: the same detector and the same text give the same answer.
+    bool LettersSurelyElsewhere(std::string_view text, const std::string& path,
+                                const PreparedFile* prepared) {
         if (!run_.table_check || !last_options_.convert_letters ||
             last_options_.old_table_name == last_options_.new_table_name)
             return false;
+        const std::string& old_table = last_options_.old_table_name;
+        std::optional<Detection> elsewhere;
+        if (prepared != nullptr && prepared->table_check &&
+            prepared->table_check->old_table == old_table)
+            elsewhere = prepared->table_check->elsewhere;
+        else
+            elsewhere = LettersElsewhere(Detector(), old_table, text);
+        if (!elsewhere)
+            return false;
+        CommitWaiting();  // the rows of the files before come first
+        host_.AppendLog(run_texts::NotInOldTableRow(path, old_table, *elsewhere));
+        ++run_.not_in_old_table;
+        --run_.file_count;
+        host_.ShowFileCount(std::to_string(run_.file_count));
+        return true;
+    }
+
+    // The tables the table check tells apart, made once a level: the old selector's tables, the
+    // built-in ones, then those of the table file.
+    const TableDetector& Detector() {
         if (!detector_) {
-            // The old selector's tables: the built-in ones, then those of the table file.
             const CustomTables& custom = run_.tables.custom;
             std::vector<std::string> names = OldSelectorNames();
             for (const std::string* name : {&custom.name1, &custom.name2}) {
@@ -727,42 +743,7 @@ class FolderLevel {
             }
             detector_.emplace(DetectionCandidates(names, custom));
         }
-        // A table the detection does not know is never ruled out.
-        const std::vector<DetectionCandidate>& candidates = detector_->candidates();
-        if (std::none_of(candidates.begin(), candidates.end(),
-                         [&](const DetectionCandidate& candidate) {
-                             return candidate.name == last_options_.old_table_name;
-                         }))
-            return false;
-        // A look at the start settles most files: letters surely in the old table there, and
-        // the file is converted, as it would be when the rest of it read otherwise (mixed).
-        // Ruling the old table out takes the whole file, or its first kLastLook bytes: far more
-        // than a sure answer needs, and a bound on the time a large file takes.
-        const std::string_view all(text);
-        const auto prefix = [&all](std::size_t size) {
-            std::size_t cut = std::min(size, all.size());
-            while (cut > 0 && cut < all.size() &&
-                   (static_cast<unsigned char>(all[cut]) & 0xC0u) == 0x80u)
-                --cut;  // not inside a UTF-8 sequence
-            return all.substr(0, cut);
-        };
-        Detection detection;
-        for (std::size_t look = kFirstLook;; look *= 4) {
-            if (look >= all.size() || look >= kLastLook) {
-                detection = detector_->Detect(prefix(kLastLook));
-                break;
-            }
-            if (SurelyIn(detector_->Detect(prefix(look)), last_options_.old_table_name))
-                return false;
-        }
-        if (!ConfidentlyNotIn(detection, last_options_.old_table_name))
-            return false;
-        CommitWaiting();  // the rows of the files before come first
-        host_.AppendLog(run_texts::NotInOldTableRow(path, last_options_.old_table_name, detection));
-        ++run_.not_in_old_table;
-        --run_.file_count;
-        host_.ShowFileCount(std::to_string(run_.file_count));
-        return true;
+        return *detector_;
     }
 
     // The file is written back only while its path still names the file that was read. The
@@ -778,7 +759,7 @@ class FolderLevel {
                          PreparedFile* prepared, bool make_writable) {
         FileIdentity identity = read_identity;
         const std::string& path = current_path_;
-        if (LettersSurelyElsewhere(text, path)) {
+        if (LettersSurelyElsewhere(text, path, prepared)) {
             if (prepared != nullptr && prepared->rewrite) {
                 ++run_.prepared_dropped;
                 prepared->rewrite.Drop();
@@ -954,10 +935,11 @@ class FolderLevel {
         ChunkedRead read(folder, name);
         if (read.opened().st_nlink != 1)
             return std::nullopt;
-        PieceStream stream(read, [this] { return Pause(); }, run_.stream_chunk);
+        PieceStream stream(
+            read, [this] { return Pause(); }, run_.stream_chunk);
         // What the table check looks at, at most: the start of the file.
         stream.Fill(kLastLook + 1);
-        if (LettersSurelyElsewhere(stream.window(), path))
+        if (LettersSurelyElsewhere(stream.window(), path, nullptr))
             return Next::kNextName;
 
         ChangeCounts changes;  // a check run's

@@ -6,14 +6,16 @@
 
 #include "base/platform_error.h"
 #include "fs/folder_ref.h"
+#include "fs/processors.h"
 #include "run/listing.h"
 #include "run/walker_texts.h"
 #include "tables/codepage.h"
 
 namespace velmora {
 
-RunController::RunController(RunHost& host, TableState& tables)
-    : host_(host), walk_(host, tables) {}
+RunController::RunController(RunHost& host, TableState& tables) : host_(host), walk_(host, tables) {
+    walk_.prepare_threads = DefaultPrepareThreads(UsableProcessors());
+}
 
 namespace {
 

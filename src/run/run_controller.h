@@ -29,8 +29,9 @@ class RunController {
     // StopRequested: set by cmdExit during a run and by any key press (or SIGINT in vlm).
     std::atomic<bool>& stop_requested() { return walk_.stop_requested; }
 
-    // Threads that prepare the small files of a folder ahead of their turn (0: none). What a
-    // run does, shows and writes is the same either way.
+    // Threads that prepare the small files of a folder ahead of their turn (0: none; by default
+    // DefaultPrepareThreads of the processors). What a run does, shows and writes is the same
+    // either way.
     void set_prepare_ahead(int threads) { walk_.prepare_threads = threads; }
     // For tests: each turn waits until the threads have prepared what they may ahead of it
     // (FilePreparer::Limits::in_step).
@@ -45,6 +46,7 @@ class RunController {
     // (the file or the options had changed), over the controller's life.
     long long prepared_used() const { return walk_.prepared_used; }
     long long prepared_dropped() const { return walk_.prepared_dropped; }
+    int prepare_ahead() const { return walk_.prepare_threads; }
 
     // The folder walk from this folder down, as the run starts it; public for the tests of the
     // walker.

@@ -64,7 +64,8 @@ TEST(ParseCliOptions, WholePageChecksItsBoxAndIsNoOptionOfDetect) {
 }
 
 TEST(ParseCliOptions, AheadTakesACountOfThreads) {
-    EXPECT_EQ(ParseCliOptions({}).options.ahead, 0);
+    // None given: the run chooses from the processors.
+    EXPECT_EQ(ParseCliOptions({}).options.ahead, std::nullopt);
     EXPECT_EQ(ParseCliOptions({"--ahead", "0"}).options.ahead, 0);
     EXPECT_EQ(ParseCliOptions({"--ahead=2"}).options.ahead, 2);
     EXPECT_EQ(ParseCliOptions({"--ahead", "64"}).options.ahead, 64);

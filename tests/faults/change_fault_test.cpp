@@ -468,7 +468,9 @@ TEST(ChangeFaultTest, ReplacedByAHardLinkToASetIdFileBeforeTheRewrite) {
                 ASSERT_EQ(::unlink(pages.B().c_str()), 0);
                 ASSERT_EQ(::link(tool.path.c_str(), pages.B().c_str()), 0);
             },
-            alone ? std::vector<std::string>{"b.htm"} : std::vector<std::string>{});
+            // The swap comes between the read and the temporary file of one thread.
+            alone ? std::vector<std::string>{"b.htm", "--ahead", "0"}
+                  : std::vector<std::string>{"--ahead", "0"});
         EXPECT_EQ(ReadFile(tool.path), tool.text) << "the tool is never written";
         EXPECT_NE(tool.Mode() & S_ISUID, 0u);
         // The name no longer stands for the file that was read: it is refused and left alone,

@@ -4,6 +4,7 @@
 // is hidden, and a later run lists none of them among its files and removes each, with its row.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -199,9 +200,18 @@ void SigkillAtRandomMoments(const std::vector<std::string>& extra, std::size_t m
 }
 
 TEST(KillFaultTest, SigkillAtRandomMomentsOfARun) {
-    // At most two batches of rewrites waiting for their renames (128 files each: one syncing,
-    // one being made), and the old bytes of the file whose rename has just swapped them out.
-    SigkillAtRandomMoments({}, 257, "SIGKILL at a random moment of a run over 300 files (-R)");
+    // Nothing prepared ahead: at most two batches of rewrites waiting for their renames (128
+    // files each: one syncing, one being made), and the old bytes of the file whose rename has
+    // just swapped them out.
+    SigkillAtRandomMoments({"--ahead", "0"}, 257,
+                           "SIGKILL at a random moment of a run over 300 files (-R --ahead 0)");
+}
+
+TEST(KillFaultTest, SigkillAtRandomMomentsOfTheDefaultRun) {
+    // The default run prepares files ahead on up to four threads: at most the files prepared
+    // ahead (64), those being prepared (4), two batches of rewrites waiting for their renames
+    // (256) and the old bytes of the file at its rename.
+    SigkillAtRandomMoments({}, 325, "SIGKILL at a random moment of a run over 300 files (-R)");
 }
 
 TEST(KillFaultTest, SigkillAtRandomMomentsOfARunThatPreparesFilesAhead) {
@@ -269,10 +279,15 @@ bool CreatesTemporaryOf(const Tracee& t, const std::string& watched) {
            t.PathArg().find("/" + watched + ".vlm-") != std::string::npos;
 }
 
+// The runs of SigkillAtChosenSystemCalls: one thread, so that the main thread's calls are the
+// run's and come in the same order every time (the default run's threads have a test of their
+// own below).
+const std::vector<std::string> kSerialRun{"-R", "--ahead", "0"};
+
 CallMap MapCalls(const std::string& root, const std::string& watched) {
     CallMap map;
     std::string temporary;
-    Tracee tracee(In(root, {"-R"}));
+    Tracee tracee(In(root, kSerialRun));
     while (tracee.Next()) {
         if (!MainThreadCall(tracee))
             continue;
@@ -323,7 +338,7 @@ TEST(KillFaultTest, SigkillAtChosenSystemCalls) {
     for (const Point& point : points) {
         TempDir dir;
         sample.CopyTo(dir.path());
-        Tracee tracee(In(dir.path(), {"-R"}));
+        Tracee tracee(In(dir.path(), kSerialRun));
         long seen = 0;
         long since_creation = -1;
         const bool reached = RunUntil(tracee, [&](const Tracee& t) {
@@ -350,7 +365,7 @@ TEST(KillFaultTest, SigkillAtChosenSystemCalls) {
         // At most the rewrites waiting for their renames (a batch takes more than the 30 files
         // of the run) and the old bytes of the file at its rename.
         EXPECT_LE(check.temporaries.size(), 31u);
-        ExpectLaterRunRecovers(dir.path(), sample, check);
+        ExpectLaterRunRecovers(dir.path(), sample, check, {"--ahead", "0"});
     }
     ReportRow("SIGKILL at chosen system calls (every call of one 900 KB rewrite, " +
                   std::to_string(spread) + " spread over the run)",
@@ -382,7 +397,7 @@ TEST(KillFaultTest, SigkillAtEveryCallOfAStreamedRewrite) {
     for (long n = -4; n <= map.rewrite_last - map.rewrite_first + 1; ++n) {
         TempDir dir;
         sample.CopyTo(dir.path());
-        Tracee tracee(In(dir.path(), {"-R"}));
+        Tracee tracee(In(dir.path(), kSerialRun));
         long seen = 0;
         const long point = map.rewrite_first + n;
         ASSERT_TRUE(
@@ -399,6 +414,93 @@ TEST(KillFaultTest, SigkillAtEveryCallOfAStreamedRewrite) {
         ExpectLaterRunRecovers(dir.path(), sample, check);
     }
     ReportRow("SIGKILL at every call of a streamed 3.5 MB rewrite", points, lost);
+}
+
+// The processors this test may run on: what the default run chooses its threads from.
+int ProcessorsHere() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    return ::sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+}
+
+// The default run (no --ahead) prepares the small files of each folder ahead on threads of its
+// own, so the calls that change the tree come from several threads in the order the scheduler
+// gives them. SIGKILL at chosen calls of any thread, counted over all of them: the entry and the
+// exit of the first, an early and a later call of each kind that makes, fills, hands on, renames
+// or removes a file, or syncs. Wherever it lands, every page holds its old or its new bytes,
+// and the next run (the default again) converts the rest, removes what the kill left, each with
+// its row, and leaves nothing.
+TEST(KillFaultTest, SigkillAtChosenSystemCallsOfTheDefaultRunWithItsThreads) {
+    if (!Tracee::Supported())
+        GTEST_SKIP() << "the tracer needs x86-64 Linux";
+    if (ProcessorsHere() < 2)
+        GTEST_SKIP() << "one processor: the default run prepares nothing ahead, as "
+                        "SigkillAtChosenSystemCalls runs";
+    SampleRun sample(3, 30, 57, false);  // 120 small pages in four folders
+    struct Kind {
+        long number;
+        const char* name;
+    };
+    const std::vector<Kind> kinds{
+        {SYS_openat, "openat of a temporary file"},
+        {SYS_writev, "writev"},
+        {SYS_fchmod, "fchmod"},
+        {SYS_sync_file_range, "sync_file_range"},
+        {SYS_close, "close"},
+        {SYS_syncfs, "syncfs"},
+        {SYS_renameat2, "renameat2"},
+        {SYS_unlinkat, "unlinkat"},
+    };
+    const std::vector<long> ordinals{1, 9, 60};
+    long long lost = 0;
+    int points = 0;
+    int off_main = 0;
+    for (const Kind& kind : kinds) {
+        for (const long ordinal : ordinals) {
+            for (const bool entry : {true, false}) {
+                const std::string where = std::string(entry ? "the entry" : "the exit") +
+                                          " of call " + std::to_string(ordinal) + " of " +
+                                          kind.name;
+                SCOPED_TRACE("killed at " + where);
+                TempDir dir;
+                sample.CopyTo(dir.path());
+                Tracee tracee(In(dir.path(), {"-R"}));
+                long seen = 0;
+                const bool reached = RunUntil(tracee, [&](const Tracee& t) {
+                    if (t.number() != kind.number || t.at_entry() != entry)
+                        return false;
+                    if (kind.number == SYS_openat &&
+                        ((t.arg(2) & O_CREAT) == 0 || !IsTemporaryName(t.PathArg())))
+                        return false;
+                    return ++seen == ordinal;
+                });
+                if (!reached) {
+                    // Fewer such calls in the whole run (one syncfs of each batch): the run
+                    // ended as usual.
+                    const RunResult run = tracee.Finish();
+                    EXPECT_EQ(run.exit_code, 0) << run.Describe();
+                    continue;
+                }
+                ++points;
+                if (tracee.tid() != tracee.pid())
+                    ++off_main;
+                tracee.Kill();
+                const TreeCheck check = CheckTree(dir.path(), sample);
+                lost += check.bytes_lost;
+                EXPECT_EQ(check.mixed, 0);
+                EXPECT_EQ(check.strangers, std::vector<std::string>{});
+                ExpectLaterRunRecovers(dir.path(), sample, check);
+            }
+        }
+    }
+    // Most kinds come from the threads that prepare files, the renames from the main thread.
+    EXPECT_GE(points, static_cast<int>(kinds.size()) * 2 * 2);
+    EXPECT_GE(off_main, 1) << "no kill landed in a thread that prepares files ahead";
+    std::printf("%d kills, %d of them in another thread than the main one\n", points, off_main);
+    ReportRow(
+        "SIGKILL at chosen system calls of any thread of the default run (first, 9th and "
+        "60th of each kind, entry and exit)",
+        points, lost);
 }
 
 // The byte count of the totals row: the digits of "UKUPNO: ... = <count> Byte".
@@ -453,16 +555,18 @@ bool InstallsInterruptHandler(const Tracee& t) {
     return t.at_entry() && t.number() == SYS_rt_sigaction && t.arg(0) == SIGINT;
 }
 
-// A traced run (-R) over a fresh copy of the sample in dir, sent SIGINT at the entry of the
-// point-th call of the main thread; nothing when the run ends before it. The signal goes to the
-// main thread, which takes it as that call returns, before any other code of its own runs: the
-// point is the moment of the Ctrl-C in every run. (A Ctrl-C sent to the whole process would go
+// A traced run (-R --ahead 0, so that the main thread's calls come in the same order in every
+// run; CtrlCAtRandomMoments stops the default run with its threads) over a fresh copy of the
+// sample in dir, sent SIGINT at the entry of the point-th call of the main thread; nothing when
+// the run ends before it. The signal goes to the main thread, which takes it as that call
+// returns, before any other code of its own runs: the point is the moment of the Ctrl-C in every
+// run. (A Ctrl-C sent to the whole process would go
 // to another thread here, since the tracer holds the main one, and that thread's handler might
 // run only after the main thread has passed a pause or two.)
 std::optional<RunResult> InterruptedAt(const SampleRun& sample, const std::string& dir,
                                        long point) {
     sample.CopyTo(dir);
-    Tracee tracee(In(dir, {"-R"}));
+    Tracee tracee(In(dir, kSerialRun));
     long seen = 0;
     if (!RunUntil(tracee, [&](const Tracee& t) { return MainThreadCall(t) && ++seen == point; }))
         return std::nullopt;
@@ -486,7 +590,7 @@ TEST(KillFaultTest, CtrlCAtChosenSystemCallsStopsAtTheNextPauseWithTotals) {
     {
         TempDir probe;
         sample.CopyTo(probe.path());
-        Tracee tracee(In(probe.path(), {"-R"}));
+        Tracee tracee(In(probe.path(), kSerialRun));
         long seen = 0;
         while (tracee.Next()) {
             if (!MainThreadCall(tracee))
@@ -529,7 +633,7 @@ TEST(KillFaultTest, CtrlCAsTheProgramEnds) {
     {
         TempDir probe;
         sample.CopyTo(probe.path());
-        Tracee tracee(In(probe.path(), {"-R"}));
+        Tracee tracee(In(probe.path(), kSerialRun));
         while (tracee.Next()) {
             if (MainThreadCall(tracee))
                 ++total;

@@ -54,6 +54,9 @@ struct Scenario {
     std::vector<Answer> answers;
     bool subfolders = false;
     bool strip_tags = false;
+    bool table_check = false;
+    // The old table chosen at these pauses.
+    std::map<int, std::string> old_table_at;
 };
 
 std::string RandomText(std::mt19937& random, std::size_t size) {
@@ -185,6 +188,15 @@ Outcome Play(const Scenario& scenario, int ahead, bool in_step = false) {
     host.options.strip_tags = scenario.strip_tags;
     host.options.search_box_shown = !scenario.strip_tags;
     host.answers.assign(scenario.answers.begin(), scenario.answers.end());
+    host.options.table_check = scenario.table_check;
+    for (const auto& [pause, table] : scenario.old_table_at) {
+        std::function<void()>& slot = host.at_pause[pause];
+        slot = [earlier = slot, &host, table = table] {
+            if (earlier)
+                earlier();
+            host.options.old_table_name = table;
+        };
+    }
     for (const Scenario::Action& action : scenario.actions) {
         const std::string path = tree.Path(scenario.files[action.file].path);
         std::function<void()> act;
@@ -284,6 +296,62 @@ TEST(PrepareAheadTest, ScriptedRunsAreTheSameWithAndWithoutPreparingAhead) {
     // Both ways of a turn were taken: a prepared file put in place, and one dropped.
     EXPECT_GT(used, 1000);
     EXPECT_GT(dropped, 10);
+}
+
+// A Croatian text in ISO 8859-2 (octal escapes): the table check finds its letters surely there,
+// and leaves a page of it alone in a run from Windows-1250.
+const std::string kIsoProse =
+    "\256ena je \350itala knjigu o \271umi i \276dralovima, a sutradan je i\271la u "
+    "\271kolu. \310ovjek iz \320akova ka\276e: \251to \346e\271, \276ivot je takav, "
+    "\271e\271iri i \276lice. ";
+
+// With the table check on, a file prepared ahead is checked on its thread, and the turn takes
+// that check where it was made against the old table of the turn: the same scripted runs, with
+// pages already in ISO 8859-2 among the others and the old table changed at pauses, make the
+// same host calls (the rows of the files left alone among them) and leave the same bytes with
+// and without preparing ahead.
+TEST(PrepareAheadTest, TableChecksMadeAheadAreTheTurnsOwn) {
+    int kept_rows = 0;
+    for (unsigned seed = 1; seed <= 30; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        Scenario scenario = MakeScenario(seed);
+        scenario.table_check = true;
+        scenario.strip_tags = false;
+        for (std::size_t i = 0; i < scenario.files.size(); ++i) {
+            if (i % 3 == 1) {
+                std::string page = "<html><body>\r\n";
+                for (std::size_t n = 0; n <= i % 5; ++n)
+                    page += kIsoProse + "\r\n";
+                scenario.files[i].bytes = page + "</body></html>\r\n";
+            }
+        }
+        const int files = static_cast<int>(scenario.files.size());
+        if (seed % 2 == 0)
+            scenario.old_table_at[1 + static_cast<int>(seed) % files] = "ISO 8859-2";
+        if (seed % 3 == 0)
+            scenario.old_table_at[1 + static_cast<int>(seed * 7) % files] = "DOS 852";
+        const Outcome plain = Play(scenario, 0);
+        for (const std::string& call : plain.calls)
+            kept_rows += call.find("nije promijenjena") != std::string::npos;
+        for (const bool in_step : {false, true}) {
+            SCOPED_TRACE(in_step ? "threads in step" : "threads running free");
+            const Outcome ahead = Play(scenario, 1 + static_cast<int>(seed % 4), in_step);
+            ASSERT_EQ(ahead.calls.size(), plain.calls.size());
+            for (std::size_t i = 0; i < plain.calls.size(); ++i)
+                ASSERT_EQ(ahead.calls[i], plain.calls[i]) << "call " << i;
+            EXPECT_EQ(ahead.files == plain.files, true) << "the trees differ";
+            EXPECT_TRUE(ahead.temporaries.empty()) << ahead.temporaries.front();
+        }
+    }
+    EXPECT_GT(kept_rows, 30) << "the table check left pages alone";
+}
+
+// The threads a run takes when it is not told, from the processors it may run on.
+TEST(PrepareAheadTest, TheDefaultThreadsFollowTheProcessors) {
+    const std::vector<std::pair<int, int>> cases{{1, 0}, {2, 1},  {3, 2},  {4, 3},
+                                                 {5, 4}, {15, 4}, {64, 4}, {0, 0}};
+    for (const auto& [processors, threads] : cases)
+        EXPECT_EQ(DefaultPrepareThreads(processors), threads) << processors << " processors";
 }
 
 // Waits until done() holds, for a minute at most: the threads of a busy machine may start late,

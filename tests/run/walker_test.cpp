@@ -382,6 +382,9 @@ INSTANTIATE_TEST_SUITE_P(
 // file whose new bytes wait for their rename keeps its old bytes too, with the message of the
 // first file that fails, and each temporary file the folder keeps is named.
 TEST_F(RunFixture, AFolderThatTakesNoMoreFilesMidLevelKeepsTheWaitingFilesToo) {
+    // The folder is closed at the pause before B/x2.htm, where a run that prepares files ahead
+    // has made the temporary files of B already: the order of one thread is what is watched.
+    run.set_prepare_ahead(0);
     for (const char* name : {"a.htm", "B/x1.htm", "B/x2.htm", "B/x3.htm"})
         tree.Write(name, kPage1250);
     host.options.include_subfolders = true;
