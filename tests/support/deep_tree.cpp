@@ -101,7 +101,8 @@ DeepTree::~DeepTree() {
 void DeepTree::Remove() {
     for (std::size_t i = fds_.size(); i-- > 1;)
         ::close(fds_[i]);
-    fds_.resize(std::min<std::size_t>(fds_.size(), 1));
+    if (fds_.size() > 1)
+        fds_.erase(fds_.begin() + 1, fds_.end());
     if (!fds_.empty() && !names_.empty()) {
         try {
             RemoveTreeAt(fds_[0], names_[0]);
