@@ -746,6 +746,26 @@ class FolderLevel {
         return *detector_;
     }
 
+    // A file whose new bytes are its old ones: it waits in the batch with the rewrites, so that
+    // its row comes in its turn, and nothing of it is written.
+    Next KeepUnchanged(const std::string& name, const std::string& path,
+                       const FileIdentity& identity, long long length, long long counted) {
+        WaitingRewrite kept;
+        kept.folder = FolderShared();
+        kept.name = name;
+        kept.path = path;
+        kept.identity = identity;
+        kept.length = length;
+        kept.counted_bytes = counted;
+        kept.file_count = run_.file_count;
+        kept.bytes_kept = true;
+        WaitingRewrites& all = run_.waiting;
+        all.files.push_back(std::move(kept));
+        if (all.files.size() >= kBatchFiles)
+            BatchFull();
+        return Next::kNextName;
+    }
+
     // The file is written back only while its path still names the file that was read. The
     // pieces stay in the text where their conversion keeps their length (a one-byte table, a
     // search text of the same length or not found); a piece that changes its length, or loses
@@ -845,20 +865,7 @@ class FolderLevel {
                 ++run_.prepared_dropped;
                 prepared->rewrite.Drop();
             }
-            WaitingRewrite kept;
-            kept.folder = FolderShared();
-            kept.name = name;
-            kept.path = path;
-            kept.identity = identity;
-            kept.length = length;
-            kept.counted_bytes = counted;
-            kept.file_count = run_.file_count;
-            kept.bytes_kept = true;
-            WaitingRewrites& all = run_.waiting;
-            all.files.push_back(std::move(kept));
-            if (all.files.size() >= kBatchFiles)
-                BatchFull();
-            return Next::kNextName;
+            return KeepUnchanged(name, path, identity, length, counted);
         }
         PreparedRewrite rewrite;
         try {
@@ -1052,20 +1059,7 @@ class FolderLevel {
             return Next::kNextName;
         }
         if (unchanged) {
-            WaitingRewrite kept;
-            kept.folder = FolderShared();
-            kept.name = name;
-            kept.path = path;
-            kept.identity = identity;
-            kept.length = file_length;
-            kept.counted_bytes = counted;
-            kept.file_count = run_.file_count;
-            kept.bytes_kept = true;
-            WaitingRewrites& all = run_.waiting;
-            all.files.push_back(std::move(kept));
-            if (all.files.size() >= kBatchFiles)
-                BatchFull();
-            return Next::kNextName;
+            return KeepUnchanged(name, path, identity, file_length, counted);
         }
         PreparedRewrite prepared;
         bool in_place = false;
