@@ -143,6 +143,16 @@ class FolderLevel {
         }
     }
 
+    // The options read before each piece, and what the piece gets from them; nothing when the
+    // user does not accept the level's conversion plan (the level ends).
+    std::optional<PieceRecipe> ReadPieceRecipe() {
+        const RunOptions options = host_.ReadRunOptions();
+        last_options_ = options;
+        if ((options.convert_letters || options.search_replace) && !plan_checked_ && !AcceptPlan())
+            return std::nullopt;
+        return RecipeOf(options);
+    }
+
     // What a piece gets from these options.
     PieceRecipe RecipeOf(const RunOptions& options) const {
         PieceRecipe recipe;
@@ -810,15 +820,12 @@ class FolderLevel {
             }
         };
         for (const PieceSpan& span : *spans) {
-            const RunOptions options = host_.ReadRunOptions();
-            last_options_ = options;
-            if (options.convert_letters || options.search_replace) {
-                if (!plan_checked_ && !AcceptPlan()) {
-                    uncount();
-                    return Next::kEndLevel;
-                }
+            const std::optional<PieceRecipe> next_recipe = ReadPieceRecipe();
+            if (!next_recipe) {
+                uncount();
+                return Next::kEndLevel;
             }
-            const PieceRecipe recipe = RecipeOf(options);
+            const PieceRecipe recipe = *next_recipe;
             if (preparer_ && recipe != prepared_recipe_) {
                 prepared_recipe_ = recipe;
                 preparer_->SetRecipe(recipe);
@@ -1000,15 +1007,12 @@ class FolderLevel {
                 std::deque<std::string> own_bytes;
                 pieces.clear();
                 for (const PieceSpan& span : spans) {
-                    const RunOptions options = host_.ReadRunOptions();
-                    last_options_ = options;
-                    if (options.convert_letters || options.search_replace) {
-                        if (!plan_checked_ && !AcceptPlan()) {
-                            uncount();
-                            return Next::kEndLevel;
-                        }
+                    const std::optional<PieceRecipe> next_recipe = ReadPieceRecipe();
+                    if (!next_recipe) {
+                        uncount();
+                        return Next::kEndLevel;
                     }
-                    const PieceRecipe recipe = RecipeOf(options);
+                    const PieceRecipe recipe = *next_recipe;
                     if (!first_recipe) {
                         first_recipe = recipe;
                     } else if (recipe != *first_recipe) {
