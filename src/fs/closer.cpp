@@ -16,6 +16,11 @@ constexpr std::size_t kMaxPendingFiles = 1024;
 // let the device take several requests at once, while more threads would only wait on the same
 // device and take cores from the conversion.
 constexpr int kThreads = 4;
+// A thread is woken once this many files, or this many bytes, are handed over: waking a thread
+// costs the run more than closing a small file, while the freeing of a large one should start
+// at once.
+constexpr std::size_t kWakeFiles = 16;
+constexpr std::uint64_t kWakeBytes = 1ull << 20;
 
 }  // namespace
 
@@ -36,7 +41,13 @@ void Closer::CloseLater(int fd, std::uint64_t bytes) {
             queue_.size() + busy_ < kMaxPendingFiles) {
             queue_.push_back({fd, bytes});
             pending_bytes_ += bytes;
-            wake_.notify_one();
+            ++unwoken_files_;
+            unwoken_bytes_ += bytes;
+            if (sleeping_ > 0 && (unwoken_files_ >= kWakeFiles || unwoken_bytes_ >= kWakeBytes)) {
+                unwoken_files_ = 0;
+                unwoken_bytes_ = 0;
+                wake_.notify_one();
+            }
             return;
         }
     }
@@ -46,6 +57,11 @@ void Closer::CloseLater(int fd, std::uint64_t bytes) {
 bool Closer::Finish() {
     std::unique_lock<std::mutex> lock(mutex_);
     const bool any = !queue_.empty() || busy_ > 0;
+    if (!queue_.empty()) {
+        unwoken_files_ = 0;
+        unwoken_bytes_ = 0;
+        wake_.notify_all();  // what waits for more to come goes now
+    }
     idle_.wait(lock, [this] { return queue_.empty() && busy_ == 0; });
     return any;
 }
@@ -67,7 +83,11 @@ bool Closer::StartThreads() {
 void Closer::Work() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+        if (!stopping_ && queue_.empty()) {
+            ++sleeping_;
+            wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+            --sleeping_;
+        }
         if (queue_.empty())
             return;  // stopping, and nothing is left
         const Item item = queue_.front();

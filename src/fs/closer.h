@@ -26,8 +26,11 @@ class Closer {
     Closer(const Closer&) = delete;
     Closer& operator=(const Closer&) = delete;
 
-    // Takes over fd (a reference to a replaced file of about `bytes` bytes) and closes it soon.
-    // Closes it at once when too much is pending already, or when no thread can be started.
+    // Takes over fd (a reference to a replaced file of about `bytes` bytes) and closes it soon:
+    // small files are handed to a thread a few at a time, so that a run of small pages does not
+    // wake a thread (on another core) for each one; a few of them may wait until more come, or
+    // until Finish. Closes it at once when too much is pending already, or when no thread can be
+    // started.
     void CloseLater(int fd, std::uint64_t bytes);
 
     // Waits until everything handed over has been closed, so that its space is free again.
@@ -49,6 +52,10 @@ class Closer {
     std::deque<Item> queue_;
     std::vector<std::thread> threads_;
     std::uint64_t pending_bytes_ = 0;
+    // Handed over since a thread was last woken: a thread is woken once these are enough.
+    std::size_t unwoken_files_ = 0;
+    std::uint64_t unwoken_bytes_ = 0;
+    int sleeping_ = 0;
     int busy_ = 0;
     bool stopping_ = false;
     bool failed_ = false;

@@ -1,6 +1,7 @@
 // The background closer of replaced files: everything handed over is closed, Finish waits for
 // it, and more than it may hold is closed at once rather than kept or lost.
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -52,6 +53,33 @@ TEST(DeferredClose, TheCloserEndsOnlyOnceEverythingHandedOverIsClosed) {
     }
     for (std::size_t i = 0; i < pipes.size(); ++i)
         ASSERT_TRUE(pipes[i].WriteEndClosed()) << "pipe " << i;
+}
+
+TEST(DeferredClose, AFewSmallFilesWaitingForMoreAreClosedByFinish) {
+    std::vector<Pipe> pipes(3);
+    Closer closer;
+    Pipe first;
+    closer.CloseLater(first.fds[1], 1);
+    closer.Finish();  // the threads are asleep now
+    for (Pipe& p : pipes)
+        closer.CloseLater(p.fds[1], 100);
+    EXPECT_TRUE(closer.Finish());
+    for (std::size_t i = 0; i < pipes.size(); ++i)
+        ASSERT_TRUE(pipes[i].WriteEndClosed()) << "pipe " << i;
+}
+
+TEST(DeferredClose, AFileOfAMegabyteIsClosedWithoutWaitingForMore) {
+    Closer closer;
+    Pipe first;
+    closer.CloseLater(first.fds[1], 1);
+    closer.Finish();  // the threads are asleep now
+    Pipe large;
+    closer.CloseLater(large.fds[1], std::uint64_t{1} << 20);
+    // No Finish: a thread is woken for it. Waits for the end of the pipe, however long the
+    // machine takes to run that thread.
+    pollfd end{large.fds[0], POLLIN, 0};
+    ASSERT_EQ(::poll(&end, 1, -1), 1);
+    EXPECT_TRUE(large.WriteEndClosed());
 }
 
 }  // namespace
