@@ -166,7 +166,8 @@ class FolderLevel {
         if (!run_.prepare_pool)
             run_.prepare_pool = std::make_unique<PrepareThreads>(run_.prepare_threads);
         FilePreparer::Limits limits;
-        limits.largest_file = kLargeFileBytes;
+        // A file is either prepared ahead or streamed.
+        limits.largest_file = std::min(kLargeFileBytes, run_.stream_above);
         limits.in_step = run_.prepare_in_step;
         prepared_recipe_ = RecipeOf(last_options_);
         // The table check too, with the old table of the moment: at its turn a file checked
@@ -935,7 +936,8 @@ class FolderLevel {
     }
 
     // A large file converted and written a stretch at a time, with only the bytes of the pieces
-    // at hand in memory: the same cut into pieces, the same options for each piece, the same
+    // at hand in memory (a piece longer than a stretch goes in parts, unless its tags are
+    // stripped): the same cut into pieces, the same options for each piece, the same
     // new bytes, rows, counters and checks as ConvertAndWrite gives it read whole. The new
     // bytes go to the temporary file from the first stretch that differs from the old bytes on
     // (those before it are copied from the file); a file whose new bytes are all its old ones
@@ -990,10 +992,38 @@ class FolderLevel {
             return true;
         };
         std::optional<PieceRecipe> first_recipe;
+        // The piece whose first bytes went in parts: its recipe, its new bytes so far, and how
+        // much of the part on offer is known to hold no byte it may be cut after.
+        std::optional<PieceRecipe> part_recipe;
+        long long part_bytes = 0;
+        std::size_t part_scanned = 0;
         FileIdentity identity;
         try {
             std::vector<PieceSpan> spans;
             std::vector<std::string_view> pieces;
+            // The options of the piece that begins now, as the whole file's turn reads them:
+            // nothing when the level ends, or when they differ from the first piece's (the
+            // whole file is read then, and each of its pieces follows the options after the
+            // last pause).
+            std::optional<Next> refused;
+            const auto piece_recipe = [&]() -> std::optional<PieceRecipe> {
+                const std::optional<PieceRecipe> recipe = ReadPieceRecipe();
+                if (!recipe) {
+                    refused = Next::kEndLevel;
+                    return std::nullopt;
+                }
+                if (!first_recipe) {
+                    first_recipe = recipe;
+                } else if (*recipe != *first_recipe) {
+                    refused.reset();
+                    return std::nullopt;
+                }
+                if (preparer_ && *recipe != prepared_recipe_) {
+                    prepared_recipe_ = *recipe;
+                    preparer_->SetRecipe(*recipe);
+                }
+                return recipe;
+            };
             for (;;) {
                 const PieceStream::Step step = stream.Next(spans);
                 if (step == PieceStream::Step::kStopped) {
@@ -1006,34 +1036,72 @@ class FolderLevel {
                 const std::string_view window = stream.window();
                 std::deque<std::string> own_bytes;
                 pieces.clear();
-                for (const PieceSpan& span : spans) {
-                    const std::optional<PieceRecipe> next_recipe = ReadPieceRecipe();
-                    if (!next_recipe) {
-                        uncount();
-                        return Next::kEndLevel;
+                std::vector<std::string_view> stretches;
+                if (step == PieceStream::Step::kPart) {
+                    // A piece longer than a stretch, with no cut yet: its bytes so far go as far
+                    // as a byte the conversion leaves alone, so the parts give exactly the
+                    // piece's new bytes. Stripped tags need the whole piece.
+                    if (!part_recipe) {
+                        part_recipe = piece_recipe();
+                        if (!part_recipe) {
+                            uncount();
+                            return refused;
+                        }
                     }
-                    const PieceRecipe recipe = *next_recipe;
-                    if (!first_recipe) {
-                        first_recipe = recipe;
-                    } else if (recipe != *first_recipe) {
-                        uncount();
-                        return std::nullopt;
+                    const PieceRecipe recipe = *part_recipe;
+                    const std::string_view offered(window.data() + spans[0].offset,
+                                                   spans[0].length);
+                    std::size_t take = 0;
+                    if (!recipe.strip_tags && !recipe.convert) {
+                        take = offered.size();
+                    } else if (!recipe.strip_tags) {
+                        const std::size_t found =
+                            program_->Get().UntouchedStart(offered.substr(part_scanned));
+                        take = found == 0 ? 0 : part_scanned + found;
                     }
-                    if (preparer_ && recipe != prepared_recipe_) {
-                        prepared_recipe_ = recipe;
-                        preparer_->SetRecipe(recipe);
-                    }
+                    part_scanned = take == 0 ? offered.size() : 0;
+                    stream.TakePart(take);
+                    if (take == 0)
+                        continue;
+                    const PieceSpan part{spans[0].offset, take};
                     if (run_.dry_run && recipe.convert)
-                        changes += program_->CountChanges(
-                            std::string_view(window.data() + span.offset, span.length));
-                    const std::string_view piece =
-                        ConvertPieceAt(buffer, span, recipe, *program_, own_bytes);
-                    pieces.push_back(piece);
-                    run_.byte_count += static_cast<long long>(piece.size()) + 2;
-                    run_.byte_count_text = FormatByteCount(run_.byte_count);
-                    host_.ShowByteCount(run_.byte_count_text);
+                        changes += program_->CountChanges(offered.substr(0, take));
+                    const std::string_view bytes =
+                        ConvertPieceAt(buffer, part, recipe, *program_, own_bytes);
+                    part_bytes += static_cast<long long>(bytes.size());
+                    if (!bytes.empty())
+                        stretches.push_back(bytes);
+                } else {
+                    for (std::size_t k = 0; k < spans.size(); ++k) {
+                        const PieceSpan& span = spans[k];
+                        // The piece a part was offered of: its options are read.
+                        const bool rest = k == 0 && part_recipe.has_value();
+                        const std::optional<PieceRecipe> next_recipe =
+                            rest ? part_recipe : piece_recipe();
+                        if (!next_recipe) {
+                            uncount();
+                            return refused;
+                        }
+                        const PieceRecipe recipe = *next_recipe;
+                        if (run_.dry_run && recipe.convert)
+                            changes += program_->CountChanges(
+                                std::string_view(window.data() + span.offset, span.length));
+                        const std::string_view piece =
+                            ConvertPieceAt(buffer, span, recipe, *program_, own_bytes);
+                        pieces.push_back(piece);
+                        long long piece_bytes = static_cast<long long>(piece.size());
+                        if (rest) {
+                            piece_bytes += part_bytes;
+                            part_recipe.reset();
+                            part_bytes = 0;
+                            part_scanned = 0;
+                        }
+                        run_.byte_count += piece_bytes + 2;
+                        run_.byte_count_text = FormatByteCount(run_.byte_count);
+                        host_.ShowByteCount(run_.byte_count_text);
+                    }
+                    stretches = PieceStretches(pieces, window);
                 }
-                const std::vector<std::string_view> stretches = PieceStretches(pieces, window);
                 unsigned long long stretch_bytes = 0;
                 for (const std::string_view stretch : stretches)
                     stretch_bytes += stretch.size();

@@ -24,8 +24,15 @@ void PieceStream::Fill(std::size_t size) {
         ReadChunk();
 }
 
+void PieceStream::TakePart(std::size_t length) {
+    cutter_.TakePart(length);
+    if (length == 0)
+        part_refused_ = true;
+}
+
 PieceStream::Step PieceStream::Next(std::vector<PieceSpan>& spans) {
     spans.clear();
+    first_continues_ = false;
     // The pieces given before are written: only the bytes from the piece being cut on stay.
     const std::size_t keep = cutter_.keep_from();
     if (keep > base_) {
@@ -38,13 +45,24 @@ PieceStream::Step PieceStream::Next(std::vector<PieceSpan>& spans) {
         PieceSpan piece;
         switch (cutter_.Next(window(), base_, at_end_, piece)) {
             case PieceCutter::Step::kPiece:
+                if (spans.empty())
+                    first_continues_ = cutter_.continues();
                 spans.push_back({piece.offset - base_, piece.length});
                 continue;
-            case PieceCutter::Step::kMore:
+            case PieceCutter::Step::kMore: {
                 if (!spans.empty())
                     return Step::kPieces;
+                // A piece that grows past a stretch without its cut: its bytes so far, to be
+                // given in a part rather than held.
+                PieceSpan part;
+                if (!part_refused_ && cutter_.PartOffered(base_ + length_, chunk_, part)) {
+                    spans.push_back({part.offset - base_, part.length});
+                    return Step::kPart;
+                }
                 ReadChunk();
+                part_refused_ = false;
                 continue;
+            }
             case PieceCutter::Step::kDone:
                 return spans.empty() ? Step::kDone : Step::kPieces;
             case PieceCutter::Step::kStopped:

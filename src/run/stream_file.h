@@ -26,6 +26,8 @@ class PieceStream {
   public:
     enum class Step {
         kPieces,   // spans name the next pieces in window()
+        kPart,     // spans names the bytes of a long piece that may be given: TakePart says how
+                   // many of them are
         kDone,     // every piece has been given
         kStopped,  // the pause check asked to stop
     };
@@ -38,6 +40,12 @@ class PieceStream {
     // The next pieces that the bytes read settle, as spans into window(); the bytes of the
     // pieces given before leave the window first. Throws what the read throws.
     Step Next(std::vector<PieceSpan>& spans);
+
+    // After kPart: the first length bytes of it are converted and written (0: none, and the
+    // stream reads on before it offers a part again).
+    void TakePart(std::size_t length);
+    // After kPieces: the first of the spans is the rest of a piece given in parts before.
+    bool first_continues() const { return first_continues_; }
 
     // The text's bytes from its offset window_base() on, as read so far.
     std::string_view window() const { return std::string_view(buffer_.data(), length_); }
@@ -58,6 +66,8 @@ class PieceStream {
     std::size_t length_ = 0;
     std::size_t base_ = 0;
     bool at_end_ = false;
+    bool first_continues_ = false;
+    bool part_refused_ = false;  // no part until more is read
 };
 
 }  // namespace velmora

@@ -564,6 +564,20 @@ ConversionProgram ConversionProgram::Prepare(const CodeTable& from, const CodeTa
                                              const ConversionPlan& plan) {
     const std::vector<Active> active = ActiveEntries(from, to, plan);
     ConversionProgram program;
+    const auto& lower = Cp1250LowerTable();
+    for (const Active& entry : active) {
+        for (const char c : entry.from) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (entry.case_sensitive) {
+                program.matched_[byte] = true;
+                continue;
+            }
+            for (int b = 0; b < 256; ++b) {
+                if (lower[static_cast<std::size_t>(b)] == lower[byte])
+                    program.matched_[static_cast<std::size_t>(b)] = true;
+            }
+        }
+    }
     std::size_t i = 0;
     while (i < active.size()) {
         if (active[i].from.size() == 1) {
@@ -644,6 +658,14 @@ bool ConversionProgram::ApplyInPlace(char* data, std::size_t size, std::string& 
         return false;
     }
     return true;
+}
+
+std::size_t ConversionProgram::UntouchedStart(std::string_view text) const {
+    for (std::size_t end = text.size(); end > 0; --end) {
+        if (!matched_[static_cast<unsigned char>(text[end - 1])])
+            return end;
+    }
+    return 0;
 }
 
 std::vector<std::string> ConversionProgram::PassKinds() const {

@@ -12,8 +12,11 @@
 // plan prepares it once and applies it to each.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tables/code_table.h"
@@ -33,6 +36,12 @@ class ConversionProgram {
     // left as some of the passes made them.
     bool ApplyInPlace(char* data, std::size_t size, std::string& out) const;
 
+    // The length of the longest start of text that ends with a byte no entry's search text can
+    // match (with the letter case the entry ignores): that byte is never replaced and no match
+    // reaches across it, in any pass, so the start and the rest converted apart give what the
+    // whole text gives. 0 when no byte of text is such a byte.
+    std::size_t UntouchedStart(std::string_view text) const;
+
     // For tests and benchmarks: how the entries were grouped ("map", "expand", "fused",
     // "search", "search+map"), in order.
     std::vector<std::string> PassKinds() const;
@@ -41,6 +50,7 @@ class ConversionProgram {
 
   private:
     std::vector<std::shared_ptr<const Pass>> passes_;
+    std::array<bool, 256> matched_{};  // bytes some entry's search text can match
 };
 
 }  // namespace velmora

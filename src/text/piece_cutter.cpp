@@ -42,6 +42,39 @@ bool PieceCutter::FindCut(std::string_view window, std::size_t base, bool at_end
 
 PieceCutter::Step PieceCutter::Next(std::string_view window, std::size_t base, bool at_end,
                                     PieceSpan& piece) {
+    const Step step = NextWhole(window, base, at_end, piece);
+    continues_ = false;
+    if (step == Step::kPiece && partial_) {
+        // The piece's first bytes are given already.
+        piece = {given_, piece.offset + piece.length - given_};
+        partial_ = false;
+        continues_ = true;
+    }
+    return step;
+}
+
+bool PieceCutter::PartOffered(std::size_t window_end, std::size_t min_length,
+                              PieceSpan& part) const {
+    // Only while the cut of a piece is looked for: the bytes before the search are the
+    // piece's, and the search has looked at every byte the window holds.
+    if ((phase_ != Phase::kFirst && phase_ != Phase::kLoop) || !searching_)
+        return false;
+    const std::size_t from = keep_from();
+    if (window_end < from + min_length + 2 || min_length == 0)
+        return false;
+    part = {from, window_end - 2 - from};
+    return true;
+}
+
+void PieceCutter::TakePart(std::size_t length) {
+    if (length == 0)
+        return;
+    given_ = keep_from() + length;
+    partial_ = true;
+}
+
+PieceCutter::Step PieceCutter::NextWhole(std::string_view window, std::size_t base, bool at_end,
+                                         PieceSpan& piece) {
     const std::size_t end = base + window.size();
     const auto ends_with_cr_lf = [&](std::size_t from) {
         return end - from >= 2 && window[end - 2 - base] == kCr && window[end - 1 - base] == kLf;

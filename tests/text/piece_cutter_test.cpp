@@ -2,6 +2,8 @@
 // text: the same pieces, and the same pause checks in the same order, whatever the stretches.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <optional>
 #include <random>
 #include <string>
@@ -35,20 +37,43 @@ Cut WholeCut(const std::string& text, int stop_at) {
     return cut;
 }
 
+// Where a long piece may be given in parts: parts of at least min_length bytes are offered,
+// and take() says how many bytes of each offer are given (0: none, and more is read first).
+struct Parts {
+    std::size_t min_length = 0;
+    std::function<std::size_t(std::size_t offered)> take;
+    std::size_t given = 0;        // parts given, over the text
+    std::size_t most_window = 0;  // the most bytes the window held
+};
+
 // The text given to a PieceCutter in stretches of the lengths that next_length gives, the
-// window keeping only what the cutter still needs, as a stream over a file does.
+// window keeping only what the cutter still needs, as a stream over a file does. With parts, a
+// piece given in parts counts as one piece, from its first part to the end of its rest.
 template <typename NextLength>
-Cut StreamedCut(const std::string& text, NextLength next_length, int stop_at) {
+Cut StreamedCut(const std::string& text, NextLength next_length, int stop_at,
+                Parts* parts = nullptr) {
     Cut cut;
     PieceCutter cutter([&] { return ++cut.pauses == stop_at; });
     std::string window;
     std::size_t base = 0;
     std::size_t read = 0;
+    bool in_parts = false;       // the piece being cut has parts given
+    std::size_t first_part = 0;  // where its first part began
+    std::size_t part_end = 0;
+    bool refused = false;
     for (;;) {
         PieceSpan piece;
         const PieceCutter::Step step = cutter.Next(window, base, read == text.size(), piece);
         if (step == PieceCutter::Step::kPiece) {
-            cut.spans.push_back(piece);
+            EXPECT_EQ(cutter.continues(), in_parts);
+            if (in_parts) {
+                EXPECT_EQ(piece.offset, part_end) << "the rest follows the parts";
+                const std::size_t end = piece.offset + piece.length;
+                cut.spans.push_back({first_part, end - first_part});
+                in_parts = false;
+            } else {
+                cut.spans.push_back(piece);
+            }
             // The piece stands in the window, as the bytes of the text.
             EXPECT_GE(piece.offset, base);
             EXPECT_LE(piece.offset + piece.length, base + window.size());
@@ -66,6 +91,25 @@ Cut StreamedCut(const std::string& text, NextLength next_length, int stop_at) {
         EXPECT_LT(read, text.size()) << "more asked for at the end";
         if (read == text.size())
             return cut;
+        PieceSpan part;
+        if (parts != nullptr && !refused &&
+            cutter.PartOffered(base + window.size(), parts->min_length, part)) {
+            EXPECT_EQ(part.offset, cutter.keep_from());
+            EXPECT_GE(part.length, parts->min_length);
+            EXPECT_LE(part.offset + part.length + 2, base + window.size());
+            const std::size_t n = parts->take(part.length);
+            cutter.TakePart(n);
+            refused = n == 0;
+            if (n > 0) {
+                if (!in_parts)
+                    first_part = part.offset;
+                in_parts = true;
+                part_end = part.offset + n;
+                ++parts->given;
+            }
+            continue;
+        }
+        refused = false;
         const std::size_t keep = cutter.keep_from();
         EXPECT_GE(keep, base);
         window.erase(0, keep - base);
@@ -73,6 +117,8 @@ Cut StreamedCut(const std::string& text, NextLength next_length, int stop_at) {
         const std::size_t n = std::min(next_length(), text.size() - read);
         window.append(text, read, n);
         read += n;
+        if (parts != nullptr)
+            parts->most_window = std::max(parts->most_window, window.size());
     }
 }
 
@@ -173,6 +219,58 @@ TEST(PieceCutter, CutsMixedTextsWhereTheWholeTextIsCutInStretchesOfAnyLength) {
         for (std::size_t i = 0; i < whole.spans.size(); ++i)
             EXPECT_TRUE(streamed.spans[i] == whole.spans[i]) << label << " piece " << i;
     }
+}
+
+TEST(PieceCutter, GivesLongPiecesInPartsThatMakeTheWholeTextsPieces) {
+    std::mt19937 rng(852);
+    std::vector<std::pair<std::string, std::string>> texts = EdgeTexts();
+    for (int round = 0; round < 60; ++round)
+        texts.push_back({"mixed " + std::to_string(round), MixedText(rng)});
+    for (const auto& [label, text] : texts) {
+        const Cut whole = WholeCut(text, 0);
+        for (const std::size_t chunk : {std::size_t{1}, std::size_t{700}, std::size_t{16001}}) {
+            // Parts of every length an offer allows, none now and then.
+            std::mt19937 takes(static_cast<unsigned>(text.size() + chunk));
+            Parts parts;
+            parts.min_length = chunk;
+            parts.take = [&takes](std::size_t offered) {
+                return takes() % 4 == 0 ? 0 : 1 + takes() % offered;
+            };
+            const Cut streamed = StreamedCut(
+                text, [chunk] { return chunk; }, 0, &parts);
+            EXPECT_EQ(streamed.pauses, whole.pauses) << label << ", stretches of " << chunk;
+            ASSERT_EQ(streamed.spans.size(), whole.spans.size())
+                << label << ", stretches of " << chunk;
+            for (std::size_t i = 0; i < whole.spans.size(); ++i)
+                EXPECT_TRUE(streamed.spans[i] == whole.spans[i])
+                    << label << ", stretches of " << chunk << ", piece " << i;
+        }
+    }
+}
+
+TEST(PieceCutter, APieceWithoutCutsHoldsOnlyAFewStretchesWhenItGoesInParts) {
+    // 3 MB without CR LF (Unix line ends): one piece.
+    std::string text;
+    while (text.size() < (3u << 20))
+        text += Filler(70) + "\n";
+    const std::size_t chunk = 4096;
+    Parts parts;
+    parts.min_length = chunk;
+    parts.take = [](std::size_t offered) { return offered; };
+    const Cut streamed = StreamedCut(
+        text, [chunk] { return chunk; }, 0, &parts);
+    ASSERT_EQ(streamed.spans.size(), 1u);
+    EXPECT_TRUE(streamed.spans[0] == WholeCut(text, 0).spans[0]);
+    EXPECT_GT(parts.given, 700u);
+    EXPECT_LE(parts.most_window, kPieceLength + 2 * chunk + 2)
+        << "the window holds the piece's first bytes, until its cut is searched, and a stretch";
+    // Without parts, the window holds the whole text.
+    Parts none;
+    none.min_length = chunk;
+    none.take = [](std::size_t) { return std::size_t{0}; };
+    StreamedCut(
+        text, [chunk] { return chunk; }, 0, &none);
+    EXPECT_EQ(none.most_window, text.size());
 }
 
 TEST(PieceCutter, StopsAtTheSamePauseAsTheWholeText) {

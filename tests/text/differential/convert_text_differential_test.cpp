@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "base/platform_error.h"
 #include "random_text.h"
 #include "tables/code_table.h"
 #include "tables/codepage.h"
-#include "base/platform_error.h"
 #include "text/conversion_plan.h"
 #include "text/convert_text.h"
 #include "text/convert_text_fast.h"
@@ -232,6 +232,67 @@ TEST_P(Differential, RandomCustomTablesInBothDirections) {
                 << " step " << plan.Step;
         }
     }
+}
+
+// A piece cut where UntouchedStart says converts, its two sides apart, into the piece's own new
+// bytes, for random custom tables (which ignore the letter case in half of the plans) and the
+// built-in pairs with their search text; and the cut is after the last byte no entry can match.
+TEST_P(Differential, PiecesCutWhereNoEntryReachesConvertAsTheWholePiece) {
+    RandomText random(1252);
+    const auto& lower = Cp1250LowerTable();
+    long cuts = 0;
+    for (int round = 0; round < 800; ++round) {
+        const int count = random.Uniform(1, 8);
+        CodeTable from(static_cast<std::size_t>(count) + 1);
+        CodeTable to(static_cast<std::size_t>(count) + 1);
+        for (int e = 0; e <= count; ++e) {
+            from[e] = random.ShortText(random.Chance(50) ? 1 : 5, "aB\x8a\xe8 <>");
+            to[e] = random.ShortText(random.Chance(50) ? 1 : 4, "aB\x8a\xe8 <>x");
+            if (random.Chance(20) && e > 0)
+                to[e - 1] = from[e];
+        }
+        ConversionPlan plan;
+        plan.Step = 1;
+        plan.FirstEntry = 0;
+        plan.LastEntry = static_cast<std::int16_t>(count);
+        plan.CaseMode = static_cast<std::int16_t>(random.Uniform(0, 1));
+        const ConversionProgram program = ConversionProgram::Prepare(from, to, plan);
+        std::vector<std::string> extra;
+        for (int e = 0; e <= count; ++e) {
+            if (!from[e].empty())
+                extra.push_back(from[e]);
+        }
+        const std::string piece =
+            random.Piece(static_cast<std::size_t>(random.Uniform(0, 300)), extra);
+        const std::string whole = ConvertTextPlain(piece, from, to, plan);
+        for (std::size_t k = 0; k <= piece.size(); ++k) {
+            const std::size_t cut = program.UntouchedStart(std::string_view(piece).substr(0, k));
+            ASSERT_LE(cut, k);
+            // The bytes after the cut are all bytes some entry can match.
+            for (std::size_t i = cut; i < k; ++i) {
+                bool matched = false;
+                for (int e = 0; e <= count && !matched; ++e) {
+                    for (const char c : from[e]) {
+                        const auto a = static_cast<unsigned char>(c);
+                        const auto b = static_cast<unsigned char>(piece[i]);
+                        matched = matched || a == b ||
+                                  (plan.CaseMode == 1 && e == 0 && lower[a] == lower[b]);
+                    }
+                }
+                ASSERT_TRUE(matched) << "round " << round << ": byte " << i << " before " << k;
+            }
+            if (cut == 0)
+                continue;
+            ++cuts;
+            ASSERT_EQ(ConvertTextPlain(piece.substr(0, cut), from, to, plan) +
+                          ConvertTextPlain(piece.substr(cut), from, to, plan),
+                      whole)
+                << "round " << round << ", cut at " << cut;
+            ASSERT_EQ(program.Apply(piece.substr(0, cut)) + program.Apply(piece.substr(cut)), whole)
+                << "round " << round << ", cut at " << cut;
+        }
+    }
+    EXPECT_GT(cuts, 10000);
 }
 
 // Tables whose texts look like character references ("&#12;", "#1", "&2;", now and then longer
