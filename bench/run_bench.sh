@@ -285,21 +285,28 @@ bench_tree() {
 
 # The peak memory of vlm over each large file alone: a large file is converted as a stream, a
 # stretch at a time, so its size sets neither the memory nor the limit (64 MB, whatever the size).
+# Each file is measured as it is (CR LF) and with Unix line ends (LF), which make it one piece.
 peak_memory() {
-    local src=$corpus/large dir=$work/memory limit_kb=$((64 * 1024)) status=0 file size rss
+    local src=$corpus/large dir=$work/memory limit_kb=$((64 * 1024)) status=0 file size rss ends
     echo
     echo "== peak memory: vlm over each large file alone (limit 64 MB) =="
     while IFS= read -r file; do
-        rm -rf "$dir"
-        mkdir -p "$dir"
-        cp "$file" "$dir/"
-        sync
-        size=$(stat -c %s "$file")
-        rss=$(/usr/bin/time -v "$vlm" -C "$dir" -R --read-only no --here-only yes 2>&1 > /dev/null |
-            awk -F: '/Maximum resident set size/ {gsub(/ /, "", $2); print $2}')
-        awk -v r="$rss" -v l="$size" -v n="$(basename "$file")" 'BEGIN {
-            printf "  %-10s %7.1f MB: maximum resident set %5.1f MB\n", n, l / 1048576, r / 1024 }'
-        [[ $rss -le $limit_kb ]] || { echo "  OVER THE LIMIT" >&2; status=1; }
+        for ends in 'CR LF' LF; do
+            rm -rf "$dir"
+            mkdir -p "$dir"
+            if [[ $ends == LF ]]; then
+                tr -d '\r' < "$file" > "$dir/$(basename "$file")"
+            else
+                cp "$file" "$dir/"
+            fi
+            sync
+            size=$(stat -c %s "$dir/$(basename "$file")")
+            rss=$(/usr/bin/time -v "$vlm" -C "$dir" -R --read-only no --here-only yes 2>&1 > /dev/null |
+                awk -F: '/Maximum resident set size/ {gsub(/ /, "", $2); print $2}')
+            awk -v r="$rss" -v l="$size" -v n="$(basename "$file")" -v e="$ends" 'BEGIN {
+                printf "  %-10s %-5s %7.1f MB: maximum resident set %5.1f MB\n", n, e, l / 1048576, r / 1024 }'
+            [[ $rss -le $limit_kb ]] || { echo "  OVER THE LIMIT" >&2; status=1; }
+        done
     done < <(find "$src" -type f -name '*.htm' -printf '%s %p\n' | sort -n | cut -d' ' -f2-)
     rm -rf "$dir"
     return $status
