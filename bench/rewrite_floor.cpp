@@ -9,6 +9,9 @@
 //                                      their writeback) ahead; the main thread renames them in
 //                                      the tree's order, as an ordered run would
 //   rewrite_floor TREE parallel N      N threads do everything, in no order (an upper bound)
+//   rewrite_floor TREE synced N        as ahead N, and the new bytes of each 128 files are put
+//                                      on the disk (one syncfs) before their renames, as a
+//                                      rewrite that a power cut cannot tear must do
 //
 // The tree is rewritten in place: run it on a fresh copy.
 #include <dirent.h>
@@ -16,6 +19,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -162,7 +166,8 @@ std::vector<std::unique_ptr<Job>> ListTree(const std::string& root) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: rewrite_floor TREE serial | ahead N | parallel N\n");
+        std::fprintf(stderr,
+                     "usage: rewrite_floor TREE serial | ahead N | parallel N | synced N\n");
         return 2;
     }
     const std::string mode = argv[2];
@@ -176,9 +181,12 @@ int main(int argc, char** argv) {
             Commit(*job);
             closers.Add(job->old_file);
         }
-    } else if (mode == "ahead" || mode == "parallel") {
-        const bool ordered = mode == "ahead";
-        constexpr std::size_t kAhead = 64;
+    } else if (mode == "ahead" || mode == "parallel" || mode == "synced") {
+        const bool ordered = mode != "parallel";
+        const bool synced = mode == "synced";
+        constexpr std::size_t kBatch = 128;
+        // Synced: a batch waits whole for its sync while the next one is made.
+        const std::size_t ahead_files = synced ? 2 * kBatch + 64 : 64;
         std::atomic<std::size_t> next{0};
         std::atomic<std::size_t> committed{0};
         std::vector<std::thread> threads;
@@ -195,7 +203,7 @@ int main(int argc, char** argv) {
                         closers.Add(job.old_file);
                         continue;
                     }
-                    while (i >= committed.load() + kAhead)
+                    while (i >= committed.load() + ahead_files)
                         std::this_thread::yield();
                     Prepare(job, true);
                     job.ready.store(true, std::memory_order_release);
@@ -204,6 +212,14 @@ int main(int argc, char** argv) {
         }
         if (ordered) {
             for (std::size_t i = 0; i < jobs.size(); ++i) {
+                if (synced && i % kBatch == 0) {
+                    const std::size_t end = std::min(jobs.size(), i + kBatch);
+                    for (std::size_t k = i; k < end; ++k) {
+                        while (!jobs[k]->ready.load(std::memory_order_acquire))
+                            std::this_thread::yield();
+                    }
+                    ::syncfs(jobs[i]->folder);
+                }
                 while (!jobs[i]->ready.load(std::memory_order_acquire))
                     std::this_thread::yield();
                 Commit(*jobs[i]);

@@ -6,7 +6,8 @@
 #                as ext4 with -o discard, it can take longer than cp -r)
 #   rewrite_floor  what the file system alone costs a rewrite through a temporary file and a
 #                rename (bench/rewrite_floor.cpp), in its three forms; the best of them is the
-#                floor a converting program can reach
+#                floor a converting program can reach; and its synced form, which puts each
+#                batch on the disk before its renames, as vlm does
 #   vlm          the job of the default start-up (letters Windows-1250 -> ISO 8859-2 and the
 #                charset text), over the tree (-R), as it runs without options, and with
 #                --ahead 0 (nothing prepared ahead, one file after another)
@@ -105,6 +106,9 @@ floor_threads=$((cores - 1 < 4 ? cores - 1 : 4))
 run_floor_serial() { "$floor_bench" "$1" serial > "$work/floor.out"; }
 run_floor_ahead() { "$floor_bench" "$1" ahead "$floor_threads" > "$work/floor.out"; }
 run_floor_parallel() { "$floor_bench" "$1" parallel "$cores" > "$work/floor.out"; }
+# The floor of a rewrite that a power cut cannot tear: each batch of 128 new files on the disk
+# (one syncfs) before their renames, as vlm does; not counted among the floors above.
+run_floor_synced() { "$floor_bench" "$1" synced "$floor_threads" > "$work/floor.out"; }
 run_sed() { files "$1" | xargs -0 sed -i "${sed_script[@]}"; }
 run_sed_p() { files "$1" | xargs -0 -P "$cores" -n 64 sed -i "${sed_script[@]}"; }
 run_recode() {
@@ -129,7 +133,7 @@ window_bench=$build/bench/window_run_bench
 run_window() { QT_QPA_PLATFORM=offscreen "$window_bench" "$1" > "$work/window.time" 2> /dev/null; }
 
 contenders=(cp rm)
-[[ -x $floor_bench ]] && contenders+=(floor_serial floor_ahead floor_parallel)
+[[ -x $floor_bench ]] && contenders+=(floor_serial floor_ahead floor_parallel floor_synced)
 contenders+=(vlm vlm_serial sed sed_p recode recode_p iconv iconv_p)
 [[ -x $window_bench ]] && contenders+=(window)
 peers=(sed sed_p recode recode_p iconv iconv_p)
@@ -141,6 +145,7 @@ label() {
         floor_serial) echo "rewrite_floor serial" ;;
         floor_ahead) echo "rewrite_floor ahead $floor_threads" ;;
         floor_parallel) echo "rewrite_floor parallel $cores" ;;
+        floor_synced) echo "rewrite_floor synced $floor_threads" ;;
         sed) echo "sed -i" ;; sed_p) echo "sed -i, xargs -P$cores" ;;
         recode) echo "recode + sed" ;; recode_p) echo "recode + sed, xargs -P$cores" ;;
         iconv) echo "iconv | sed > tmp; mv" ;; iconv_p) echo "iconv | sed > tmp; mv, -P$cores" ;;
@@ -252,6 +257,11 @@ bench_tree() {
         if [[ -n $best_floor ]]; then
             printf '  %s / the floor (%s): %s (goal: 1.20 or less)\n' "$(label "$face")" \
                 "$(label "$best_floor")" "$(awk -v f="$best_floor_time" \
+                -v v="$(median_of "$face")" 'BEGIN {printf "%.2f", v / f}')"
+        fi
+        if [[ -n ${times[floor_synced]:-} ]]; then
+            printf '  %s / the floor with its syncs (%s): %s\n' "$(label "$face")" \
+                "$(label floor_synced)" "$(awk -v f="$(median_of floor_synced)" \
                 -v v="$(median_of "$face")" 'BEGIN {printf "%.2f", v / f}')"
         fi
     done
