@@ -9,6 +9,10 @@ int DefaultPrepareThreads(int processors) {
     return std::clamp(processors - 1, 0, kMostDefaultPrepareThreads);
 }
 
+std::size_t FilesAheadFor(std::size_t open_file_limit) {
+    return open_file_limit >= kOpenFilesWanted ? 128 : 64;
+}
+
 PrepareThreads::PrepareThreads(int count) {
     try {
         for (int i = 0; i < count; ++i)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstddef>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -16,6 +17,14 @@ namespace velmora {
 // prepared file is made in and the run renames into, and the run gets slower again.
 inline constexpr int kMostDefaultPrepareThreads = 4;
 int DefaultPrepareThreads(int processors);
+
+// The files a run prepares ahead at most, from the descriptors it may hold open: each prepared
+// file holds two (the file read and its temporary file) beside the batches waiting for their
+// renames, so 128 where the limit is kOpenFilesWanted or more, and 64 below it. 128 keep the
+// threads ahead of the run's turns where 64 let the turns catch up with them at a third of the
+// files (over the 20,000 pages of the benchmark, on ext4 without discard: 1.65 against 1.85 s).
+inline constexpr std::size_t kOpenFilesWanted = 4096;
+std::size_t FilesAheadFor(std::size_t open_file_limit);
 
 class PrepareThreads {
   public:

@@ -169,6 +169,7 @@ class FolderLevel {
         // A file is either prepared ahead or streamed.
         limits.largest_file = std::min(kLargeFileBytes, run_.stream_above);
         limits.in_step = run_.prepare_in_step;
+        limits.files_ahead = run_.files_ahead;
         prepared_recipe_ = RecipeOf(last_options_);
         // The table check too, with the old table of the moment: at its turn a file checked
         // against another is checked again.

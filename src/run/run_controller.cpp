@@ -6,6 +6,7 @@
 
 #include "base/platform_error.h"
 #include "fs/folder_ref.h"
+#include "fs/open_files.h"
 #include "fs/processors.h"
 #include "run/listing.h"
 #include "run/walker_texts.h"
@@ -15,6 +16,7 @@ namespace velmora {
 
 RunController::RunController(RunHost& host, TableState& tables) : host_(host), walk_(host, tables) {
     walk_.prepare_threads = DefaultPrepareThreads(UsableProcessors());
+    walk_.files_ahead = FilesAheadFor(RaiseOpenFileLimit(kOpenFilesWanted));
 }
 
 namespace {

@@ -110,6 +110,7 @@ struct WalkContext {
 
     // Files of a folder prepared ahead of their turn (0 threads: none).
     int prepare_threads = 0;
+    std::size_t files_ahead = 64;  // prepared ahead at most
     bool prepare_in_step = false;
     // Files larger than stream_above are converted as a stream read stream_chunk bytes at a time
     // (run/stream_file.h); tests set both lower, and above the largest file to read all whole.

@@ -354,6 +354,14 @@ TEST(PrepareAheadTest, TheDefaultThreadsFollowTheProcessors) {
         EXPECT_EQ(DefaultPrepareThreads(processors), threads) << processors << " processors";
 }
 
+// The files a run prepares ahead, from the descriptors it may hold: two for each of them.
+TEST(PrepareAheadTest, TheFilesAheadFollowTheDescriptorLimit) {
+    const std::vector<std::pair<std::size_t, std::size_t>> cases{
+        {0, 64}, {1024, 64}, {kOpenFilesWanted - 1, 64}, {kOpenFilesWanted, 128}, {1u << 20, 128}};
+    for (const auto& [limit, files] : cases)
+        EXPECT_EQ(FilesAheadFor(limit), files) << limit << " descriptors";
+}
+
 // Waits until done() holds, for a minute at most: the threads of a busy machine may start late,
 // but they do start. False when it never held.
 bool WaitUntil(const std::function<bool()>& done) {
