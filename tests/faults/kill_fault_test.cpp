@@ -209,9 +209,10 @@ TEST(KillFaultTest, SigkillAtRandomMomentsOfARun) {
 
 TEST(KillFaultTest, SigkillAtRandomMomentsOfTheDefaultRun) {
     // The default run prepares files ahead on up to four threads: at most the files prepared
-    // ahead (64), those being prepared (4), two batches of rewrites waiting for their renames
-    // (256) and the old bytes of the file at its rename.
-    SigkillAtRandomMoments({}, 325, "SIGKILL at a random moment of a run over 300 files (-R)");
+    // ahead (128 where a run may hold 4,096 descriptors, as the tests may), those being prepared
+    // (4), two batches of rewrites waiting for their renames (256) and the old bytes of the file
+    // at its rename.
+    SigkillAtRandomMoments({}, 389, "SIGKILL at a random moment of a run over 300 files (-R)");
 }
 
 TEST(KillFaultTest, SigkillAtRandomMomentsOfARunThatPreparesFilesAhead) {
