@@ -146,13 +146,15 @@ void ExpectLaterRunRecovers(const std::string& root, const SampleRun& sample,
     EXPECT_EQ(after.strangers, std::vector<std::string>{});
 }
 
-// A run with these options (-R and extra), killed at random moments; at most max_temporaries
-// hidden temporary files may be left.
-void SigkillAtRandomMoments(const std::vector<std::string>& extra, std::size_t max_temporaries,
-                            const std::string& report) {
+// A run with these options (-R and extra) over a tree of the folders given, 60 files in each,
+// killed at random moments; at most max_temporaries hidden temporary files may be left, which
+// must be fewer than the files.
+void SigkillAtRandomMoments(const std::vector<std::string>& extra, int folders,
+                            std::size_t max_temporaries, const std::string& report) {
     std::vector<std::string> args{"-R"};
     args.insert(args.end(), extra.begin(), extra.end());
-    SampleRun sample(4, 60, 7);  // 300 files, a few of them about 2 MB
+    SampleRun sample(folders, 60, 7);  // a few of the files about 2 MB
+    ASSERT_LT(max_temporaries, sample.old_files.size()) << "a bound every run would meet";
     // Runs to their end: the new texts are what vlm writes, and the time a run takes. The
     // fastest of three sets the moments, so that one run slowed down by a busy machine does not
     // spread the kills past the end of every run.
@@ -203,7 +205,7 @@ TEST(KillFaultTest, SigkillAtRandomMomentsOfARun) {
     // Nothing prepared ahead: at most two batches of rewrites waiting for their renames (128
     // files each: one syncing, one being made), and the old bytes of the file whose rename has
     // just swapped them out.
-    SigkillAtRandomMoments({"--ahead", "0"}, 257,
+    SigkillAtRandomMoments({"--ahead", "0"}, 4, 257,
                            "SIGKILL at a random moment of a run over 300 files (-R --ahead 0)");
 }
 
@@ -212,14 +214,14 @@ TEST(KillFaultTest, SigkillAtRandomMomentsOfTheDefaultRun) {
     // ahead (128 where a run may hold 4,096 descriptors, as the tests may), those being prepared
     // (4), two batches of rewrites waiting for their renames (256) and the old bytes of the file
     // at its rename.
-    SigkillAtRandomMoments({}, 389, "SIGKILL at a random moment of a run over 300 files (-R)");
+    SigkillAtRandomMoments({}, 8, 389, "SIGKILL at a random moment of a run over 600 files (-R)");
 }
 
 TEST(KillFaultTest, SigkillAtRandomMomentsOfARunThatPreparesFilesAhead) {
-    // At most the files prepared ahead (64), those being prepared (3), two batches of rewrites
+    // At most the files prepared ahead (128), those being prepared (3), two batches of rewrites
     // waiting for their renames (256) and the old bytes of the file at its rename.
-    SigkillAtRandomMoments({"--ahead", "3"}, 324,
-                           "SIGKILL at a random moment of a run over 300 files (-R --ahead 3)");
+    SigkillAtRandomMoments({"--ahead", "3"}, 8, 388,
+                           "SIGKILL at a random moment of a run over 600 files (-R --ahead 3)");
 }
 
 // A run that prepares files ahead over a folder of many small pages, killed right after the
