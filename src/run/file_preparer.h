@@ -39,8 +39,8 @@ class FilePreparer {
   public:
     struct Limits {
         // Prepared or being prepared, at most: far more than a few threads get ahead of the
-        // turns, while each prepared file holds the file it read and its temporary file open.
-        // A run takes FilesAheadFor its limit on descriptors.
+        // turns, while each prepared file holds the file it read open. A run takes
+        // FilesAheadFor its limit on descriptors.
         std::size_t files_ahead = 64;
         // Of text and new bytes held, about: a few megabytes take a run's threads far ahead
         // of a folder of small pages and keep the memory of a run small.
