@@ -12,6 +12,7 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QShowEvent>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
 
@@ -159,6 +160,11 @@ void FrmLog::Append(const QString& row) {
     Append(QStringList{row});
 }
 
+// While the window is hidden nobody sees how wide its rows are or where the list stands, and
+// measuring every row and laying out the whole list for each batch costs a run more than its
+// files do. So a hidden list takes its rows at once (they are saved, deleted and counted as
+// ever) and measures them and follows its end once, when the window shows, which leaves it as
+// the batches one after another would have left it.
 void FrmLog::Append(const QStringList& rows) {
     const qsizetype max = static_cast<qsizetype>(kMaxLogRows);
     const qsizetype count = ui_.lstLog->count();
@@ -168,6 +174,10 @@ void FrmLog::Append(const QStringList& rows) {
     qsizetype skip = 0;
     if (drop > 0) {
         const qsizetype old_rows = std::min(drop, count);
+        // The widest row given so far counts a dropped one too.
+        if (count - unmeasured_ < old_rows)
+            MeasureUnmeasured(old_rows);
+        unmeasured_ = std::min(unmeasured_, count - old_rows);
         const QSignalBlocker blocker(ui_.lstLog);
         ui_.lstLog->model()->removeRows(0, static_cast<int>(old_rows));
         skip = drop - old_rows;
@@ -178,11 +188,44 @@ void FrmLog::Append(const QStringList& rows) {
     // The list follows its end while the user has not scrolled away from it.
     const QScrollBar* bar = ui_.lstLog->verticalScrollBar();
     const bool at_end = bar->value() == bar->maximum();
+    if (!isVisible()) {
+        ui_.lstLog->addItems(added);
+        unmeasured_ += added.size();
+        follow_end_ = follow_end_ || at_end;
+        return;
+    }
     if (row_delegate_->Measure(added, ui_.lstLog->fontMetrics()) && ui_.lstLog->count() > 0)
         emit row_delegate_->sizeHintChanged(ui_.lstLog->model()->index(0, 0));
     ui_.lstLog->addItems(added);
     if (at_end)
         ui_.lstLog->scrollToBottom();
+}
+
+void FrmLog::MeasureUnmeasured(qsizetype first) {
+    const qsizetype count = ui_.lstLog->count();
+    QStringList rows;
+    rows.reserve(first - (count - unmeasured_));
+    for (qsizetype row = count - unmeasured_; row < first; ++row)
+        rows.append(ui_.lstLog->item(static_cast<int>(row))->text());
+    if (row_delegate_->Measure(rows, ui_.lstLog->fontMetrics()) && count > 0)
+        emit row_delegate_->sizeHintChanged(ui_.lstLog->model()->index(0, 0));
+}
+
+void FrmLog::CatchUp() {
+    if (unmeasured_ > 0) {
+        MeasureUnmeasured(ui_.lstLog->count());
+        // The list lays its rows out again at once, with its scroll bars, before it finds its end.
+        ui_.lstLog->doItemsLayout();
+    }
+    unmeasured_ = 0;
+    if (follow_end_)
+        ui_.lstLog->scrollToBottom();
+    follow_end_ = false;
+}
+
+void FrmLog::showEvent(QShowEvent* event) {
+    CatchUp();
+    QWidget::showEvent(event);
 }
 
 void FrmLog::ShowLog() {
@@ -211,6 +254,7 @@ void FrmLog::SelectionChanged() {
 }
 
 void FrmLog::DeleteRows() {
+    CatchUp();
     if (ui_.chkLog->isChecked()) {
         for (int row = ui_.lstLog->count() - 1; row >= 0; --row) {
             if (ui_.lstLog->item(row)->isSelected())

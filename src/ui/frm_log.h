@@ -60,14 +60,23 @@ class FrmLog : public QWidget {
   protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     void BuildControls();
+    // Measures the rows from row first to the end of what has not been measured yet.
+    void MeasureUnmeasured(qsizetype first);
+    // What a hidden list has left for its showing: the rows' widths and following its end.
+    void CatchUp();
 
     DialogSeam& seam_;
     std::filesystem::path start_dir_;
     Controls ui_;
     LogRowDelegate* row_delegate_ = nullptr;
+    // While the window is hidden: how many of the last rows are not measured yet, and whether
+    // the list follows its end once it shows.
+    qsizetype unmeasured_ = 0;
+    bool follow_end_ = false;
 };
 
 }  // namespace velmora

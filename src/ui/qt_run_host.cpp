@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegion>
 
 #include <algorithm>
 
@@ -56,18 +57,20 @@ RunOptions QtRunHost::ReadRunOptions() {
     return options;
 }
 
-// Running the events costs a pass over every event source, several times the work on a small
-// file, and a run pauses before every file and every piece. So a pause runs them only when the
-// last pass is kEventIntervalNs old (and always at the run's first pause): a click on Stop, a key,
-// the close control or a queued call reaches the run that much later at most, far below what a
-// person notices, and still at a pause, never inside the writing of a file. The stop request
-// itself is seen by every pause. Counters are shown first, so no pause holds back a due value.
+// Running the events costs a pass over every event source, and painting what changed since the
+// last pass (the folder lists, which a walk rebuilds for every folder, and the counters) costs
+// several times the work on a small file, while a run pauses before every file and every piece.
+// So a pause runs them only when the last pass is kEventIntervalNs old (and always at the run's
+// first pause): a click on Stop, a key, the close control or a queued call reaches the run that
+// much later at most, far below what a person notices, and still at a pause, never inside the
+// writing of a file; the window is painted once a frame at most. The stop request itself is
+// seen by every pause. The counters' latest values and the rows given since the last pass go
+// into their controls first, so that the pass paints them and a click finds every row before it.
 void QtRunHost::PumpEvents() {
     ForgetListing();
     ++pause_count_;
-    ShowDueCounters();
     if (clock_.nsecsElapsed() - events_at_ >= kEventIntervalNs) {
-        ShowPendingLog();
+        ShowPending();
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         events_at_ = clock_.nsecsElapsed();
@@ -95,10 +98,12 @@ void QtRunHost::ShowMessage(const std::string& text, MessageIcon icon, const std
     AfterBox();
 }
 
-// A box runs events of its own while it waits.
+// A box runs events of its own while it waits, and may wait long; what came in meanwhile for the
+// window (a click on Stop queued from the box) runs at the next pause.
 void QtRunHost::AfterBox() {
     ForgetListing();
     options_.reset();
+    events_at_ = -kEventIntervalNs;
 }
 
 // While a run goes, its rows gather and go into the log list together at the next pause that runs
@@ -141,28 +146,28 @@ void QtRunHost::ShowFolderProgress(std::size_t number, std::size_t total) {
 }
 
 // A run changes the counters thousands of times a second, far more often than a screen shows
-// a frame, and a synchronous repaint of each change would take longer than the work on a small
-// file. So a counter repaints at once only when its last repaint is a frame old; a value that
-// comes sooner is kept and shown by the next host call or pause a frame after that repaint, and
-// at the latest when a box appears or the run ends, so the screen never shows a value the
-// counter has left for longer than the eye can tell. The counters that wait go along with one
-// that is due, so that the window repaints once a frame and not once for each of them.
+// a frame, and putting each value in its label would cost more than the work on a small file.
+// So while a run goes a counter only keeps its latest value, and the labels take the values
+// that wait at the next pause that runs events, which paints them (at most kEventIntervalNs
+// later), at a box, before the rewrite of a large file and at the end of the run: the screen
+// never shows a value the counter has left for longer than the eye can tell.
 void QtRunHost::SetCounter(Counter counter, const std::string& text) {
     ForgetListing();
     CounterShow& show = counters_[counter];
     show.pending = text;
     show.has_pending = true;
-    if (clock_.nsecsElapsed() - show.shown_at >= kRepaintIntervalNs)
+    if (!running_)
         ShowPendingCounters();
 }
 
-void QtRunHost::ShowCounter(Counter counter) {
+QRect QtRunHost::ShowCounter(Counter counter) {
     CounterShow& show = counters_[counter];
     if (!show.has_pending)
-        return;
+        return {};
     show.has_pending = false;
     const FrmMain::Controls& ui = window_.ui();
     QLabel* label = nullptr;
+    QRect area;  // the label's place before, in the window (whose own child it is)
     switch (counter) {
         case kCurrentFile:
             label = ui.lblIme;
@@ -176,6 +181,7 @@ void QtRunHost::ShowCounter(Counter counter) {
             const QRect old = label->geometry();
             const int width = std::max(label->sizeHint().width(), 8);
             label->setGeometry(old.right() + 1 - width, old.y(), width, old.height());
+            area = old;
             break;
         }
         case kFilesWord:
@@ -187,18 +193,7 @@ void QtRunHost::ShowCounter(Counter counter) {
             label->setText(QString::fromStdString(show.pending));
             break;
     }
-    label->repaint();
-    show.shown_at = clock_.nsecsElapsed();
-}
-
-void QtRunHost::ShowDueCounters() {
-    const qint64 now = clock_.nsecsElapsed();
-    for (const CounterShow& show : counters_) {
-        if (show.has_pending && now - show.shown_at >= kRepaintIntervalNs) {
-            ShowPendingCounters();
-            return;
-        }
-    }
+    return area.united(label->geometry());
 }
 
 void QtRunHost::ShowPending() {
@@ -206,9 +201,19 @@ void QtRunHost::ShowPending() {
     ShowPendingLog();
 }
 
-void QtRunHost::ShowPendingCounters() {
+QRegion QtRunHost::ShowPendingCounters() {
+    QRegion changed;
     for (int counter = 0; counter < kCounterCount; ++counter)
-        ShowCounter(static_cast<Counter>(counter));
+        changed += ShowCounter(static_cast<Counter>(counter));
+    return changed;
+}
+
+// No events run during the rewrite of a large file: the labels that change are painted now,
+// together, in one pass over the window.
+void QtRunHost::ShowProgressNow() {
+    const QRegion changed = ShowPendingCounters();
+    if (!changed.isEmpty())
+        window_.repaint(changed);
 }
 
 // The walk asks for a folder's subfolders or files right after opening it; the lists that the

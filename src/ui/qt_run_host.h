@@ -2,6 +2,8 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QRect>
+#include <QRegion>
 #include <QStringList>
 #include <optional>
 #include <string>
@@ -22,8 +24,9 @@ class QtRunHost final : public RunHost {
 
     RunOptions ReadRunOptions() override;
     // Runs the pending events, at most once in kEventIntervalNs and always at a run's first
-    // pause. When the window was closed meanwhile, the program ends here: the run goes no
-    // further (ProgramEnded), and no file is being written at a pause.
+    // pause, after putting the counters' latest values and the waiting rows in their controls.
+    // When the window was closed meanwhile, the program ends here: the run goes no further
+    // (ProgramEnded), and no file is being written at a pause.
     void PumpEvents() override;
     Answer AskYesNoCancel(const std::string& text, MessageIcon icon,
                           const std::string& title) override;
@@ -33,7 +36,7 @@ class QtRunHost final : public RunHost {
     void ShowFileCount(const std::string& text) override;
     void ShowByteCount(const std::string& text) override;
     void ShowFilesWord(const std::string& text) override;
-    void ShowProgressNow() override { ShowPendingCounters(); }
+    void ShowProgressNow() override;
     void ShowFolderProgress(std::size_t number, std::size_t total) override;
     void OpenFolder(const std::string& folder) override;
     std::vector<std::string> ListSubfolders() override;
@@ -49,30 +52,33 @@ class QtRunHost final : public RunHost {
     // How many times PumpEvents ran (the run's pauses).
     int pause_count() const { return pause_count_; }
 
-    // Puts every counter value and log row given so far on the screen now.
+    // Puts every counter value and log row given so far in its control now; the next pass over
+    // the events paints them.
     void ShowPending();
 
-    // A counter repaints at most once in this time; a value given sooner waits for the next
-    // host call after it (at the latest the next pause) or for a box or the end of the run.
-    static constexpr qint64 kRepaintIntervalNs = 16'000'000;  // about a 60 Hz frame
-    // A pause runs the pending events at most once in this time.
-    static constexpr qint64 kEventIntervalNs = 4'000'000;
+    // A pause runs the pending events, and so paints the window, at most once in this time:
+    // about a 60 Hz frame. A counter's value given while a run goes waits for the next pause
+    // that runs them (or for a box, a large file or the end of the run), so that it is on the
+    // screen a frame after it was given at the latest, at a pause.
+    static constexpr qint64 kEventIntervalNs = 16'000'000;
+    static constexpr qint64 kRepaintIntervalNs = kEventIntervalNs;
 
   private:
     enum Counter { kCurrentFile, kFileCount, kByteCount, kFilesWord, kFolderProgress };
     static constexpr int kCounterCount = kFolderProgress + 1;
 
-    // A counter's latest value, which may not be on the screen yet.
+    // A counter's latest value, which may not be in its label yet.
     struct CounterShow {
         std::string pending;
         bool has_pending = false;
-        qint64 shown_at = -kRepaintIntervalNs;  // clock_ time of the last repaint
     };
 
     void SetCounter(Counter counter, const std::string& text);
-    void ShowCounter(Counter counter);
-    void ShowDueCounters();
-    void ShowPendingCounters();
+    // Puts a counter's pending value in its label; the label's place in the window before and
+    // after, which it paints at the next pass over the events (empty when nothing was pending).
+    QRect ShowCounter(Counter counter);
+    // Every pending value in its label; where the labels changed, in the window.
+    QRegion ShowPendingCounters();
     void ShowPendingLog();
     void AfterBox();
 

@@ -59,6 +59,8 @@ class LogWindowTest : public QObject {
     void longRowsScrollSideways();
     void wideningTheWindowWidensTheList();
     void newRowsScrollIntoView();
+    void rowsGivenWhileHiddenLeaveTheListAsShownBatches_data();
+    void rowsGivenWhileHiddenLeaveTheListAsShownBatches();
 
   private:
     void Fill() {
@@ -340,6 +342,84 @@ void LogWindowTest::newRowsScrollIntoView() {
     log_->Append(QStringLiteral("/data/new.htm - 10 Byte"));
     QApplication::processEvents();
     QCOMPARE(list->verticalScrollBar()->value(), 0);
+}
+
+void LogWindowTest::rowsGivenWhileHiddenLeaveTheListAsShownBatches_data() {
+    const int max = static_cast<int>(kMaxLogRows);
+    QTest::addColumn<int>("old_rows");        // given while both windows are shown
+    QTest::addColumn<bool>("scrolled_away");  // the user scrolled to the top before hiding
+    QTest::addColumn<QList<int>>("batches");  // the sizes of the batches given while hidden
+    QTest::addColumn<int>("long_in");         // the batch that starts with a long row; -1: none
+    QTest::newRow("at the end, a long row") << 200 << false << QList<int>{3, 40, 1, 120} << 1;
+    QTest::newRow("scrolled away, a long row") << 200 << true << QList<int>{50, 50} << 0;
+    QTest::newRow("short rows only") << 5 << false << QList<int>{1, 1, 300} << -1;
+    QTest::newRow("from an empty list") << 0 << false << QList<int>{1, 30} << 0;
+    // The long row is dropped from the full list before the window shows again: the list is
+    // as wide as when every batch was measured as it came.
+    QTest::newRow("long row dropped while hidden") << 2 << false << QList<int>{max - 3, 5} << 0;
+}
+
+// A hidden window measures its rows and follows its end once, when it shows: that leaves the
+// rows, their width and the list's place as a window shown all along has them after the same
+// batches, and the rows are in the list at once.
+void LogWindowTest::rowsGivenWhileHiddenLeaveTheListAsShownBatches() {
+    QFETCH(int, old_rows);
+    QFETCH(bool, scrolled_away);
+    QFETCH(QList<int>, batches);
+    QFETCH(int, long_in);
+    const QString long_row = QStringLiteral("/arhiva/") + QString(60, QLatin1Char('w')) +
+                             QString::fromUtf8("/čćđšž-") + QString(90, QLatin1Char('m')) +
+                             QStringLiteral(".htm - 1234 Byte");
+    FrmLog shown_all_along(*seam_, dir_->path());
+    FrmLog& hidden = *log_;
+    QStringList old_texts;
+    for (int i = 0; i < old_rows; ++i)
+        old_texts << QStringLiteral("/data/old%1.htm - 10 Byte").arg(i);
+    for (FrmLog* log : {&shown_all_along, &hidden}) {
+        log->ShowLog();
+        QVERIFY(QTest::qWaitForWindowExposed(log));
+        log->Append(old_texts);
+        QApplication::processEvents();
+        if (scrolled_away)
+            log->ui().lstLog->scrollToTop();
+    }
+    hidden.hide();
+    QApplication::processEvents();
+
+    QStringList all = old_texts;
+    for (int batch = 0; batch < batches.size(); ++batch) {
+        QStringList rows;
+        for (int i = 0; i < batches[batch]; ++i)
+            rows << QStringLiteral("/data/%1/%2.htm - 10 Byte").arg(batch).arg(i);
+        if (batch == long_in)
+            rows[0] = long_row;
+        all += rows;
+        for (FrmLog* log : {&shown_all_along, &hidden})
+            log->Append(rows);
+        QApplication::processEvents();
+    }
+    const QStringList expected =
+        all.mid(std::max<qsizetype>(0, all.size() - static_cast<qsizetype>(kMaxLogRows)));
+    QCOMPARE(Shown(hidden.ui().lstLog), expected);  // before it shows
+    if (long_in >= 0 && all.size() > static_cast<qsizetype>(kMaxLogRows))
+        QVERIFY(!expected.contains(long_row));
+
+    hidden.ShowLog();
+    QVERIFY(QTest::qWaitForWindowExposed(&hidden));
+    QApplication::processEvents();
+    const QListWidget* reference = shown_all_along.ui().lstLog;
+    const QListWidget* list = hidden.ui().lstLog;
+    QCOMPARE(Shown(list), expected);
+    QCOMPARE(list->horizontalScrollBar()->maximum(), reference->horizontalScrollBar()->maximum());
+    QCOMPARE(list->verticalScrollBar()->maximum(), reference->verticalScrollBar()->maximum());
+    QCOMPARE(list->verticalScrollBar()->value(), reference->verticalScrollBar()->value());
+    QCOMPARE(list->visualItemRect(list->item(0)), reference->visualItemRect(reference->item(0)));
+    if (long_in >= 0)
+        QVERIFY(list->visualItemRect(list->item(0)).width() >=
+                list->fontMetrics().horizontalAdvance(long_row));
+    // Rows as wide as a long one reach past the viewport's right edge; what counts is the height.
+    const QRect last = list->visualItemRect(list->item(list->count() - 1));
+    QCOMPARE(last.top() >= 0 && last.bottom() < list->viewport()->height(), !scrolled_away);
 }
 
 QTEST_MAIN(LogWindowTest)

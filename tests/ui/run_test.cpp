@@ -86,6 +86,9 @@ class RunTest : public QObject {
     void counterValueGivenWithinAFrameShowsAtAPauseAFrameLater();
     void progressShownNowShowsTheLastValueAtOnce();
     void stopClickDuringTheRunIsTakenAtAPauseAfterTheInterval();
+    void aLongRunEndsWithEveryRowAndTheCountersFinalValues_data();
+    void aLongRunEndsWithEveryRowAndTheCountersFinalValues();
+    void stopQueuedWhileABoxWaitsIsTakenAtThePauseAfterIt();
     void subfoldersOfSubfoldersComeBeforeTheirFolder();
     void logEmptiedAtAPauseKeepsTheRowsAfterIt();
     void optionChangedAtAPauseHoldsForTheFilesAfterIt();
@@ -504,6 +507,135 @@ void RunTest::stopClickDuringTheRunIsTakenAtAPauseAfterTheInterval() {
     const std::vector<std::string> rows = LogRows(*window_);
     QVERIFY(rows.size() >= 4);
     QVERIFY(rows[rows.size() - 3].starts_with("UKUPNO: 2 datoteke = "));
+    VerifyIdle();
+}
+
+void RunTest::aLongRunEndsWithEveryRowAndTheCountersFinalValues_data() {
+    QTest::addColumn<bool>("log_shown");  // the log window is open during the run
+    QTest::newRow("log window hidden") << false;
+    QTest::newRow("log window shown") << true;
+}
+
+// Rows and counters reach the screen at the pauses that run events, a frame apart at most; once
+// the run ends, every row is there in its order and every counter shows its last value.
+void RunTest::aLongRunEndsWithEveryRowAndTheCountersFinalValues() {
+    QFETCH(bool, log_shown);
+    const FrmMain::Controls& ui = window_->ui();
+    inner_ = dir_->Write("sub/c.htm", Page(kBodyB));
+    std::vector<std::string> sub_files{inner_}, files;
+    for (int i = 0; i < 20; ++i)
+        sub_files.push_back(dir_->Write("sub/g" + std::to_string(100 + i) + ".htm", Page(kBodyB)));
+    for (int i = 0; i < 40; ++i)
+        files.push_back(dir_->Write("f" + std::to_string(100 + i) + ".htm", Page(kBodyB)));
+    FrmLog& log = window_->log_window();
+    if (log_shown) {
+        log.ShowLog();
+        QVERIFY(QTest::qWaitForWindowExposed(&log));
+    }
+    ui.chkSubfolder->setChecked(true);
+    StartRun();
+    if (!log_shown)
+        log.ShowLog();
+    QApplication::processEvents();
+
+    const std::string size_a = std::to_string(ConvertedPage(kIsoBodyA).size());
+    const std::string size_b = std::to_string(ConvertedPage(kIsoBodyB).size());
+    std::vector<std::string> expected = {
+        "",
+        "Windows CP-1250 => ISO 8859-2",
+        "Pronadji: charset=windows-1250",
+        "Zamijeni: charset=ISO-8859-2",
+        kRule,
+    };
+    // The subfolder's files first, then the folder's own.
+    for (const std::string& path : sub_files)
+        expected.push_back(path + " - " + size_b + " Byte");
+    expected.push_back(a_ + " - " + size_a + " Byte");
+    expected.push_back(b_ + " - " + size_b + " Byte");
+    for (const std::string& path : files)
+        expected.push_back(path + " - " + size_b + " Byte");
+    const std::size_t count = sub_files.size() + 2 + files.size();
+    const long long bytes =
+        static_cast<long long>(ConvertedPage(kIsoBodyA).size()) +
+        static_cast<long long>(count - 1) * static_cast<long long>(ConvertedPage(kIsoBodyB).size());
+    const std::string byte_text = FormatByteCount(bytes);
+    for (const std::string& row :
+         {kRule, "UKUPNO: 63 datoteke = " + byte_text + " Byte", kRule, std::string()})
+        expected.push_back(row);
+    QCOMPARE(count, std::size_t{63});
+    QCOMPARE(LogRows(*window_), expected);
+    for (const std::string& path : files)
+        QCOMPARE(ReadBytes(path), ConvertedPage(kIsoBodyB));
+
+    QCOMPARE(ui.lblBrojFiles->text(), QString("63"));
+    QCOMPARE(ui.Label1->text(), QString("Datoteke"));
+    QCOMPARE(ui.lblSize->text(), QString::fromStdString(byte_text));
+    QCOMPARE(ui.lblIme->text(), QString::fromStdString(files.back()));
+    QVERIFY(ui.lblProgress->text().isEmpty());
+    for (const auto& [label, right] : {std::pair{ui.lblBrojFiles, 289}, {ui.lblSize, 449}}) {
+        QCOMPARE(label->geometry().right(), right);
+        QCOMPARE(label->width(), std::max(label->sizeHint().width(), 8));
+    }
+    // The log list follows its end.
+    const QListWidget* list = log.ui().lstLog;
+    const QRect last = list->visualItemRect(list->item(list->count() - 1));
+    QVERIFY(last.top() >= 0 && last.bottom() < list->viewport()->height());
+    QVERIFY(seam_->boxes.empty());
+    VerifyIdle();
+}
+
+// A click on Stop queued while a question waits (as a click would come while its box runs
+// events) is taken at the pause right after the box, whenever the pass before it ran: the file
+// of the question is done, none after it.
+void RunTest::stopQueuedWhileABoxWaitsIsTakenAtThePauseAfterIt() {
+    std::vector<std::string> files;
+    for (int i = 0; i < 40; ++i)
+        files.push_back(dir_->Write("f" + std::to_string(100 + i) + ".htm", Page(kBodyB)));
+    std::filesystem::permissions(b_, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::remove);
+    seam_->answers.push_back(Answer::kYes);  // b.htm is done all the same
+    QtRunHost& host = window_->host();
+    int clicked_at = 0;
+    int box_at = 0;
+    seam_->on_box = [&] {
+        box_at = host.pause_count();
+        QMetaObject::invokeMethod(
+            window_.get(),
+            [&] {
+                clicked_at = host.pause_count();
+                QTest::mouseClick(window_->ui().cmdExit, Qt::LeftButton);
+            },
+            Qt::QueuedConnection);
+    };
+    StartRun();
+
+    QCOMPARE(seam_->boxes.size(), std::size_t{1});
+    QVERIFY(box_at > 0);
+    QCOMPARE(clicked_at, box_at + 1);
+    QCOMPARE(ReadBytes(a_), ConvertedPage(kIsoBodyA));
+    QCOMPARE(ReadBytes(b_), ConvertedPage(kIsoBodyB));
+    for (const std::string& path : files)
+        QCOMPARE(ReadBytes(path), Page(kBodyB));
+    const long long size_a = static_cast<long long>(ConvertedPage(kIsoBodyA).size());
+    const long long size_b = static_cast<long long>(ConvertedPage(kIsoBodyB).size());
+    const std::string byte_text = FormatByteCount(size_a + size_b);
+    const std::vector<std::string> rows = LogRows(*window_);
+    QVERIFY(rows.size() >= 5);
+    const std::vector<std::string> tail(rows.end() - 5, rows.end());
+    QCOMPARE(tail, (std::vector<std::string>{
+                       b_ + " - " + std::to_string(size_b) + " Byte",
+                       kRule,
+                       "UKUPNO: 2 datoteke = " + byte_text + " Byte",
+                       kRule,
+                       "",
+                   }));
+    QCOMPARE(std::count(rows.begin(), rows.end(), a_ + " - " + std::to_string(size_a) + " Byte"),
+             1);
+    const FrmMain::Controls& ui = window_->ui();
+    QCOMPARE(ui.lblBrojFiles->text(), QString("2"));
+    QCOMPARE(ui.Label1->text(), QString("Datoteke"));
+    QCOMPARE(ui.lblSize->text(), QString::fromStdString(byte_text));
+    QCOMPARE(ui.lblIme->text(), QString::fromStdString(b_));
     VerifyIdle();
 }
 
