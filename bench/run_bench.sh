@@ -35,6 +35,7 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+invocation="bench/run_bench.sh${*:+ $*}"
 build=$here/../build-bench
 quick=0
 reps=
@@ -486,7 +487,7 @@ if [[ $only != large && $only != utf8 ]]; then
     {
         echo "# Small files, $stamp"
         echo
-        echo "\`bench/run_bench.sh${suffix:+ --quick} --only small\` ($params, medians of $reps"
+        echo "The small files of \`$invocation\` ($params, medians of $reps"
         echo "runs on fresh copies, in page cache): $cores processors, $cpu_model."
         [[ $skip == , ]] || echo "Left out: ${skip:1:-1}."
         echo "The machine is shared with other builds: read the ratios, not the seconds."
