@@ -32,7 +32,6 @@ void PieceStream::TakePart(std::size_t length) {
 
 PieceStream::Step PieceStream::Next(std::vector<PieceSpan>& spans) {
     spans.clear();
-    first_continues_ = false;
     // The pieces given before are written: only the bytes from the piece being cut on stay.
     const std::size_t keep = cutter_.keep_from();
     if (keep > base_) {
@@ -45,8 +44,6 @@ PieceStream::Step PieceStream::Next(std::vector<PieceSpan>& spans) {
         PieceSpan piece;
         switch (cutter_.Next(window(), base_, at_end_, piece)) {
             case PieceCutter::Step::kPiece:
-                if (spans.empty())
-                    first_continues_ = cutter_.continues();
                 spans.push_back({piece.offset - base_, piece.length});
                 continue;
             case PieceCutter::Step::kMore: {

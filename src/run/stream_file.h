@@ -26,8 +26,9 @@ class PieceStream {
   public:
     enum class Step {
         kPieces,   // spans name the next pieces in window()
-        kPart,     // spans names the bytes of a long piece that may be given: TakePart says how
-                   // many of them are
+        kPart,     // spans names the bytes so far of the piece being cut, which may be given
+                   // in a part (TakePart says how many); the first span that kPieces gives next
+                   // is that piece, or its rest
         kDone,     // every piece has been given
         kStopped,  // the pause check asked to stop
     };
@@ -44,8 +45,6 @@ class PieceStream {
     // After kPart: the first length bytes of it are converted and written (0: none, and the
     // stream reads on before it offers a part again).
     void TakePart(std::size_t length);
-    // After kPieces: the first of the spans is the rest of a piece given in parts before.
-    bool first_continues() const { return first_continues_; }
 
     // The text's bytes from its offset window_base() on, as read so far.
     std::string_view window() const { return std::string_view(buffer_.data(), length_); }
@@ -66,7 +65,6 @@ class PieceStream {
     std::size_t length_ = 0;
     std::size_t base_ = 0;
     bool at_end_ = false;
-    bool first_continues_ = false;
     bool part_refused_ = false;  // no part until more is read
 };
 
