@@ -158,6 +158,19 @@ digest() { (cd "$1" && find . -type f -print0 | sort -z | xargs -0 sha256sum) | 
 
 median() { sort -n | awk '{a[NR]=$1} END {m=(NR%2)?a[(NR+1)/2]:(a[NR/2]+a[NR/2+1])/2; printf "%.3f", m}'; }
 # The median of a contender's runs, from the times of the bench_tree that calls it.
+# The fastest of the contenders named that were timed, and its median: "NAME SECONDS", or
+# nothing when none was.
+fastest_of() {
+    local name m best= best_time=
+    for name in "$@"; do
+        [[ -n ${times[$name]:-} ]] || continue
+        m=$(median_of "$name")
+        if [[ -z $best ]] || awk -v a="$m" -v b="$best_time" 'BEGIN {exit !(a < b)}'; then
+            best=$name best_time=$m
+        fi
+    done
+    [[ -z $best ]] || echo "$best $best_time"
+}
 median_of() { echo "${times[$1]}" | tr ' ' '\n' | grep . | median; }
 
 # Times every contender `reps` times on fresh copies of $corpus/$1; prints the table.
@@ -233,20 +246,8 @@ bench_tree() {
     fi
     # The goals read off: the fastest peer over vlm (and the window), and vlm over the floor.
     local best_peer= best_peer_time= best_floor= best_floor_time=
-    for name in "${peers[@]}"; do
-        [[ -n ${times[$name]:-} ]] || continue
-        m=$(median_of "$name")
-        if [[ -z $best_peer ]] || awk -v a="$m" -v b="$best_peer_time" 'BEGIN {exit !(a < b)}'; then
-            best_peer=$name best_peer_time=$m
-        fi
-    done
-    for name in "${floors[@]}"; do
-        [[ -n ${times[$name]:-} ]] || continue
-        m=$(median_of "$name")
-        if [[ -z $best_floor ]] || awk -v a="$m" -v b="$best_floor_time" 'BEGIN {exit !(a < b)}'; then
-            best_floor=$name best_floor_time=$m
-        fi
-    done
+    read -r best_peer best_peer_time < <(fastest_of "${peers[@]}") || true
+    read -r best_floor best_floor_time < <(fastest_of "${floors[@]}") || true
     local face
     for face in vlm window; do
         [[ -n ${times[$face]:-} ]] || continue
