@@ -8,10 +8,18 @@
 //   rewrite_floor TREE ahead N         N threads read and write the temporary files (and start
 //                                      their writeback) ahead; the main thread renames them in
 //                                      the tree's order, as an ordered run would
-//   rewrite_floor TREE parallel N      N threads do everything, in no order (an upper bound)
+//   rewrite_floor TREE parallel N      N threads do everything, in no order, taking the files
+//                                      one by one (so mostly in the same folder at once)
 //   rewrite_floor TREE synced N        as ahead N, and the new bytes of each 128 files are put
 //                                      on the disk (one syncfs) before their renames, as a
 //                                      rewrite that a power cut cannot tear must do
+//   rewrite_floor TREE folders N       N threads each take the next run of at most 128 files of
+//                                      one folder and rewrite them, in no order across the
+//                                      runs: the folders' entries change in N folders at once,
+//                                      as with sed -i spread over processes by xargs
+//   rewrite_floor TREE folders-synced N   as folders N, and each run's new bytes on the disk
+//                                      (one syncfs) before its renames: the fastest form found
+//                                      of a rewrite that a power cut cannot tear
 //
 // The tree is rewritten in place: run it on a fresh copy.
 #include <dirent.h>
@@ -166,8 +174,8 @@ std::vector<std::unique_ptr<Job>> ListTree(const std::string& root) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr,
-                     "usage: rewrite_floor TREE serial | ahead N | parallel N | synced N\n");
+        std::fprintf(stderr, "usage: rewrite_floor TREE serial | ahead N | parallel N | synced N"
+                             " | folders N | folders-synced N\n");
         return 2;
     }
     const std::string mode = argv[2];
@@ -226,6 +234,46 @@ int main(int argc, char** argv) {
                 closers.Add(jobs[i]->old_file);
                 committed.store(i + 1);
             }
+        }
+        for (std::thread& t : threads)
+            t.join();
+    } else if (mode == "folders" || mode == "folders-synced") {
+        const bool synced = mode == "folders-synced";
+        constexpr std::size_t kRun = 128;
+        std::vector<std::pair<std::size_t, std::size_t>> runs;  // [begin, end) of jobs
+        for (std::size_t begin = 0; begin < jobs.size();) {
+            std::size_t end = begin;
+            while (end < jobs.size() && end - begin < kRun &&
+                   jobs[end]->folder == jobs[begin]->folder)
+                ++end;
+            runs.emplace_back(begin, end);
+            begin = end;
+        }
+        std::atomic<std::size_t> next{0};
+        std::vector<std::thread> threads;
+        for (int w = 0; w < workers; ++w) {
+            threads.emplace_back([&] {
+                for (;;) {
+                    const std::size_t r = next.fetch_add(1);
+                    if (r >= runs.size())
+                        return;
+                    const auto [begin, end] = runs[r];
+                    for (std::size_t i = begin; i < end; ++i) {
+                        Prepare(*jobs[i], synced);
+                        if (!synced) {
+                            Commit(*jobs[i]);
+                            closers.Add(jobs[i]->old_file);
+                        }
+                    }
+                    if (!synced)
+                        continue;
+                    ::syncfs(jobs[begin]->folder);
+                    for (std::size_t i = begin; i < end; ++i) {
+                        Commit(*jobs[i]);
+                        closers.Add(jobs[i]->old_file);
+                    }
+                }
+            });
         }
         for (std::thread& t : threads)
             t.join();

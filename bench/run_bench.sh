@@ -5,9 +5,10 @@
 #                that replaces a file pays (on a file system mounted with online discard, such
 #                as ext4 with -o discard, it can take longer than cp -r)
 #   rewrite_floor  what the file system alone costs a rewrite through a temporary file and a
-#                rename (bench/rewrite_floor.cpp), in its three forms; the best of them is the
-#                floor a converting program can reach; and its synced form, which puts each
-#                batch on the disk before its renames, as vlm does
+#                rename (bench/rewrite_floor.cpp), in four forms; the best of them is the
+#                floor a converting program can reach; and two synced forms, which put each
+#                batch on the disk before its renames, as vlm does: the best of those is the
+#                floor of a rewrite that a power cut cannot tear
 #   vlm          the job of the default start-up (letters Windows-1250 -> ISO 8859-2 and the
 #                charset text), over the tree (-R), as it runs without options, and with
 #                --ahead 0 (nothing prepared ahead, one file after another)
@@ -107,9 +108,12 @@ floor_threads=$((cores - 1 < 4 ? cores - 1 : 4))
 run_floor_serial() { "$floor_bench" "$1" serial > "$work/floor.out"; }
 run_floor_ahead() { "$floor_bench" "$1" ahead "$floor_threads" > "$work/floor.out"; }
 run_floor_parallel() { "$floor_bench" "$1" parallel "$cores" > "$work/floor.out"; }
-# The floor of a rewrite that a power cut cannot tear: each batch of 128 new files on the disk
-# (one syncfs) before their renames, as vlm does; not counted among the floors above.
+run_floor_folders() { "$floor_bench" "$1" folders "$cores" > "$work/floor.out"; }
+# The floors of a rewrite that a power cut cannot tear: each batch of new files on the disk (one
+# syncfs) before their renames, as vlm does, renamed in order by one thread or in many folders
+# at once; not counted among the floors above.
 run_floor_synced() { "$floor_bench" "$1" synced "$floor_threads" > "$work/floor.out"; }
+run_floor_folders_synced() { "$floor_bench" "$1" folders-synced "$cores" > "$work/floor.out"; }
 run_sed() { files "$1" | xargs -0 sed -i "${sed_script[@]}"; }
 run_sed_p() { files "$1" | xargs -0 -P "$cores" -n 64 sed -i "${sed_script[@]}"; }
 run_recode() {
@@ -134,11 +138,13 @@ window_bench=$build/bench/window_run_bench
 run_window() { QT_QPA_PLATFORM=offscreen "$window_bench" "$1" > "$work/window.time" 2> /dev/null; }
 
 contenders=(cp rm)
-[[ -x $floor_bench ]] && contenders+=(floor_serial floor_ahead floor_parallel floor_synced)
+[[ -x $floor_bench ]] &&
+    contenders+=(floor_serial floor_ahead floor_parallel floor_folders floor_synced floor_folders_synced)
 contenders+=(vlm vlm_serial sed sed_p recode recode_p iconv iconv_p)
 [[ -x $window_bench ]] && contenders+=(window)
 peers=(sed sed_p recode recode_p iconv iconv_p)
-floors=(floor_serial floor_ahead floor_parallel)
+floors=(floor_serial floor_ahead floor_parallel floor_folders)
+synced_floors=(floor_synced floor_folders_synced)
 label() {
     case $1 in
         cp) echo "cp -r" ;; rm) echo "rm -rf (freeing alone)" ;; vlm) echo "vlm" ;;
@@ -146,7 +152,9 @@ label() {
         floor_serial) echo "rewrite_floor serial" ;;
         floor_ahead) echo "rewrite_floor ahead $floor_threads" ;;
         floor_parallel) echo "rewrite_floor parallel $cores" ;;
+        floor_folders) echo "rewrite_floor folders $cores" ;;
         floor_synced) echo "rewrite_floor synced $floor_threads" ;;
+        floor_folders_synced) echo "rewrite_floor folders-synced $cores" ;;
         sed) echo "sed -i" ;; sed_p) echo "sed -i, xargs -P$cores" ;;
         recode) echo "recode + sed" ;; recode_p) echo "recode + sed, xargs -P$cores" ;;
         iconv) echo "iconv | sed > tmp; mv" ;; iconv_p) echo "iconv | sed > tmp; mv, -P$cores" ;;
@@ -245,9 +253,16 @@ bench_tree() {
             'BEGIN {printf "%.2f", w / v}')"
     fi
     # The goals read off: the fastest peer over vlm (and the window), and vlm over the floor.
-    local best_peer= best_peer_time= best_floor= best_floor_time=
+    local best_peer= best_peer_time= best_floor= best_floor_time= best_synced= best_synced_time=
     read -r best_peer best_peer_time < <(fastest_of "${peers[@]}") || true
     read -r best_floor best_floor_time < <(fastest_of "${floors[@]}") || true
+    read -r best_synced best_synced_time < <(fastest_of "${synced_floors[@]}") || true
+    # How far ahead of the fastest peer any rewrite that a power cut cannot tear can be.
+    if [[ -n $best_peer && -n $best_synced ]]; then
+        printf '  the fastest peer (%s) / the floor with its syncs (%s): %s\n' \
+            "$(label "$best_peer")" "$(label "$best_synced")" "$(awk -v p="$best_peer_time" \
+            -v f="$best_synced_time" 'BEGIN {printf "%.2f", p / f}')"
+    fi
     local face
     for face in vlm window; do
         [[ -n ${times[$face]:-} ]] || continue
@@ -261,9 +276,9 @@ bench_tree() {
                 "$(label "$best_floor")" "$(awk -v f="$best_floor_time" \
                 -v v="$(median_of "$face")" 'BEGIN {printf "%.2f", v / f}')"
         fi
-        if [[ -n ${times[floor_synced]:-} ]]; then
+        if [[ -n $best_synced ]]; then
             printf '  %s / the floor with its syncs (%s): %s\n' "$(label "$face")" \
-                "$(label floor_synced)" "$(awk -v f="$(median_of floor_synced)" \
+                "$(label "$best_synced")" "$(awk -v f="$best_synced_time" \
                 -v v="$(median_of "$face")" 'BEGIN {printf "%.2f", v / f}')"
         fi
     done
