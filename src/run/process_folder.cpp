@@ -197,42 +197,58 @@ class FolderLevel {
     }
 
     // The walk's waiting rewrites, synced and renamed in their order, each with its row: first
-    // the batch whose sync is under way, then the one being made. A file that another program
-    // changed meanwhile keeps its bytes and gets its message; any other failure leaves the files
-    // after it as they were and goes on as that file's error, with the counters as they stood at
-    // it.
+    // the batch being renamed on its thread, then the one whose sync is under way, then the one
+    // being made. A file that another program changed meanwhile keeps its bytes and gets its
+    // message; any other failure leaves the files after it as they were and goes on as that
+    // file's error, with the counters as they stood at it.
     void CommitWaiting() {
-        CommitSyncing();
+        ShowRenamed();
+        CommitSyncing(false);
         WaitingRewrites& waiting = run_.waiting;
         if (waiting.files.empty())
             return;
         std::vector<WaitingRewrite> batch = TakeBatch();
         const std::vector<unsigned long long> devices = DevicesOf(batch);
-        CommitBatch(batch, SyncFileSystems(FoldersOn(batch, devices)));
+        const bool all_synced = SyncFileSystems(FoldersOn(batch, devices));
+        const std::vector<RenameOutcome> outcomes =
+            RenameBatch(batch, all_synced, RenameContext());
+        ShowBatch(batch, outcomes);
     }
 
     // A full batch: the one before it is renamed, and its own sync starts on a thread of its
-    // own while the walk makes the next one. A batch is renamed only after its sync has ended,
-    // and that sync began after every rename before it, so it puts those on the disk too.
+    // own while the walk makes the next one. A batch is renamed only after its sync has ended.
+    // A run that prepares files ahead renames it on a thread of its own as well, in its order,
+    // while the walk makes the next batch and the batch after it is synced; its rows come when
+    // that next batch is full too. Otherwise the walk renames it, with its rows, right away.
     void BatchFull() {
-        CommitSyncing();
+        ShowRenamed();
+        const bool rename_on_thread = run_.prepare_threads > 0 && run_.rename_on_thread;
+        CommitSyncing(rename_on_thread);
         WaitingRewrites& waiting = run_.waiting;
-        waiting.syncing = TakeBatch();
-        waiting.syncing_devices = DevicesOf(waiting.syncing);
+        std::vector<WaitingRewrite> batch = TakeBatch();
+        waiting.syncing_devices = DevicesOf(batch);
+        // Those folders' renames all came before the sync begins, which puts them on the disk.
         waiting.changed_before_sync = waiting.changed_folders.size();
-        waiting.synced = std::async(std::launch::async, SyncFileSystems,
-                                    FoldersOn(waiting.syncing, waiting.syncing_devices));
+        std::vector<std::shared_ptr<const FolderRef>> folders =
+            FoldersOn(batch, waiting.syncing_devices);
+        waiting.synced = std::async(
+            std::launch::async,
+            [batch = std::move(batch), folders = std::move(folders)]() mutable {
+                SyncedBatch synced;
+                synced.all_synced = SyncFileSystems(std::move(folders));
+                synced.files = std::move(batch);
+                return synced;
+            });
     }
 
-    // The batch whose sync is under way, renamed once the sync has ended.
-    void CommitSyncing() {
+    // The batch whose sync is under way, once the sync has ended: renamed on a thread of its
+    // own, or here, with its rows.
+    void CommitSyncing(bool rename_on_thread) {
         WaitingRewrites& waiting = run_.waiting;
         if (!waiting.synced.valid())
             return;
-        const bool all_synced = waiting.synced.get();
-        std::vector<WaitingRewrite> batch = std::move(waiting.syncing);
-        waiting.syncing.clear();
-        if (all_synced) {
+        SyncedBatch synced = waiting.synced.get();
+        if (synced.all_synced) {
             // The renames made before the sync began are on the disk now.
             std::vector<ChangedFolder>& folders = waiting.changed_folders;
             const auto synced_end =
@@ -247,7 +263,34 @@ class FolderLevel {
         }
         waiting.changed_before_sync = 0;
         waiting.syncing_devices.clear();
-        CommitBatch(batch, all_synced);
+        if (rename_on_thread) {
+            waiting.renamed = std::async(std::launch::async,
+                                         [synced = std::move(synced),
+                                          context = RenameContext()]() mutable {
+                                             synced.outcomes = RenameBatch(
+                                                 synced.files, synced.all_synced, context);
+                                             return std::move(synced);
+                                         });
+            return;
+        }
+        const std::vector<RenameOutcome> outcomes =
+            RenameBatch(synced.files, synced.all_synced, RenameContext());
+        ShowBatch(synced.files, outcomes);
+    }
+
+    // The batch renamed on its thread, once its renames have ended: its rows and messages.
+    void ShowRenamed() {
+        WaitingRewrites& waiting = run_.waiting;
+        if (!waiting.renamed.valid())
+            return;
+        SyncedBatch renamed = waiting.renamed.get();
+        ShowBatch(renamed.files, renamed.outcomes);
+    }
+
+    // Rewrites wait for their renames: in the batch being made, syncing or being renamed.
+    bool AnyWaiting() const {
+        const WaitingRewrites& waiting = run_.waiting;
+        return !waiting.files.empty() || waiting.synced.valid() || waiting.renamed.valid();
     }
 
     std::vector<WaitingRewrite> TakeBatch() {
@@ -256,6 +299,21 @@ class FolderLevel {
         waiting.files.clear();
         waiting.bytes = 0;
         return batch;
+    }
+
+    // The files waiting after a batch that stopped at a failure: the batch being synced, once
+    // its sync has ended, and the one being made.
+    std::vector<WaitingRewrite> TakeLater() {
+        WaitingRewrites& waiting = run_.waiting;
+        std::vector<WaitingRewrite> later;
+        if (waiting.synced.valid()) {
+            later = waiting.synced.get().files;
+            waiting.syncing_devices.clear();
+            waiting.changed_before_sync = 0;
+        }
+        for (WaitingRewrite& file : TakeBatch())
+            later.push_back(std::move(file));
+        return later;
     }
 
     static std::vector<unsigned long long> DevicesOf(const std::vector<WaitingRewrite>& batch) {
@@ -294,7 +352,22 @@ class FolderLevel {
         return all_synced;
     }
 
-    void CommitBatch(std::vector<WaitingRewrite>& batch, bool all_synced) {
+    // What the renames of a batch need, on whichever thread they run: the run's closer and the
+    // backups' suffix (a full disk is met where a file is written, not at its rename).
+    RewriteContext RenameContext() const {
+        RewriteContext context;
+        context.closer = &run_.closer;
+        context.backup_suffix = run_.backup_suffix;
+        return context;
+    }
+
+    // Puts the files of a synced batch in place in their order, up to the first failure other
+    // than a file that another program changed or removed meanwhile; the files after that one
+    // stay as they were. One outcome for each file up to there. Shows nothing and touches
+    // nothing of the walk but the files and the closer, so that it may run on a thread of its
+    // own.
+    static std::vector<RenameOutcome> RenameBatch(std::vector<WaitingRewrite>& batch,
+                                                  bool all_synced, const RewriteContext& context) {
         std::size_t synced = 0;
         int sync_error = 0;
         for (; synced < batch.size(); ++synced) {
@@ -303,21 +376,45 @@ class FolderLevel {
             else if ((sync_error = batch[synced].rewrite.Sync()) != 0)
                 break;
         }
+        std::vector<RenameOutcome> outcomes;
+        outcomes.reserve(batch.size());
         for (std::size_t i = 0; i < batch.size(); ++i) {
             WaitingRewrite& file = batch[i];
+            RenameOutcome& outcome = outcomes.emplace_back();
+            if (file.bytes_kept)
+                continue;
+            const FolderRef& folder = *file.folder;
+            const std::string temporary = file.rewrite.temporary_name();
+            try {
+                if (i == synced)
+                    throw ErrorFromErrno(sync_error, file.path);
+                outcome.leftover = CommitPreparedIn(folder, file.name, std::move(file.rewrite),
+                                                    file.identity, file.read_file, context);
+            } catch (const PlatformError& error) {
+                outcome.error = error;
+                if (error.number() == kErrFileKept || error.number() == kErrFileNotFound)
+                    continue;
+                if (!temporary.empty() && NameExists(folder, temporary))
+                    outcome.temporary_left = folder.PathOf(temporary);
+                break;
+            }
+        }
+        return outcomes;
+    }
+
+    // The rows and messages of a renamed batch, in its order. Where it stopped at a failure,
+    // the files after that one (those of the batches after it too) lose their temporary files,
+    // the counters go back to that file, and its error goes on.
+    void ShowBatch(std::vector<WaitingRewrite>& batch, const std::vector<RenameOutcome>& outcomes) {
+        for (std::size_t i = 0; i < outcomes.size(); ++i) {
+            WaitingRewrite& file = batch[i];
+            const RenameOutcome& outcome = outcomes[i];
             if (file.bytes_kept) {
                 host_.AppendLog(run_texts::FileRow(file.path, file.length));
                 continue;
             }
-            const FolderRef& folder = *file.folder;
-            const std::string temporary = file.rewrite.temporary_name();
-            std::string leftover;
-            try {
-                if (i == synced)
-                    throw ErrorFromErrno(sync_error, file.path);
-                leftover = CommitPreparedIn(folder, file.name, std::move(file.rewrite),
-                                            file.identity, file.read_file, rewrite_context_);
-            } catch (const PlatformError& error) {
+            if (outcome.error) {
+                const PlatformError& error = *outcome.error;
                 if (error.number() == kErrFileKept) {
                     Uncount(file.counted_bytes);
                     ShowKept(error, file.path);
@@ -331,15 +428,14 @@ class FolderLevel {
                     run_.result.level_ended_early = true;
                     continue;
                 }
-                if (!temporary.empty() && NameExists(folder, temporary)) {
-                    host_.ShowMessageAbout(folder.PathOf(temporary),
-                                           run_texts::TemporaryLeftMessage(folder.PathOf(temporary),
+                if (!outcome.temporary_left.empty()) {
+                    host_.ShowMessageAbout(outcome.temporary_left,
+                                           run_texts::TemporaryLeftMessage(outcome.temporary_left,
                                                                            error.description()),
                                            MessageIcon::kError, kWalkerTitle);
                 }
-                // The files from this one on stay as they were (those of the batch being made
-                // after it too), and the counters go back to it.
-                std::vector<WaitingRewrite> later = TakeBatch();
+                // The files from this one on stay as they were, and the counters go back to it.
+                std::vector<WaitingRewrite> later = TakeLater();
                 long long not_written = 0;
                 for (std::size_t j = i; j < batch.size(); ++j)
                     not_written += batch[j].counted_bytes;
@@ -356,12 +452,13 @@ class FolderLevel {
                     host_.ShowFileCount(std::to_string(run_.file_count));
                 }
                 current_path_ = file.path;
-                throw;
+                throw error;
             }
             Changed(file.folder, file.identity.device);
             host_.AppendLog(run_texts::FileRow(file.path, file.length));
-            if (!leftover.empty()) {
-                host_.ShowMessageAbout(file.path, leftover, MessageIcon::kError, kWalkerTitle);
+            if (!outcome.leftover.empty()) {
+                host_.ShowMessageAbout(file.path, outcome.leftover, MessageIcon::kError,
+                                       kWalkerTitle);
                 run_.result.level_ended_early = true;
             }
         }
@@ -972,7 +1069,7 @@ class FolderLevel {
         // Where the disk is full, the rewrites waiting for their rename go in place first (the
         // files they replace free their space), as Prepare does.
         const auto more_space = [this] {
-            if (run_.waiting.files.empty())
+            if (!AnyWaiting())
                 return false;
             CommitWaiting();
             run_.closer.Finish();
@@ -1216,7 +1313,7 @@ class FolderLevel {
         try {
             return PrepareRewriteIn(folder, name, stretches, identity, read_fd, rewrite_context_);
         } catch (const PlatformError& error) {
-            if (error.number() != kErrDiskFull || run_.waiting.files.empty())
+            if (error.number() != kErrDiskFull || !AnyWaiting())
                 throw;
         }
         CommitWaiting();

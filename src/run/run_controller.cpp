@@ -16,7 +16,9 @@ namespace velmora {
 
 RunController::RunController(RunHost& host, TableState& tables) : host_(host), walk_(host, tables) {
     walk_.prepare_threads = DefaultPrepareThreads(UsableProcessors());
-    walk_.files_ahead = FilesAheadFor(RaiseOpenFileLimit(kOpenFilesWanted));
+    const std::size_t open_file_limit = RaiseOpenFileLimit(kOpenFilesWanted);
+    walk_.files_ahead = FilesAheadFor(open_file_limit);
+    walk_.rename_on_thread = open_file_limit >= kOpenFilesWanted;
 }
 
 namespace {
@@ -169,10 +171,11 @@ void RunController::ProcessFolder(const std::string& folder) {
         ~HeldRoot() {
             // Rewrites still waiting (a walk cut short by an error) are dropped while their
             // folders are still held.
-            if (walk_.waiting.synced.valid())
-                walk_.waiting.synced.wait();
-            walk_.waiting.synced = {};
-            walk_.waiting.syncing.clear();
+            for (std::future<SyncedBatch>* batch : {&walk_.waiting.renamed, &walk_.waiting.synced}) {
+                if (batch->valid())
+                    batch->wait();
+                *batch = {};
+            }
             walk_.waiting.syncing_devices.clear();
             walk_.waiting.changed_before_sync = 0;
             walk_.waiting.files.clear();

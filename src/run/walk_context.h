@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/platform_error.h"
 #include "fs/closer.h"
 #include "fs/file_read.h"
 #include "fs/folder_ref.h"
@@ -48,6 +49,22 @@ struct WaitingRewrite {
     bool bytes_kept = false;
 };
 
+// What the rename of one file of a batch came to, for its row or its message, shown in the
+// batch's order once the whole batch is renamed.
+struct RenameOutcome {
+    std::optional<PlatformError> error;  // the file kept its bytes, or the batch stopped here
+    std::string temporary_left;          // after such a stop: its temporary file, still there
+    std::string leftover;                // the old bytes left under the hidden name: the message
+};
+
+// A batch after its sync, and after its renames where a thread of their own made them: one
+// outcome for each file up to the one that stopped the batch.
+struct SyncedBatch {
+    std::vector<WaitingRewrite> files;
+    bool all_synced = false;  // every file system of the batch synced at once
+    std::vector<RenameOutcome> outcomes;
+};
+
 // A folder renamed into, on its device, whose entries are not yet known to be on the disk.
 struct ChangedFolder {
     unsigned long long device = 0;
@@ -55,18 +72,20 @@ struct ChangedFolder {
 };
 
 // The rewrites of a walk made and waiting to be synced and renamed as one batch, over the
-// folders of the walk; the batch before, whose sync runs on a thread of its own meanwhile; and
-// the folders renamed into whose entries are not yet synced.
+// folders of the walk; the batch before, whose sync runs on a thread of its own meanwhile; in a
+// run that renames on a thread of its own, the batch before that one, being renamed; and the
+// folders renamed into whose entries are not yet synced.
 struct WaitingRewrites {
     std::vector<WaitingRewrite> files;
     std::size_t bytes = 0;  // the new bytes of the files
-    std::vector<WaitingRewrite> syncing;
-    std::vector<unsigned long long> syncing_devices;  // the file systems its sync covers
+    std::vector<unsigned long long> syncing_devices;  // the file systems the sync covers
     std::size_t changed_before_sync = 0;  // the changed folders renamed into before it began
     std::vector<ChangedFolder> changed_folders;
     int levels = 0;  // the levels of the walk under way
-    // Declared last, so that a sync still running is waited for before the files it syncs go.
-    std::future<bool> synced;  // true when every file system of the batch was synced
+    // The batches on their threads. Declared last, so that a sync or renames still running are
+    // waited for before the folders they work in go.
+    std::future<SyncedBatch> synced;
+    std::future<SyncedBatch> renamed;
 };
 
 struct WalkContext {
@@ -111,6 +130,10 @@ struct WalkContext {
     // Files of a folder prepared ahead of their turn (0 threads: none).
     int prepare_threads = 0;
     std::size_t files_ahead = 64;  // prepared ahead at most
+    // With threads to prepare files ahead, each synced batch is renamed on a thread of its own
+    // too, while the walk makes the next batch and the batch after it is synced: a third batch
+    // of files is then held open, so only where a run may hold enough descriptors.
+    bool rename_on_thread = false;
     bool prepare_in_step = false;
     // Files larger than stream_above are converted as a stream read stream_chunk bytes at a time
     // (run/stream_file.h); tests set both lower, and above the largest file to read all whole.

@@ -210,17 +210,18 @@ TEST(KillFaultTest, SigkillAtRandomMomentsOfARun) {
 }
 
 TEST(KillFaultTest, SigkillAtRandomMomentsOfTheDefaultRun) {
-    // The default run prepares files ahead on up to four threads: at most the files prepared
-    // ahead (128 where a run may hold 4,096 descriptors, as the tests may), those being prepared
-    // (4), two batches of rewrites waiting for their renames (256) and the old bytes of the file
-    // at its rename.
-    SigkillAtRandomMoments({}, 8, 389, "SIGKILL at a random moment of a run over 600 files (-R)");
+    // The default run prepares files ahead on up to four threads, and renames each synced batch
+    // on a thread of its own: at most the files prepared ahead (128 where a run may hold 4,096
+    // descriptors, as the tests may), those being prepared (4), three batches of rewrites
+    // waiting for their renames (384: one being renamed, one syncing, one being made) and the
+    // old bytes of the file at its rename.
+    SigkillAtRandomMoments({}, 8, 517, "SIGKILL at a random moment of a run over 600 files (-R)");
 }
 
 TEST(KillFaultTest, SigkillAtRandomMomentsOfARunThatPreparesFilesAhead) {
-    // At most the files prepared ahead (128), those being prepared (3), two batches of rewrites
-    // waiting for their renames (256) and the old bytes of the file at its rename.
-    SigkillAtRandomMoments({"--ahead", "3"}, 8, 388,
+    // At most the files prepared ahead (128), those being prepared (3), three batches of
+    // rewrites waiting for their renames (384) and the old bytes of the file at its rename.
+    SigkillAtRandomMoments({"--ahead", "3"}, 8, 516,
                            "SIGKILL at a random moment of a run over 600 files (-R --ahead 3)");
 }
 

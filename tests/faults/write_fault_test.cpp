@@ -417,13 +417,22 @@ TEST_P(RewriteStepFault, KeepsTheOldBytesAndRemovesTheTemporaryFile) {
               BytesLost(ReadFile(root + "/b.htm"), {pages.b}));
 }
 
-// Many small pages, so that one batch of rewrites is synced while the next is made: the sync
-// of the file system fails every time, and so does the sync of one page of the second batch.
-// The pages before it are renamed with their rows, that page and every one after it (those of
-// the batch being made too) keep their old bytes, and no temporary file stays.
-TEST(WriteFaultTest, ASyncThatFailsWhileTheNextBatchIsMadeStopsAtItsFile) {
+// Many small pages, so that one batch of rewrites is renamed while the next is synced and
+// another is made, and one step of the rewrite of the 201st page fails: its sync (the sync of
+// the file system fails every time too) or its rename, which the run makes on a thread of its
+// own. The pages before it are renamed with their rows, that page and every one after it (those
+// of the batches after its own too) keep their old bytes, and no temporary file stays.
+struct BatchFault {
+    const char* name;
+    long call;  // fails for the temporary file of the failing page
+};
+
+class BatchStepFault : public ::testing::TestWithParam<BatchFault> {};
+
+TEST_P(BatchStepFault, StopsAtItsFileWhileTheBatchesAfterItAreMade) {
     if (!Tracee::Supported())
         GTEST_SKIP() << "the tracer needs x86-64 Linux";
+    const BatchFault& fault = GetParam();
     TempDir dir;
     const std::string root = dir.path();
     constexpr int kPages = 400;
@@ -442,15 +451,18 @@ TEST(WriteFaultTest, ASyncThatFailsWhileTheNextBatchIsMadeStopsAtItsFile) {
     while (tracee.Next()) {
         if (!tracee.at_entry())
             continue;
-        if (tracee.number() == SYS_syncfs) {
+        if (fault.call == SYS_fdatasync && tracee.number() == SYS_syncfs) {
             tracee.FailCall(EIO);
-        } else if (tracee.number() == SYS_fdatasync &&
-                   tracee.FdPath(tracee.arg(0)).find(failing_temp) != std::string::npos) {
-            tracee.FailCall(EIO);
-            ++failed;
+        } else if (tracee.number() == fault.call) {
+            const std::string named =
+                fault.call == SYS_fdatasync ? tracee.FdPath(tracee.arg(0)) : tracee.PathArg();
+            if (named.find(failing_temp) != std::string::npos) {
+                tracee.FailCall(EIO);
+                ++failed;
+            }
         }
     }
-    ASSERT_GT(failed, 0) << "the sync of the page never came";
+    ASSERT_GT(failed, 0) << "the call for the page never came";
     const RunResult run = tracee.Finish();
     EXPECT_EQ(run.exit_code, 3) << run.Describe();
     EXPECT_NE(run.err.find("Greska ulaza ili izlaza"), std::string::npos) << run.Describe();
@@ -465,6 +477,11 @@ TEST(WriteFaultTest, ASyncThatFailsWhileTheNextBatchIsMadeStopsAtItsFile) {
     }
     EXPECT_TRUE(TemporaryFiles(root).empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    OfTheSecondBatch, BatchStepFault,
+    ::testing::Values(BatchFault{"sync_EIO", SYS_fdatasync}, BatchFault{"rename_EIO", SYS_renameat2}),
+    [](const ::testing::TestParamInfo<BatchFault>& info) { return std::string(info.param.name); });
 
 constexpr const char* kReadOnlyMedium = "b.htm se nalazi na read-only mediju!";
 
