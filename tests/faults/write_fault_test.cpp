@@ -417,14 +417,20 @@ TEST_P(RewriteStepFault, KeepsTheOldBytesAndRemovesTheTemporaryFile) {
               BytesLost(ReadFile(root + "/b.htm"), {pages.b}));
 }
 
-// Many small pages, so that one batch of rewrites is renamed while the next is synced and
-// another is made, and one step of the rewrite of the 201st page fails: its sync (the sync of
-// the file system fails every time too) or its rename, which the run makes on a thread of its
-// own. The pages before it are renamed with their rows, that page and every one after it (those
-// of the batches after its own too) keep their old bytes, and no temporary file stays.
+// Many small pages in a subfolder, so that one batch of rewrites is renamed while the next is
+// synced and another is made, and one step of the rewrite of the 201st page fails: its sync
+// (the sync of the file system fails every time too) or its rename, which the run makes on a
+// thread of its own. The failure comes out while the folder above is walked, when the batch
+// after it is full. The pages before it are renamed with their rows, that page and every one
+// after it (those of the batches after its own too, the folder above's) keep their old bytes,
+// and no temporary file stays, whether the error ends the program or only the level (a
+// read-only medium: the walk's last renames come after it).
 struct BatchFault {
     const char* name;
     long call;  // fails for the temporary file of the failing page
+    int err;
+    int exit_code;
+    const char* message;
 };
 
 class BatchStepFault : public ::testing::TestWithParam<BatchFault> {};
@@ -435,18 +441,21 @@ TEST_P(BatchStepFault, StopsAtItsFileWhileTheBatchesAfterItAreMade) {
     const BatchFault& fault = GetParam();
     TempDir dir;
     const std::string root = dir.path();
-    constexpr int kPages = 400;
+    const std::string sub = root + "/sub";
+    ASSERT_EQ(::mkdir(sub.c_str(), 0755), 0);
+    constexpr int kPages = 400;       // in sub
+    constexpr int kPagesAbove = 120;  // in root, walked after sub
     constexpr int kFailing = 200;
     std::vector<std::string> texts;
     char name[32];
-    for (int i = 0; i < kPages; ++i) {
+    for (int i = 0; i < kPages + kPagesAbove; ++i) {
         texts.push_back(SampleText(600, 100 + static_cast<unsigned>(i)));
-        std::snprintf(name, sizeof name, "/p%03d.htm", i);
+        std::snprintf(name, sizeof name, i < kPages ? "/sub/p%03d.htm" : "/q%03d.htm", i);
         WriteFile(root + name, texts.back());
     }
     std::snprintf(name, sizeof name, ".p%03d.htm.vlm-", kFailing);
     const std::string failing_temp = name;
-    Tracee tracee(In(root));
+    Tracee tracee(In(root, {"-R"}));
     int failed = 0;
     while (tracee.Next()) {
         if (!tracee.at_entry())
@@ -457,30 +466,34 @@ TEST_P(BatchStepFault, StopsAtItsFileWhileTheBatchesAfterItAreMade) {
             const std::string named =
                 fault.call == SYS_fdatasync ? tracee.FdPath(tracee.arg(0)) : tracee.PathArg();
             if (named.find(failing_temp) != std::string::npos) {
-                tracee.FailCall(EIO);
+                tracee.FailCall(fault.err);
                 ++failed;
             }
         }
     }
     ASSERT_GT(failed, 0) << "the call for the page never came";
     const RunResult run = tracee.Finish();
-    EXPECT_EQ(run.exit_code, 3) << run.Describe();
-    EXPECT_NE(run.err.find("Greska ulaza ili izlaza"), std::string::npos) << run.Describe();
+    EXPECT_EQ(run.exit_code, fault.exit_code) << run.Describe();
+    EXPECT_NE(run.err.find(fault.message), std::string::npos) << run.Describe();
     const std::vector<std::string> rows = FileRows(run.out);
     EXPECT_EQ(rows.size(), static_cast<std::size_t>(kFailing)) << run.Describe();
-    for (int i = 0; i < kPages; ++i) {
-        std::snprintf(name, sizeof name, "/p%03d.htm", i);
+    for (int i = 0; i < kPages + kPagesAbove; ++i) {
+        std::snprintf(name, sizeof name, i < kPages ? "/sub/p%03d.htm" : "/q%03d.htm", i);
         const std::string expected =
             i < kFailing ? DefaultConversion(texts[static_cast<std::size_t>(i)])
                          : texts[static_cast<std::size_t>(i)];
         ASSERT_EQ(ReadFile(root + name), expected) << name;
     }
     EXPECT_TRUE(TemporaryFiles(root).empty());
+    EXPECT_TRUE(TemporaryFiles(sub).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     OfTheSecondBatch, BatchStepFault,
-    ::testing::Values(BatchFault{"sync_EIO", SYS_fdatasync}, BatchFault{"rename_EIO", SYS_renameat2}),
+    ::testing::Values(
+        BatchFault{"sync_EIO", SYS_fdatasync, EIO, 3, "Greska ulaza ili izlaza"},
+        BatchFault{"rename_EIO", SYS_renameat2, EIO, 3, "Greska ulaza ili izlaza"},
+        BatchFault{"rename_EROFS", SYS_renameat2, EROFS, 1, "p200.htm se nalazi na read-only mediju!"}),
     [](const ::testing::TestParamInfo<BatchFault>& info) { return std::string(info.param.name); });
 
 constexpr const char* kReadOnlyMedium = "b.htm se nalazi na read-only mediju!";
