@@ -145,6 +145,33 @@ class Closers {
     std::vector<std::thread> threads_;
 };
 
+// Threads that claim the indexes 0 to size - 1 in turn, each index once, and work on each.
+class Workers {
+  public:
+    template <typename Work>
+    Workers(int count, std::size_t size, Work work) {
+        for (int w = 0; w < count; ++w) {
+            threads_.emplace_back([this, size, work] {
+                for (std::size_t i = next_.fetch_add(1); i < size; i = next_.fetch_add(1))
+                    work(i);
+            });
+        }
+    }
+    ~Workers() { Join(); }
+    Workers(const Workers&) = delete;
+    Workers& operator=(const Workers&) = delete;
+    void Join() {
+        for (std::thread& t : threads_) {
+            if (t.joinable())
+                t.join();
+        }
+    }
+
+  private:
+    std::atomic<std::size_t> next_{0};
+    std::vector<std::thread> threads_;
+};
+
 std::vector<std::unique_ptr<Job>> ListTree(const std::string& root) {
     std::vector<std::unique_ptr<Job>> jobs;
     std::vector<std::string> folders{root};
@@ -195,29 +222,20 @@ int main(int argc, char** argv) {
         constexpr std::size_t kBatch = 128;
         // Synced: a batch waits whole for its sync while the next one is made.
         const std::size_t ahead_files = synced ? 2 * kBatch + 64 : 64;
-        std::atomic<std::size_t> next{0};
         std::atomic<std::size_t> committed{0};
-        std::vector<std::thread> threads;
-        for (int w = 0; w < workers; ++w) {
-            threads.emplace_back([&] {
-                for (;;) {
-                    const std::size_t i = next.fetch_add(1);
-                    if (i >= jobs.size())
-                        return;
-                    Job& job = *jobs[i];
-                    if (!ordered) {
-                        Prepare(job, false);
-                        Commit(job);
-                        closers.Add(job.old_file);
-                        continue;
-                    }
-                    while (i >= committed.load() + ahead_files)
-                        std::this_thread::yield();
-                    Prepare(job, true);
-                    job.ready.store(true, std::memory_order_release);
-                }
-            });
-        }
+        Workers threads(workers, jobs.size(), [&](std::size_t i) {
+            Job& job = *jobs[i];
+            if (!ordered) {
+                Prepare(job, false);
+                Commit(job);
+                closers.Add(job.old_file);
+                return;
+            }
+            while (i >= committed.load() + ahead_files)
+                std::this_thread::yield();
+            Prepare(job, true);
+            job.ready.store(true, std::memory_order_release);
+        });
         if (ordered) {
             for (std::size_t i = 0; i < jobs.size(); ++i) {
                 if (synced && i % kBatch == 0) {
@@ -235,8 +253,7 @@ int main(int argc, char** argv) {
                 committed.store(i + 1);
             }
         }
-        for (std::thread& t : threads)
-            t.join();
+        threads.Join();
     } else if (mode == "folders" || mode == "folders-synced") {
         const bool synced = mode == "folders-synced";
         constexpr std::size_t kRun = 128;
@@ -249,34 +266,23 @@ int main(int argc, char** argv) {
             runs.emplace_back(begin, end);
             begin = end;
         }
-        std::atomic<std::size_t> next{0};
-        std::vector<std::thread> threads;
-        for (int w = 0; w < workers; ++w) {
-            threads.emplace_back([&] {
-                for (;;) {
-                    const std::size_t r = next.fetch_add(1);
-                    if (r >= runs.size())
-                        return;
-                    const auto [begin, end] = runs[r];
-                    for (std::size_t i = begin; i < end; ++i) {
-                        Prepare(*jobs[i], synced);
-                        if (!synced) {
-                            Commit(*jobs[i]);
-                            closers.Add(jobs[i]->old_file);
-                        }
-                    }
-                    if (!synced)
-                        continue;
-                    ::syncfs(jobs[begin]->folder);
-                    for (std::size_t i = begin; i < end; ++i) {
-                        Commit(*jobs[i]);
-                        closers.Add(jobs[i]->old_file);
-                    }
+        Workers(workers, runs.size(), [&](std::size_t r) {
+            const auto [begin, end] = runs[r];
+            for (std::size_t i = begin; i < end; ++i) {
+                Prepare(*jobs[i], synced);
+                if (!synced) {
+                    Commit(*jobs[i]);
+                    closers.Add(jobs[i]->old_file);
                 }
-            });
-        }
-        for (std::thread& t : threads)
-            t.join();
+            }
+            if (!synced)
+                return;
+            ::syncfs(jobs[begin]->folder);
+            for (std::size_t i = begin; i < end; ++i) {
+                Commit(*jobs[i]);
+                closers.Add(jobs[i]->old_file);
+            }
+        }).Join();
     } else {
         std::fprintf(stderr, "unknown mode %s\n", mode.c_str());
         return 2;
