@@ -201,8 +201,9 @@ std::vector<std::unique_ptr<Job>> ListTree(const std::string& root) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: rewrite_floor TREE serial | ahead N | parallel N | synced N"
-                             " | folders N | folders-synced N\n");
+        std::fprintf(stderr,
+                     "usage: rewrite_floor TREE serial | ahead N | parallel N | synced N"
+                     " | folders N | folders-synced N\n");
         return 2;
     }
     const std::string mode = argv[2];

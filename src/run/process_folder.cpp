@@ -210,8 +210,7 @@ class FolderLevel {
         std::vector<WaitingRewrite> batch = TakeBatch();
         const std::vector<unsigned long long> devices = DevicesOf(batch);
         const bool all_synced = SyncFileSystems(FoldersOn(batch, devices));
-        const std::vector<RenameOutcome> outcomes =
-            RenameBatch(batch, all_synced, RenameContext());
+        const std::vector<RenameOutcome> outcomes = RenameBatch(batch, all_synced, RenameContext());
         ShowBatch(batch, outcomes);
     }
 
@@ -232,8 +231,7 @@ class FolderLevel {
         std::vector<std::shared_ptr<const FolderRef>> folders =
             FoldersOn(batch, waiting.syncing_devices);
         waiting.synced = std::async(
-            std::launch::async,
-            [batch = std::move(batch), folders = std::move(folders)]() mutable {
+            std::launch::async, [batch = std::move(batch), folders = std::move(folders)]() mutable {
                 SyncedBatch synced;
                 synced.all_synced = SyncFileSystems(std::move(folders));
                 synced.files = std::move(batch);
@@ -264,13 +262,11 @@ class FolderLevel {
         waiting.changed_before_sync = 0;
         waiting.syncing_devices.clear();
         if (rename_on_thread) {
-            waiting.renamed = std::async(std::launch::async,
-                                         [synced = std::move(synced),
-                                          context = RenameContext()]() mutable {
-                                             synced.outcomes = RenameBatch(
-                                                 synced.files, synced.all_synced, context);
-                                             return std::move(synced);
-                                         });
+            waiting.renamed = std::async(std::launch::async, [synced = std::move(synced),
+                                                              context = RenameContext()]() mutable {
+                synced.outcomes = RenameBatch(synced.files, synced.all_synced, context);
+                return std::move(synced);
+            });
             return;
         }
         const std::vector<RenameOutcome> outcomes =

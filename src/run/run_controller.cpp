@@ -171,7 +171,8 @@ void RunController::ProcessFolder(const std::string& folder) {
         ~HeldRoot() {
             // Rewrites still waiting (a walk cut short by an error) are dropped while their
             // folders are still held.
-            for (std::future<SyncedBatch>* batch : {&walk_.waiting.renamed, &walk_.waiting.synced}) {
+            for (std::future<SyncedBatch>* batch :
+                 {&walk_.waiting.renamed, &walk_.waiting.synced}) {
                 if (batch->valid())
                     batch->wait();
                 *batch = {};

@@ -77,7 +77,7 @@ struct ChangedFolder {
 // folders renamed into whose entries are not yet synced.
 struct WaitingRewrites {
     std::vector<WaitingRewrite> files;
-    std::size_t bytes = 0;  // the new bytes of the files
+    std::size_t bytes = 0;                            // the new bytes of the files
     std::vector<unsigned long long> syncing_devices;  // the file systems the sync covers
     std::size_t changed_before_sync = 0;  // the changed folders renamed into before it began
     std::vector<ChangedFolder> changed_folders;

@@ -479,9 +479,9 @@ TEST_P(BatchStepFault, StopsAtItsFileWhileTheBatchesAfterItAreMade) {
     EXPECT_EQ(rows.size(), static_cast<std::size_t>(kFailing)) << run.Describe();
     for (int i = 0; i < kPages + kPagesAbove; ++i) {
         std::snprintf(name, sizeof name, i < kPages ? "/sub/p%03d.htm" : "/q%03d.htm", i);
-        const std::string expected =
-            i < kFailing ? DefaultConversion(texts[static_cast<std::size_t>(i)])
-                         : texts[static_cast<std::size_t>(i)];
+        const std::string expected = i < kFailing
+                                         ? DefaultConversion(texts[static_cast<std::size_t>(i)])
+                                         : texts[static_cast<std::size_t>(i)];
         ASSERT_EQ(ReadFile(root + name), expected) << name;
     }
     EXPECT_TRUE(TemporaryFiles(root).empty());
@@ -490,10 +490,10 @@ TEST_P(BatchStepFault, StopsAtItsFileWhileTheBatchesAfterItAreMade) {
 
 INSTANTIATE_TEST_SUITE_P(
     OfTheSecondBatch, BatchStepFault,
-    ::testing::Values(
-        BatchFault{"sync_EIO", SYS_fdatasync, EIO, 3, "Greska ulaza ili izlaza"},
-        BatchFault{"rename_EIO", SYS_renameat2, EIO, 3, "Greska ulaza ili izlaza"},
-        BatchFault{"rename_EROFS", SYS_renameat2, EROFS, 1, "p200.htm se nalazi na read-only mediju!"}),
+    ::testing::Values(BatchFault{"sync_EIO", SYS_fdatasync, EIO, 3, "Greska ulaza ili izlaza"},
+                      BatchFault{"rename_EIO", SYS_renameat2, EIO, 3, "Greska ulaza ili izlaza"},
+                      BatchFault{"rename_EROFS", SYS_renameat2, EROFS, 1,
+                                 "p200.htm se nalazi na read-only mediju!"}),
     [](const ::testing::TestParamInfo<BatchFault>& info) { return std::string(info.param.name); });
 
 constexpr const char* kReadOnlyMedium = "b.htm se nalazi na read-only mediju!";
@@ -537,8 +537,7 @@ TEST(WriteFaultTest, AStreamedPageOfAnotherOwnerIsWrittenInPlace) {
     request.uid = 65534;
     const RunResult run = RunVlm(request);
     EXPECT_EQ(run.exit_code, 0) << run.Describe();
-    EXPECT_NE(run.out.find(page + " - " + std::to_string(DefaultConversion(text).size()) +
-                           " Byte"),
+    EXPECT_NE(run.out.find(page + " - " + std::to_string(DefaultConversion(text).size()) + " Byte"),
               std::string::npos)
         << run.Describe();
     EXPECT_EQ(ReadFile(page), DefaultConversion(text));
