@@ -103,6 +103,17 @@ class RunTest : public QObject {
 
   private:
     void StartRun() { QTest::mouseClick(window_->ui().cmdChange, Qt::LeftButton); }
+    // A click on Stop queued for the next pass over the events; clicked_at gets the pause it
+    // came at.
+    void QueueStopClick(int& clicked_at) {
+        QMetaObject::invokeMethod(
+            window_.get(),
+            [this, &clicked_at] {
+                clicked_at = window_->host().pause_count();
+                QTest::mouseClick(window_->ui().cmdExit, Qt::LeftButton);
+            },
+            Qt::QueuedConnection);
+    }
     void VerifyIdle() {
         const FrmMain::Controls& ui = window_->ui();
         QCOMPARE(ui.cmdExit->text(), QString("Izla&z"));
@@ -487,13 +498,7 @@ void RunTest::stopClickDuringTheRunIsTakenAtAPauseAfterTheInterval() {
     seam_->on_box = [&] {
         std::this_thread::sleep_for(std::chrono::nanoseconds(QtRunHost::kEventIntervalNs) +
                                     std::chrono::milliseconds(2));
-        QMetaObject::invokeMethod(
-            window_.get(),
-            [&] {
-                clicked_at = host.pause_count();
-                QTest::mouseClick(window_->ui().cmdExit, Qt::LeftButton);
-            },
-            Qt::QueuedConnection);
+        QueueStopClick(clicked_at);
     };
     const int first_pause = host.pause_count() + 1;
     StartRun();
@@ -599,13 +604,7 @@ void RunTest::stopQueuedWhileABoxWaitsIsTakenAtThePauseAfterIt() {
     int box_at = 0;
     seam_->on_box = [&] {
         box_at = host.pause_count();
-        QMetaObject::invokeMethod(
-            window_.get(),
-            [&] {
-                clicked_at = host.pause_count();
-                QTest::mouseClick(window_->ui().cmdExit, Qt::LeftButton);
-            },
-            Qt::QueuedConnection);
+        QueueStopClick(clicked_at);
     };
     StartRun();
 
