@@ -446,9 +446,10 @@ int VlmMain(const std::vector<std::string>& args) {
         CliHost host(std::move(settings), log);
         host.set_quiet(cli.quiet);
         host.set_path_naming(NamingOf(folder_run, cli.start_folder));
-        RunController controller(host, tables);
+        RunTuning tuning = RunTuning::ForThisMachine();
         if (cli.ahead)
-            controller.set_prepare_ahead(*cli.ahead);
+            tuning.prepare_threads = *cli.ahead;
+        RunController controller(host, tables, tuning);
         host.AttachStopFlag(&controller.stop_requested());
 
         RunResult result;

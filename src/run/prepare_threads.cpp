@@ -1,17 +1,8 @@
 #include "run/prepare_threads.h"
 
-#include <algorithm>
 #include <system_error>
 
 namespace velmora {
-
-int DefaultPrepareThreads(int processors) {
-    return std::clamp(processors - 1, 0, kMostDefaultPrepareThreads);
-}
-
-std::size_t FilesAheadFor(std::size_t open_file_limit) {
-    return open_file_limit >= kOpenFilesWanted ? 128 : 64;
-}
 
 PrepareThreads::PrepareThreads(int count) {
     try {

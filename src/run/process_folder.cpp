@@ -164,12 +164,12 @@ class FolderLevel {
     // The level's files prepared ahead from now on, with the options last read.
     void StartPreparing(const FolderRef& folder, const std::vector<std::string>& names) {
         if (!run_.prepare_pool)
-            run_.prepare_pool = std::make_unique<PrepareThreads>(run_.prepare_threads);
+            run_.prepare_pool = std::make_unique<PrepareThreads>(run_.tuning.prepare_threads);
         FilePreparer::Limits limits;
         // A file is either prepared ahead or streamed.
-        limits.largest_file = std::min(kLargeFileBytes, run_.stream_above);
-        limits.in_step = run_.prepare_in_step;
-        limits.files_ahead = run_.files_ahead;
+        limits.largest_file = std::min(kLargeFileBytes, run_.tuning.stream_above);
+        limits.in_step = run_.tuning.prepare_in_step;
+        limits.files_ahead = run_.tuning.files_ahead;
         prepared_recipe_ = RecipeOf(last_options_);
         // The table check too, with the old table of the moment: at its turn a file checked
         // against another is checked again.
@@ -221,7 +221,7 @@ class FolderLevel {
     // that next batch is full too. Otherwise the walk renames it, with its rows, right away.
     void BatchFull() {
         ShowRenamed();
-        const bool rename_on_thread = run_.prepare_threads > 0 && run_.rename_on_thread;
+        const bool rename_on_thread = run_.tuning.prepare_threads > 0 && run_.tuning.rename_on_thread;
         CommitSyncing(rename_on_thread);
         WaitingRewrites& waiting = run_.waiting;
         std::vector<WaitingRewrite> batch = TakeBatch();
@@ -736,7 +736,7 @@ class FolderLevel {
         ++run_.file_count;
         host_.ShowFileCount(std::to_string(run_.file_count));
         const FolderRef& folder = Folder();
-        if (index == 0 && run_.prepare_threads > 0 && !run_.dry_run && names.size() > 1)
+        if (index == 0 && run_.tuning.prepare_threads > 0 && !run_.dry_run && names.size() > 1)
             StartPreparing(folder, names);
 
         // A file whose read ends early is handled once more with shortfall 4; a read-only file
@@ -753,7 +753,7 @@ class FolderLevel {
             if (IsSpecialFile(status)) {
                 // Never opened: a read of a pipe or a device may wait or change the device.
                 if (prepared)
-                    ++run_.prepared_dropped;
+                    ++run_.stats.prepared_dropped;
                 CommitWaiting();
                 host_.ShowMessageAbout(path, run_texts::NotAnOrdinaryFileMessage(path),
                                        MessageIcon::kError, kWalkerTitle);
@@ -782,7 +782,7 @@ class FolderLevel {
                                        std::move(prepared->read_file), &*prepared, false);
             }
             if (prepared)
-                ++run_.prepared_dropped;
+                ++run_.stats.prepared_dropped;
             std::optional<std::string> text;
             FileIdentity identity;
             UniqueFd read_file;
@@ -886,7 +886,7 @@ class FolderLevel {
         const std::string& path = current_path_;
         if (LettersSurelyElsewhere(text, path, prepared)) {
             if (prepared != nullptr && prepared->rewrite) {
-                ++run_.prepared_dropped;
+                ++run_.stats.prepared_dropped;
                 prepared->rewrite.Drop();
             }
             return Next::kNextName;
@@ -964,7 +964,7 @@ class FolderLevel {
         }
         if (unchanged) {
             if (prepared != nullptr && prepared->rewrite) {
-                ++run_.prepared_dropped;
+                ++run_.stats.prepared_dropped;
                 prepared->rewrite.Drop();
             }
             return KeepUnchanged(name, path, identity, length, counted);
@@ -975,11 +975,11 @@ class FolderLevel {
                 SetAttributesNormalOf(read_file.get(), identity, path);
             if (prepared != nullptr && prepared->rewrite && SameBytes(stretches, prepared->bytes)) {
                 rewrite = std::move(prepared->rewrite);
-                ++run_.prepared_used;
+                ++run_.stats.prepared_used;
             } else {
                 if (prepared != nullptr) {
                     if (prepared->rewrite)
-                        ++run_.prepared_dropped;  // made with other options
+                        ++run_.stats.prepared_dropped;  // made with other options
                     prepared->rewrite.Drop();
                 }
                 rewrite = Prepare(folder, name, stretches, identity, read_file.get());
@@ -1024,7 +1024,7 @@ class FolderLevel {
     // run looks for the bytes the new code page would misread (their places count from the
     // file's start).
     bool Streamed(const struct stat& status) const {
-        return static_cast<unsigned long long>(status.st_size) > run_.stream_above &&
+        return static_cast<unsigned long long>(status.st_size) > run_.tuning.stream_above &&
                status.st_nlink == 1 && !program_->converts_pages() &&
                !(run_.dry_run && misread_check_);
     }
@@ -1046,7 +1046,7 @@ class FolderLevel {
         if (read.opened().st_nlink != 1)
             return std::nullopt;
         PieceStream stream(
-            read, [this] { return Pause(); }, run_.stream_chunk);
+            read, [this] { return Pause(); }, run_.tuning.stream_chunk);
         // What the table check looks at, at most: the start of the file.
         stream.Fill(kLastLook + 1);
         if (LettersSurelyElsewhere(stream.window(), path, nullptr))

@@ -6,20 +6,14 @@
 
 #include "base/platform_error.h"
 #include "fs/folder_ref.h"
-#include "fs/open_files.h"
-#include "fs/processors.h"
 #include "run/listing.h"
 #include "run/walker_texts.h"
 #include "tables/codepage.h"
 
 namespace velmora {
 
-RunController::RunController(RunHost& host, TableState& tables) : host_(host), walk_(host, tables) {
-    walk_.prepare_threads = DefaultPrepareThreads(UsableProcessors());
-    const std::size_t open_file_limit = RaiseOpenFileLimit(kOpenFilesWanted);
-    walk_.files_ahead = FilesAheadFor(open_file_limit);
-    walk_.rename_on_thread = open_file_limit >= kOpenFilesWanted;
-}
+RunController::RunController(RunHost& host, TableState& tables, const RunTuning& tuning)
+    : host_(host), walk_(host, tables, tuning) {}
 
 namespace {
 

@@ -8,6 +8,7 @@
 
 #include "run/byte_count.h"
 #include "run/run_host.h"
+#include "run/run_tuning.h"
 #include "run/walk_context.h"
 #include "tables/code_table.h"
 #include "text/conversion_plan.h"
@@ -16,7 +17,8 @@ namespace velmora {
 
 class RunController {
   public:
-    RunController(RunHost& host, TableState& tables);
+    RunController(RunHost& host, TableState& tables,
+                  const RunTuning& tuning = RunTuning::ForThisMachine());
     RunController(const RunController&) = delete;
     RunController& operator=(const RunController&) = delete;
 
@@ -29,24 +31,9 @@ class RunController {
     // StopRequested: set by cmdExit during a run and by any key press (or SIGINT in vlm).
     std::atomic<bool>& stop_requested() { return walk_.stop_requested; }
 
-    // Threads that prepare the small files of a folder ahead of their turn (0: none; by default
-    // DefaultPrepareThreads of the processors). What a run does, shows and writes is the same
-    // either way.
-    void set_prepare_ahead(int threads) { walk_.prepare_threads = threads; }
-    // For tests: each turn waits until the threads have prepared what they may ahead of it
-    // (FilePreparer::Limits::in_step).
-    void set_prepare_in_step(bool in_step) { walk_.prepare_in_step = in_step; }
-    // For tests: files larger than `above` bytes are converted as a stream read `chunk` bytes at
-    // a time (by default both kStreamChunkBytes).
-    void set_stream_limits(std::size_t above, std::size_t chunk) {
-        walk_.stream_above = above;
-        walk_.stream_chunk = chunk;
-    }
-    // Files whose prepared rewrite was put in place, and prepared rewrites dropped at the turn
-    // (the file or the options had changed), over the controller's life.
-    long long prepared_used() const { return walk_.prepared_used; }
-    long long prepared_dropped() const { return walk_.prepared_dropped; }
-    int prepare_ahead() const { return walk_.prepare_threads; }
+    // How the run is built, and what it counted of its own work over the controller's life.
+    const RunTuning& tuning() const { return walk_.tuning; }
+    const RunStats& stats() const { return walk_.stats; }
 
     // The folder walk from this folder down, as the run starts it; public for the tests of the
     // walker.

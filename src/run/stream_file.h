@@ -9,18 +9,11 @@
 #include <vector>
 
 #include "fs/chunked_file.h"
+#include "run/run_tuning.h"
 #include "text/piece_cutter.h"
 #include "text/pieces.h"
 
 namespace velmora {
-
-// Files larger than this are converted as a stream (ProcessFolder), read this much at a time; a
-// file up to it is read whole, as one stretch of the stream would be. It is also the largest file
-// prepared ahead (kLargeFileBytes), so that a file is either prepared ahead or streamed. A
-// stretch of 1 MiB stays in the processor's caches between its read, its conversion and its
-// write, and the system keeps its pages ready from one stretch to the next; stretches of 4 MiB
-// and more took longer, and far less evenly.
-inline constexpr std::size_t kStreamChunkBytes = std::size_t{1} << 20;
 
 class PieceStream {
   public:

@@ -19,7 +19,7 @@
 #include "fs/rewrite.h"
 #include "run/prepare_threads.h"
 #include "run/run_host.h"
-#include "run/stream_file.h"
+#include "run/run_tuning.h"
 #include "tables/code_table.h"
 #include "text/conversion_plan.h"
 
@@ -89,7 +89,8 @@ struct WaitingRewrites {
 };
 
 struct WalkContext {
-    WalkContext(RunHost& run_host, TableState& table_state) : host(run_host), tables(table_state) {}
+    WalkContext(RunHost& run_host, TableState& table_state, const RunTuning& run_tuning)
+        : host(run_host), tables(table_state), tuning(run_tuning) {}
 
     RunHost& host;
     // The working tables: each level sets their entry 0 to the search and the replacement text
@@ -127,20 +128,9 @@ struct WalkContext {
     // killed run left: each once, whatever path leads to it again.
     std::set<std::pair<unsigned long long, unsigned long long>> swept_folders;
 
-    // Files of a folder prepared ahead of their turn (0 threads: none).
-    int prepare_threads = 0;
-    std::size_t files_ahead = 64;  // prepared ahead at most
-    // With threads to prepare files ahead, each synced batch is renamed on a thread of its own
-    // too, while the walk makes the next batch and the batch after it is synced: a third batch
-    // of files is then held open, so only where a run may hold enough descriptors.
-    bool rename_on_thread = false;
-    bool prepare_in_step = false;
-    // Files larger than stream_above are converted as a stream read stream_chunk bytes at a time
-    // (run/stream_file.h); tests set both lower, and above the largest file to read all whole.
-    std::size_t stream_above = kStreamChunkBytes;
-    std::size_t stream_chunk = kStreamChunkBytes;
-    long long prepared_used = 0;
-    long long prepared_dropped = 0;
+    // How the run is built, and what it counted of its own work.
+    RunTuning tuning;
+    RunStats stats;
     std::unique_ptr<PrepareThreads> prepare_pool;  // made at the first folder that uses it
 
     // Closes the replaced files' last references in the background; its end waits for them.

@@ -228,7 +228,8 @@ std::vector<std::string> RunThroughController(const GoldenCase& c, const Road& r
                                               const std::vector<std::string>& names) {
     TableState tables;
     ScriptedHost host;
-    RunController run(host, tables);
+    // In step, which files are prepared follows from the run alone: every one of them is.
+    RunController run(host, tables, testing::Ahead(road.ahead, road.ahead > 0));
     host.controller = &run;
     testing::SetStartupDefaults(host, tables, tree.root());
     SelectOldTable(tables, c.old_table, c.search);
@@ -244,9 +245,6 @@ std::vector<std::string> RunThroughController(const GoldenCase& c, const Road& r
     options.search_text = c.search_text;
     options.replace_text = c.replacement;
     host.selected = names;
-    run.set_prepare_ahead(road.ahead);
-    // In step, which files are prepared follows from the run alone: every one of them is.
-    run.set_prepare_in_step(road.ahead > 0);
 
     const velmora::RunResult result = run.Run();
     EXPECT_TRUE(result.completed);
@@ -257,8 +255,8 @@ std::vector<std::string> RunThroughController(const GoldenCase& c, const Road& r
     for (const testing::Shown& message : host.messages)
         ADD_FAILURE() << "message: " << message.text;
     const long long prepared = road.ahead > 0 ? static_cast<long long>(names.size()) : 0;
-    EXPECT_EQ(run.prepared_used(), prepared);
-    EXPECT_EQ(run.prepared_dropped(), 0);
+    EXPECT_EQ(run.stats().prepared_used, prepared);
+    EXPECT_EQ(run.stats().prepared_dropped, 0);
     return host.log;
 }
 

@@ -105,13 +105,13 @@ TEST_F(CheckRunTest, WritesNothingAndShowsWhatTheRealRunWould) {
 TEST_F(CheckRunTest, LeavesALeftoverTemporaryFileAndPreparesNothingAhead) {
     const std::string leftover = ".a.htm.vlm-0123456789ab";
     tree.Write(leftover, "stari");
-    run.set_prepare_ahead(2);
-    run.set_prepare_in_step(true);
+    RunController two_ahead(host, tables, Ahead(2, true));
+    host.controller = &two_ahead;
     host.options.dry_run = true;
     host.answers = {Answer::kNo};
-    run.Run();
+    two_ahead.Run();
     EXPECT_EQ(tree.Read(leftover), "stari");
-    EXPECT_EQ(run.prepared_used() + run.prepared_dropped(), 0);
+    EXPECT_EQ(two_ahead.stats().prepared_used + two_ahead.stats().prepared_dropped, 0);
     for (const std::string& row : host.log)
         EXPECT_EQ(row.find("uklonjena"), std::string::npos) << row;
 }

@@ -160,9 +160,9 @@ TEST_F(LeftoverRunTest, FilesPreparedAheadAreNeverTakenForLeftovers) {
     for (int i = 0; i < 12; ++i)
         tree.Write("sub/p" + std::to_string(i) + ".htm", kPage1250);
     host.options.include_subfolders = true;
-    run.set_prepare_ahead(2);
-    run.set_prepare_in_step(true);
-    run.Run();
+    RunController two_ahead(host, tables, Ahead(2, true));
+    host.controller = &two_ahead;
+    two_ahead.Run();
     Rows removed;
     for (const std::string& row : host.FileRows()) {
         if (row.find(" - uklonjena ") != std::string::npos)
@@ -174,8 +174,8 @@ TEST_F(LeftoverRunTest, FilesPreparedAheadAreNeverTakenForLeftovers) {
     EXPECT_EQ(removed, expected);
     EXPECT_EQ(host.FileRows().size(), expected.size() + 16);
     EXPECT_TRUE(host.messages.empty());
-    EXPECT_GT(run.prepared_used(), 0);
-    EXPECT_EQ(run.prepared_dropped(), 0);
+    EXPECT_GT(two_ahead.stats().prepared_used, 0);
+    EXPECT_EQ(two_ahead.stats().prepared_dropped, 0);
     for (int i = 0; i < 12; ++i)
         EXPECT_EQ(tree.Read("sub/p" + std::to_string(i) + ".htm"), kPageIso) << i;
     EXPECT_EQ(TemporaryFilesUnder(tree.root()), Rows{});

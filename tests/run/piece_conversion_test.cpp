@@ -106,13 +106,12 @@ TEST(PieceConversionRunTest, ATooLongSearchTextMattersOnlyWhereAPieceConverts) {
                 files.Write(name, kPage1250);
             TableState tables;
             ScriptedHost host;
-            RunController run(host, tables);
+            RunController run(host, tables, Ahead(ahead));
             host.controller = &run;
             SetStartupDefaults(host, tables, files.root());
             host.options.search_text.assign(40000, 'x');
             host.options.convert_letters = converts;
             host.options.search_replace = converts;
-            run.set_prepare_ahead(ahead);
             const RunResult result = run.Run();
             if (converts) {
                 EXPECT_TRUE(result.program_ended);

@@ -17,6 +17,7 @@
 
 #include "run/file_preparer.h"
 #include "run/prepare_threads.h"
+#include "run/run_tuning.h"
 #include "run_fixture.h"
 #include "tables/selection.h"
 #include "text/pieces.h"
@@ -181,7 +182,7 @@ Outcome Play(const Scenario& scenario, int ahead, bool in_step = false) {
     }
     TableState tables;
     ScriptedHost host;
-    RunController run(host, tables);
+    RunController run(host, tables, Ahead(ahead, in_step));
     host.controller = &run;
     SetStartupDefaults(host, tables, tree.root());
     host.options.include_subfolders = scenario.subfolders;
@@ -249,15 +250,13 @@ Outcome Play(const Scenario& scenario, int ahead, bool in_step = false) {
             act();
         };
     }
-    run.set_prepare_ahead(ahead);
-    run.set_prepare_in_step(in_step);
     Outcome outcome;
     outcome.result = run.Run();
     for (const std::string& call : host.calls)
         outcome.calls.push_back(Normalized(call, tree.root()));
     Snapshot(tree.root(), outcome);
-    outcome.used = run.prepared_used();
-    outcome.dropped = run.prepared_dropped();
+    outcome.used = run.stats().prepared_used;
+    outcome.dropped = run.stats().prepared_dropped;
     for (const Scenario::File& file : scenario.files)
         ::chmod(tree.Path(file.path).c_str(), 0644);  // so the tree can go
     return outcome;

@@ -35,9 +35,17 @@ inline const std::string kPageIso =
     "<html><head><meta charset=ISO-8859-2></head>\r\n"
     "<body>\xA9\xB9\xAE\xBE \xC8\xE8</body></html>\r\n";
 
+// This machine's tuning with `threads` preparing files ahead, in step with the turns or free.
+inline RunTuning Ahead(int threads, bool in_step = false) {
+    RunTuning tuning = RunTuning::ForThisMachine();
+    tuning.prepare_threads = threads;
+    tuning.prepare_in_step = in_step;
+    return tuning;
+}
+
 class RunFixture : public ::testing::Test {
   protected:
-    RunFixture() {
+    explicit RunFixture(const RunTuning& tuning = RunTuning::ForThisMachine()) : run(host, tables, tuning) {
         host.controller = &run;
         SetStartupDefaults(host, tables, tree.root());
     }
@@ -59,7 +67,7 @@ class RunFixture : public ::testing::Test {
     TempTree tree;
     TableState tables;
     ScriptedHost host;
-    RunController run{host, tables};
+    RunController run;
 };
 
 }  // namespace velmora::testing

@@ -35,10 +35,9 @@ using Rows = std::vector<std::string>;
 
 class ShortReadTest : public RunFixture {
   protected:
-    ShortReadTest() {
-        // The fake read counts the reads of a.htm in the order one thread makes them: nothing is
-        // read ahead on other threads.
-        run.set_prepare_ahead(0);
+    // The fake read counts the reads of a.htm in the order one thread makes them: nothing is
+    // read ahead on other threads.
+    ShortReadTest() : RunFixture(Ahead(0)) {
         tree.Write("a.htm", kPage1250);
         tree.Write("b.htm", kPage1250);
         struct stat st {};

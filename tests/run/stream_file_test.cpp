@@ -75,9 +75,23 @@ struct Job {
     bool table_check = false;  // files whose letters are surely in another table stay
 };
 
+// Every file read whole, or every file streamed, read chunk bytes at a time.
+RunTuning Whole() {
+    RunTuning tuning = RunTuning::ForThisMachine();
+    tuning.stream_above = std::numeric_limits<std::size_t>::max();
+    tuning.stream_chunk = 1;
+    return tuning;
+}
+RunTuning Streamed(std::size_t chunk) {
+    RunTuning tuning = RunTuning::ForThisMachine();
+    tuning.stream_above = 0;
+    tuning.stream_chunk = chunk;
+    return tuning;
+}
+
 class StreamRun {
   public:
-    explicit StreamRun(const Job& job) {
+    StreamRun(const Job& job, const RunTuning& tuning) : run(host, tables, tuning) {
         host.controller = &run;
         SetStartupDefaults(host, tables, tree.root());
         host.options.dry_run = job.dry_run;
@@ -131,7 +145,7 @@ class StreamRun {
     TempTree tree;
     TableState tables;
     ScriptedHost host;
-    RunController run{host, tables};
+    RunController run;
 };
 
 // Pages of every line-end style and size around the piece length and the stretches, one that
@@ -171,8 +185,7 @@ TEST_P(StreamedAsWhole, GivesWhatTheWholeFileGives) {
     const Job& job = GetParam();
     for (const unsigned seed : {1u, 2u, 3u}) {
         const auto pages = Pages(seed);
-        StreamRun whole(job);
-        whole.run.set_stream_limits(std::numeric_limits<std::size_t>::max(), 1);
+        StreamRun whole(job, Whole());
         const Outcome expected = whole.RunOver(pages);
         ASSERT_FALSE(expected.log.empty());
         if (job.table_check) {
@@ -185,8 +198,7 @@ TEST_P(StreamedAsWhole, GivesWhatTheWholeFileGives) {
         }
         for (const std::size_t chunk :
              {std::size_t{7}, std::size_t{4096}, std::size_t{16001}, std::size_t{100000}}) {
-            StreamRun streamed(job);
-            streamed.run.set_stream_limits(0, chunk);
+            StreamRun streamed(job, Streamed(chunk));
             const Outcome outcome = streamed.RunOver(pages);
             EXPECT_EQ(outcome.log, expected.log)
                 << job.name << " seed " << seed << " chunk " << chunk;
@@ -211,18 +223,15 @@ TEST(StreamedStop, AStopAtAnyPauseLeavesWhatTheWholeFileLeaves) {
     const auto pages = Pages(4);
     int pauses = 0;
     {
-        StreamRun whole(Job{"default"});
-        whole.run.set_stream_limits(std::numeric_limits<std::size_t>::max(), 1);
+        StreamRun whole(Job{"default"}, Whole());
         pauses = whole.RunOver(pages).pumps;
     }
     ASSERT_GT(pauses, 20);
     for (int stop_at = 1; stop_at <= pauses; stop_at += 3) {
-        StreamRun whole(Job{"default"});
-        whole.run.set_stream_limits(std::numeric_limits<std::size_t>::max(), 1);
+        StreamRun whole(Job{"default"}, Whole());
         whole.host.StopAtPause(stop_at);
         const Outcome expected = whole.RunOver(pages);
-        StreamRun streamed(Job{"default"});
-        streamed.run.set_stream_limits(0, 4096);
+        StreamRun streamed(Job{"default"}, Streamed(4096));
         streamed.host.StopAtPause(stop_at);
         const Outcome outcome = streamed.RunOver(pages);
         // The file under way when the stop came keeps its old bytes and adds nothing to the
@@ -249,11 +258,7 @@ TEST(StreamedOptions, ChangedAtAPauseHalfWayThroughAFileTakeTheWholeFile) {
     for (const int pause : {3, 6, 9, 14}) {
         Outcome runs[2];
         for (int streamed = 0; streamed < 2; ++streamed) {
-            StreamRun run(Job{"default"});
-            if (streamed)
-                run.run.set_stream_limits(0, 4096);
-            else
-                run.run.set_stream_limits(std::numeric_limits<std::size_t>::max(), 1);
+            StreamRun run(Job{"default"}, streamed ? Streamed(4096) : Whole());
             run.host.at_pause[pause] = [&run] { run.host.options.strip_tags = true; };
             runs[streamed] = run.RunOver(pages);
         }

@@ -384,14 +384,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(RunFixture, AFolderThatTakesNoMoreFilesMidLevelKeepsTheWaitingFilesToo) {
     // The folder is closed at the pause before B/x2.htm, where a run that prepares files ahead
     // has made the temporary files of B already: the order of one thread is what is watched.
-    run.set_prepare_ahead(0);
+    RunController one_thread(host, tables, Ahead(0));
+    host.controller = &one_thread;
     for (const char* name : {"a.htm", "B/x1.htm", "B/x2.htm", "B/x3.htm"})
         tree.Write(name, kPage1250);
     host.options.include_subfolders = true;
     host.at_pause[2] = [&] { ::chmod(P("B").c_str(), 0555); };  // before B/x2.htm
     std::optional<testing::OrdinaryUser> user;
     user.emplace(std::vector<std::string>{tree.root()});
-    const RunResult result = run.Run();
+    const RunResult result = one_thread.Run();
     user.reset();
     ::chmod(P("B").c_str(), 0755);
     ASSERT_GE(host.messages.size(), 1u);

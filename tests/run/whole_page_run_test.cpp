@@ -278,10 +278,10 @@ TEST_F(WholePageRun, FilesPreparedAheadGetTheSameBytes) {
     for (const char* name : {"a.htm", "b.htm", "c.htm", "d.htm"})
         tree.Write(name, page);
     tree.Write("e.htm", "\xC5\xA0");  // already UTF-8 read as Windows-1250: Ĺ and NBSP
-    run.set_prepare_ahead(2);
-    run.set_prepare_in_step(true);
+    RunController two_ahead(host, tables, Ahead(2, true));
+    host.controller = &two_ahead;
     Choose("Windows CP-1250", kUtf8Table);
-    RunOnce();
+    two_ahead.Run();
     EXPECT_TRUE(host.messages.empty());
     const std::string first = tree.Read("a.htm");
     for (const char* name : {"b.htm", "c.htm", "d.htm"})
