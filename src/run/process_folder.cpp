@@ -17,8 +17,10 @@
 #include "fs/path.h"
 #include "fs/rewrite.h"
 #include "run/byte_count.h"
+#include "run/commit/committer.h"
 #include "run/file_preparer.h"
 #include "run/piece_conversion.h"
+#include "run/report/run_report.h"
 #include "run/run_host.h"
 #include "run/stream_file.h"
 #include "run/table_check.h"
@@ -36,23 +38,16 @@ constexpr std::size_t kLargeFileBytes = std::size_t{1} << 20;
 // A file prepared ahead is never streamed.
 static_assert(kStreamChunkBytes >= kLargeFileBytes);
 
-// Rewrites wait in their temporary files for their rename, over the folders of the walk, until
-// this many files, or this many new bytes, are waiting: then the batch is synced to the disk by
-// one sync of each file system it is on, on a thread of its own while the walk makes the next
-// batch, and renamed in its order when that one is full. So at most two batches wait, each
-// waiting file holding one descriptor (the file read).
-constexpr std::size_t kBatchFiles = 128;
-constexpr std::size_t kBatchBytes = std::size_t{8} << 20;
-// Folders renamed into whose entries are not yet synced, at most: each is held open.
-constexpr std::size_t kUnsyncedFolders = 64;
-
 class FolderLevel {
   public:
     FolderLevel(WalkContext& run, const std::string& folder)
-        : run_(run), host_(run.host), folder_(folder) {
-        rewrite_context_.closer = &run_.closer;
-        rewrite_context_.backup_suffix = run_.backup_suffix;
-    }
+        : run_(run),
+          host_(run.host),
+          report_(*run.report),
+          counters_(run.counters),
+          committer_(*run.committer),
+          folder_(folder),
+          rewrite_context_(committer_.context()) {}
     FolderLevel(const FolderLevel&) = delete;
     FolderLevel& operator=(const FolderLevel&) = delete;
 
@@ -63,8 +58,8 @@ class FolderLevel {
             int& levels;
             explicit Depth(int& count) : levels(count) { ++levels; }
             ~Depth() { --levels; }
-        } depth(run_.waiting.levels);
-        Trapped([this] {
+        } depth(run_.levels);
+        report_.Trapped(current_path_, folder_, [this] {
             try {
                 Walk();
                 EndLevel();
@@ -72,15 +67,15 @@ class FolderLevel {
                 throw;  // the program has ended: nothing more is put in place
             } catch (...) {
                 // The files before the failing one are put in place first, as they came first.
-                CommitWaiting();
+                report_.Drain();
                 throw;
             }
         });
         // The end of the walk: the last renames, and every folder's entries on the disk.
-        if (run_.waiting.levels == 1) {
-            Trapped([this] {
-                CommitWaiting();
-                SyncChangedFolders();
+        if (run_.levels == 1) {
+            report_.Trapped(current_path_, folder_, [this] {
+                report_.Drain();
+                committer_.changed_folders().SyncAll();
             });
         }
     }
@@ -88,20 +83,6 @@ class FolderLevel {
   private:
     enum class Mode { kSeveralFiles, kOneFile, kAllFiles };
     enum class Next { kNextName, kEndLevel };
-
-    // Runs work under the level's error trap.
-    template <typename Work>
-    void Trapped(Work work) {
-        try {
-            work();
-        } catch (const PlatformError& error) {
-            HandleError(error);
-        } catch (const std::bad_alloc&) {
-            EndProgram("Nema dovoljno memorije");
-        } catch (const std::exception& error) {
-            EndProgram(error.what());
-        }
-    }
 
     void Walk() {
         // The subfolders first, from the last in the list to the first.
@@ -184,343 +165,12 @@ class FolderLevel {
         rewrite_context_.release_space = [preparer = preparer_.get()] { preparer->DropAll(); };
     }
 
-    // Lets pending events run; true when the run has been asked to stop. The files done before
-    // the stop are put in place.
-    bool Pause() {
-        host_.PumpEvents();
-        if (run_.stop_requested) {
-            CommitWaiting();
-            run_.result.stopped = true;
-            return true;
-        }
-        return false;
-    }
-
-    // The walk's waiting rewrites, synced and renamed in their order, each with its row: first
-    // the batch being renamed on its thread, then the one whose sync is under way, then the one
-    // being made. A file that another program changed meanwhile keeps its bytes and gets its
-    // message; any other failure leaves the files after it as they were and goes on as that
-    // file's error, with the counters as they stood at it.
-    void CommitWaiting() {
-        ShowRenamed();
-        CommitSyncing(false);
-        WaitingRewrites& waiting = run_.waiting;
-        if (waiting.files.empty())
-            return;
-        std::vector<WaitingRewrite> batch = TakeBatch();
-        const std::vector<unsigned long long> devices = DevicesOf(batch);
-        const bool all_synced = SyncFileSystems(FoldersOn(batch, devices));
-        const std::vector<RenameOutcome> outcomes = RenameBatch(batch, all_synced, RenameContext());
-        ShowBatch(batch, outcomes);
-    }
-
-    // A full batch: the one before it is renamed, and its own sync starts on a thread of its
-    // own while the walk makes the next one. A batch is renamed only after its sync has ended.
-    // A run that prepares files ahead renames it on a thread of its own as well, in its order,
-    // while the walk makes the next batch and the batch after it is synced; its rows come when
-    // that next batch is full too. Otherwise the walk renames it, with its rows, right away.
-    void BatchFull() {
-        ShowRenamed();
-        const bool rename_on_thread = run_.tuning.prepare_threads > 0 && run_.tuning.rename_on_thread;
-        CommitSyncing(rename_on_thread);
-        WaitingRewrites& waiting = run_.waiting;
-        std::vector<WaitingRewrite> batch = TakeBatch();
-        waiting.syncing_devices = DevicesOf(batch);
-        // Those folders' renames all came before the sync begins, which puts them on the disk.
-        waiting.changed_before_sync = waiting.changed_folders.size();
-        std::vector<std::shared_ptr<const FolderRef>> folders =
-            FoldersOn(batch, waiting.syncing_devices);
-        waiting.synced = std::async(
-            std::launch::async, [batch = std::move(batch), folders = std::move(folders)]() mutable {
-                SyncedBatch synced;
-                synced.all_synced = SyncFileSystems(std::move(folders));
-                synced.files = std::move(batch);
-                return synced;
-            });
-    }
-
-    // The batch whose sync is under way, once the sync has ended: renamed on a thread of its
-    // own, or here, with its rows.
-    void CommitSyncing(bool rename_on_thread) {
-        WaitingRewrites& waiting = run_.waiting;
-        if (!waiting.synced.valid())
-            return;
-        SyncedBatch synced = waiting.synced.get();
-        if (synced.all_synced) {
-            // The renames made before the sync began are on the disk now.
-            std::vector<ChangedFolder>& folders = waiting.changed_folders;
-            const auto synced_end =
-                folders.begin() +
-                static_cast<std::ptrdiff_t>(std::min(waiting.changed_before_sync, folders.size()));
-            const auto still = std::stable_partition(
-                folders.begin(), synced_end, [&](const ChangedFolder& folder) {
-                    return std::find(waiting.syncing_devices.begin(), waiting.syncing_devices.end(),
-                                     folder.device) == waiting.syncing_devices.end();
-                });
-            folders.erase(still, synced_end);
-        }
-        waiting.changed_before_sync = 0;
-        waiting.syncing_devices.clear();
-        if (rename_on_thread) {
-            waiting.renamed = std::async(std::launch::async, [synced = std::move(synced),
-                                                              context = RenameContext()]() mutable {
-                synced.outcomes = RenameBatch(synced.files, synced.all_synced, context);
-                return std::move(synced);
-            });
-            return;
-        }
-        const std::vector<RenameOutcome> outcomes =
-            RenameBatch(synced.files, synced.all_synced, RenameContext());
-        ShowBatch(synced.files, outcomes);
-    }
-
-    // The batch renamed on its thread, once its renames have ended: its rows and messages.
-    void ShowRenamed() {
-        WaitingRewrites& waiting = run_.waiting;
-        if (!waiting.renamed.valid())
-            return;
-        SyncedBatch renamed = waiting.renamed.get();
-        ShowBatch(renamed.files, renamed.outcomes);
-    }
-
-    // Rewrites wait for their renames: in the batch being made, syncing or being renamed.
-    bool AnyWaiting() const {
-        const WaitingRewrites& waiting = run_.waiting;
-        return !waiting.files.empty() || waiting.synced.valid() || waiting.renamed.valid();
-    }
-
-    std::vector<WaitingRewrite> TakeBatch() {
-        WaitingRewrites& waiting = run_.waiting;
-        std::vector<WaitingRewrite> batch = std::move(waiting.files);
-        waiting.files.clear();
-        waiting.bytes = 0;
-        return batch;
-    }
-
-    // The files waiting after a batch that stopped at a failure: the batch being synced, once
-    // its sync has ended, and the one being made.
-    std::vector<WaitingRewrite> TakeLater() {
-        WaitingRewrites& waiting = run_.waiting;
-        std::vector<WaitingRewrite> later;
-        if (waiting.synced.valid()) {
-            later = waiting.synced.get().files;
-            waiting.syncing_devices.clear();
-            waiting.changed_before_sync = 0;
-        }
-        for (WaitingRewrite& file : TakeBatch())
-            later.push_back(std::move(file));
-        return later;
-    }
-
-    static std::vector<unsigned long long> DevicesOf(const std::vector<WaitingRewrite>& batch) {
-        std::vector<unsigned long long> devices;
-        for (const WaitingRewrite& file : batch) {
-            if (file.bytes_kept)
-                continue;  // nothing of it to sync
-            if (std::find(devices.begin(), devices.end(), file.identity.device) == devices.end())
-                devices.push_back(file.identity.device);
-        }
-        return devices;
-    }
-
-    // One folder of the batch on each of the devices.
-    static std::vector<std::shared_ptr<const FolderRef>> FoldersOn(
-        const std::vector<WaitingRewrite>& batch, const std::vector<unsigned long long>& devices) {
-        std::vector<std::shared_ptr<const FolderRef>> folders;
-        for (const unsigned long long device : devices) {
-            for (const WaitingRewrite& file : batch) {
-                if (file.identity.device == device) {
-                    folders.push_back(file.folder);
-                    break;
-                }
-            }
-        }
-        return folders;
-    }
-
-    // The new bytes of a batch on the disk, by one sync of each file system it is on. False
-    // where one failed: its files are then synced one by one, so that the error falls to its
-    // file.
-    static bool SyncFileSystems(std::vector<std::shared_ptr<const FolderRef>> folders) {
-        bool all_synced = true;
-        for (const std::shared_ptr<const FolderRef>& folder : folders)
-            all_synced = SyncFileSystemOf(*folder) == 0 && all_synced;
-        return all_synced;
-    }
-
-    // What the renames of a batch need, on whichever thread they run: the run's closer and the
-    // backups' suffix (a full disk is met where a file is written, not at its rename).
-    RewriteContext RenameContext() const {
-        RewriteContext context;
-        context.closer = &run_.closer;
-        context.backup_suffix = run_.backup_suffix;
-        return context;
-    }
-
-    // Puts the files of a synced batch in place in their order, up to the first failure other
-    // than a file that another program changed or removed meanwhile; the files after that one
-    // stay as they were. One outcome for each file up to there. Shows nothing and touches
-    // nothing of the walk but the files and the closer, so that it may run on a thread of its
-    // own.
-    static std::vector<RenameOutcome> RenameBatch(std::vector<WaitingRewrite>& batch,
-                                                  bool all_synced, const RewriteContext& context) {
-        std::size_t synced = 0;
-        int sync_error = 0;
-        for (; synced < batch.size(); ++synced) {
-            if (all_synced)
-                batch[synced].rewrite.MarkSynced();
-            else if ((sync_error = batch[synced].rewrite.Sync()) != 0)
-                break;
-        }
-        std::vector<RenameOutcome> outcomes;
-        outcomes.reserve(batch.size());
-        for (std::size_t i = 0; i < batch.size(); ++i) {
-            WaitingRewrite& file = batch[i];
-            RenameOutcome& outcome = outcomes.emplace_back();
-            if (file.bytes_kept)
-                continue;
-            const FolderRef& folder = *file.folder;
-            const std::string temporary = file.rewrite.temporary_name();
-            try {
-                if (i == synced)
-                    throw ErrorFromErrno(sync_error, file.path);
-                outcome.leftover = CommitPreparedIn(folder, file.name, std::move(file.rewrite),
-                                                    file.identity, file.read_file, context);
-            } catch (const PlatformError& error) {
-                outcome.error = error;
-                if (error.number() == kErrFileKept || error.number() == kErrFileNotFound)
-                    continue;
-                if (!temporary.empty() && NameExists(folder, temporary))
-                    outcome.temporary_left = folder.PathOf(temporary);
-                break;
-            }
-        }
-        return outcomes;
-    }
-
-    // The rows and messages of a renamed batch, in its order. Where it stopped at a failure,
-    // the files after that one (those of the batches after it too) lose their temporary files,
-    // the counters go back to that file, and its error goes on.
-    void ShowBatch(std::vector<WaitingRewrite>& batch, const std::vector<RenameOutcome>& outcomes) {
-        for (std::size_t i = 0; i < outcomes.size(); ++i) {
-            WaitingRewrite& file = batch[i];
-            const RenameOutcome& outcome = outcomes[i];
-            if (file.bytes_kept) {
-                host_.AppendLog(run_texts::FileRow(file.path, file.length));
-                continue;
-            }
-            if (outcome.error) {
-                const PlatformError& error = *outcome.error;
-                if (error.number() == kErrFileKept) {
-                    Uncount(file.counted_bytes);
-                    ShowKept(error, file.path);
-                    continue;
-                }
-                if (error.number() == kErrFileNotFound) {
-                    // Removed by another program since it was read: the others go on.
-                    Uncount(file.counted_bytes);
-                    host_.ShowMessageAbout(file.path, run_texts::NotFoundMessage(file.path),
-                                           MessageIcon::kNone, kAppTitle);
-                    run_.result.level_ended_early = true;
-                    continue;
-                }
-                if (!outcome.temporary_left.empty()) {
-                    host_.ShowMessageAbout(outcome.temporary_left,
-                                           run_texts::TemporaryLeftMessage(outcome.temporary_left,
-                                                                           error.description()),
-                                           MessageIcon::kError, kWalkerTitle);
-                }
-                // The files from this one on stay as they were, and the counters go back to it.
-                std::vector<WaitingRewrite> later = TakeLater();
-                long long not_written = 0;
-                for (std::size_t j = i; j < batch.size(); ++j)
-                    not_written += batch[j].counted_bytes;
-                for (const WaitingRewrite& other : later)
-                    not_written += other.counted_bytes;
-                Uncount(not_written);
-                // Their temporary files go; one that cannot is named.
-                for (std::size_t j = i + 1; j < batch.size(); ++j)
-                    DropNamingLeftover(batch[j]);
-                for (WaitingRewrite& other : later)
-                    DropNamingLeftover(other);
-                if (run_.file_count != file.file_count) {
-                    run_.file_count = file.file_count;
-                    host_.ShowFileCount(std::to_string(run_.file_count));
-                }
-                current_path_ = file.path;
-                throw error;
-            }
-            Changed(file.folder, file.identity.device);
-            host_.AppendLog(run_texts::FileRow(file.path, file.length));
-            if (!outcome.leftover.empty()) {
-                host_.ShowMessageAbout(file.path, outcome.leftover, MessageIcon::kError,
-                                       kWalkerTitle);
-                run_.result.level_ended_early = true;
-            }
-        }
-        if (run_.waiting.changed_folders.size() >= kUnsyncedFolders)
-            SyncChangedFolders();
-    }
-
-    // A waiting rewrite that will not be renamed: its temporary file goes, or is named.
-    void DropNamingLeftover(WaitingRewrite& file) {
-        const std::string temporary = file.folder->PathOf(file.rewrite.temporary_name());
-        if (const int err = file.rewrite.DropNow()) {
-            host_.ShowMessageAbout(
-                temporary,
-                run_texts::TemporaryLeftMessage(temporary, ErrorFromErrno(err, "").description()),
-                MessageIcon::kError, kWalkerTitle);
-        }
-    }
-
-    // A folder renamed into, whose entries go on the disk by a later sync.
-    void Changed(const std::shared_ptr<const FolderRef>& folder, unsigned long long device) {
-        std::vector<ChangedFolder>& folders = run_.waiting.changed_folders;
-        if (folders.empty() || folders.back().folder != folder)
-            folders.push_back({device, folder});
-    }
-
-    // The entries of the folders renamed into on the disk: one sync of each file system they
-    // are on, or where that fails, folder by folder, so that the error falls to its folder.
-    void SyncChangedFolders() {
-        std::vector<ChangedFolder> folders = std::move(run_.waiting.changed_folders);
-        run_.waiting.changed_folders.clear();
-        run_.waiting.changed_before_sync = 0;
-        std::vector<unsigned long long> synced;
-        std::vector<unsigned long long> failed;
-        for (const ChangedFolder& changed : folders) {
-            const unsigned long long device = changed.device;
-            if (std::find(synced.begin(), synced.end(), device) != synced.end())
-                continue;
-            if (std::find(failed.begin(), failed.end(), device) == failed.end()) {
-                if (SyncFileSystemOf(*changed.folder) == 0) {
-                    synced.push_back(device);
-                    continue;
-                }
-                failed.push_back(device);
-            }
-            SyncFolder(*changed.folder);
-        }
-    }
+    bool Pause() { return report_.Pause(); }
 
     // A level's end: its rewrites wait on, for a batch over more folders.
     void EndLevel() {
         if (run_.stop_requested)
-            CommitWaiting();
-    }
-
-    void Uncount(long long bytes) {
-        if (bytes == 0)
-            return;
-        run_.byte_count -= bytes;
-        run_.byte_count_text = FormatByteCount(run_.byte_count);
-        host_.ShowByteCount(run_.byte_count_text);
-    }
-
-    // A file left as it was, for a reason of its own: its message, and the level goes on.
-    void ShowKept(const PlatformError& error, const std::string& path) {
-        host_.ShowMessageAbout(path, error.description(), MessageIcon::kError, kWalkerTitle);
-        run_.result.level_ended_early = true;
+            report_.Drain();
     }
 
     // The plan and entry 0 of both working tables. The level works on a copy of the tables
@@ -589,8 +239,8 @@ class FolderLevel {
     void ReportMisread(const std::string& path, const MisreadBytes& misread, bool unchanged) {
         if (misread.count == 0 || unchanged || !last_options_.convert_letters)
             return;
-        host_.AppendLog(run_texts::MisreadRow(path, last_options_.new_table_name, misread));
-        ++run_.misread_files;
+        report_.Row(run_texts::MisreadRow(path, last_options_.new_table_name, misread));
+        counters_.CountMisread();
     }
 
     // The plan check: a refused pair shows its message once and stops the run, which then ends
@@ -600,12 +250,7 @@ class FolderLevel {
         const std::optional<std::string> refusal = CheckConversionPlan(plan_, from_, to_);
         if (!refusal)
             return true;
-        if (!run_.stop_requested) {
-            host_.ShowMessage(*refusal, MessageIcon::kError, kAppTitle);
-            run_.stop_requested = true;
-            run_.result.level_ended_early = true;
-        }
-        run_.result.stopped = true;
+        report_.Refusal(*refusal);
         return false;
     }
 
@@ -639,7 +284,7 @@ class FolderLevel {
             return true;
         if (Pause())
             return false;
-        CommitWaiting();  // the rows of the files before come first
+        report_.Drain();  // the rows of the files before come first
         if (!journals.empty())
             SettleJournals(*folder, journals);
         for (const std::string& name : names) {
@@ -647,16 +292,14 @@ class FolderLevel {
             int error = 0;
             switch (RemoveLeftoverTemporary(*folder, name, error)) {
                 case LeftoverRemoval::kRemoved:
-                    host_.AppendLog(run_texts::LeftoverRemovedRow(path));
+                    report_.Row(run_texts::LeftoverRemovedRow(path));
                     break;
                 case LeftoverRemoval::kLeftAlone:
                     break;
                 case LeftoverRemoval::kFailed:
-                    host_.ShowMessageAbout(
-                        path,
-                        run_texts::LeftoverNotRemovedMessage(
-                            path, ErrorFromErrno(error, std::string()).description()),
-                        MessageIcon::kError, kWalkerTitle);
+                    report_.LeftoverMessage(
+                        path, run_texts::LeftoverNotRemovedMessage(
+                                  path, ErrorFromErrno(error, std::string()).description()));
                     break;
             }
         }
@@ -670,18 +313,15 @@ class FolderLevel {
             const std::string journal = JoinPath(folder_, outcome.journal);
             switch (outcome.kind) {
                 case JournalOutcome::Kind::kRestored:
-                    host_.AppendLog(
-                        run_texts::JournalRestoredRow(JoinPath(folder_, outcome.target)));
+                    report_.Row(run_texts::JournalRestoredRow(JoinPath(folder_, outcome.target)));
                     break;
                 case JournalOutcome::Kind::kFinished:
                 case JournalOutcome::Kind::kDropped:
-                    host_.AppendLog(run_texts::LeftoverRemovedRow(journal));
+                    report_.Row(run_texts::LeftoverRemovedRow(journal));
                     break;
                 case JournalOutcome::Kind::kLeft:
-                    host_.ShowMessageAbout(
-                        journal, run_texts::LeftoverNotRemovedMessage(journal, outcome.error),
-                        MessageIcon::kError, kWalkerTitle);
-                    run_.result.level_ended_early = true;
+                    report_.FileMessage(
+                        journal, run_texts::LeftoverNotRemovedMessage(journal, outcome.error));
                     break;
             }
         }
@@ -731,10 +371,9 @@ class FolderLevel {
             host_.SetMaskText(name);
         current_path_ = JoinPath(folder_, name);
         const std::string& path = current_path_;
-        host_.ShowCurrentFile(run_texts::CurrentFileText(path));
-        host_.ShowFolderProgress(index + 1, names.size());
-        ++run_.file_count;
-        host_.ShowFileCount(std::to_string(run_.file_count));
+        report_.ShowCurrentFile(run_texts::CurrentFileText(path));
+        report_.ShowFolderProgress(index + 1, names.size());
+        counters_.CountFile();
         const FolderRef& folder = Folder();
         if (index == 0 && run_.tuning.prepare_threads > 0 && !run_.dry_run && names.size() > 1)
             StartPreparing(folder, names);
@@ -754,22 +393,18 @@ class FolderLevel {
                 // Never opened: a read of a pipe or a device may wait or change the device.
                 if (prepared)
                     ++run_.stats.prepared_dropped;
-                CommitWaiting();
-                host_.ShowMessageAbout(path, run_texts::NotAnOrdinaryFileMessage(path),
-                                       MessageIcon::kError, kWalkerTitle);
-                run_.result.level_ended_early = true;
+                report_.FileMessage(path, run_texts::NotAnOrdinaryFileMessage(path));
                 return Next::kNextName;
             }
             if (read_only && !write_allowed) {
-                CommitWaiting();
-                const Answer answer = host_.AskYesNoCancel(run_texts::ReadOnlyQuestion(path),
-                                                           MessageIcon::kWarning, kWalkerTitle);
+                const Answer answer = report_.Ask(run_texts::ReadOnlyQuestion(path),
+                                                  MessageIcon::kWarning, kWalkerTitle);
                 if (answer == Answer::kNo) {
-                    host_.AppendLog(run_texts::ReadOnlyRow(path));
+                    report_.Row(run_texts::ReadOnlyRow(path));
                     return Next::kNextName;
                 }
                 if (answer == Answer::kCancel) {
-                    run_.result.level_ended_early = true;
+                    report_.EndLevelEarly();
                     return Next::kEndLevel;
                 }
                 // Its write permission is given back only where its bytes change.
@@ -799,10 +434,7 @@ class FolderLevel {
                 if (shortfall == 0)
                     continue;
                 // Ended early twice: the file keeps its bytes, and the user is told.
-                CommitWaiting();
-                host_.ShowMessageAbout(path, run_texts::ChangedWhileReadingMessage(path),
-                                       MessageIcon::kError, kWalkerTitle);
-                run_.result.level_ended_early = true;
+                report_.FileMessage(path, run_texts::ChangedWhileReadingMessage(path));
                 return Next::kNextName;
             }
             return ConvertAndWrite(folder, name, *text, identity, std::move(read_file), nullptr,
@@ -828,11 +460,9 @@ class FolderLevel {
             elsewhere = LettersElsewhere(Detector(), old_table, text);
         if (!elsewhere)
             return false;
-        CommitWaiting();  // the rows of the files before come first
-        host_.AppendLog(run_texts::NotInOldTableRow(path, old_table, *elsewhere));
-        ++run_.not_in_old_table;
-        --run_.file_count;
-        host_.ShowFileCount(std::to_string(run_.file_count));
+        report_.Row(run_texts::NotInOldTableRow(path, old_table, *elsewhere));
+        counters_.CountNotInOldTable();
+        counters_.UncountFile();
         return true;
     }
 
@@ -862,12 +492,9 @@ class FolderLevel {
         kept.identity = identity;
         kept.length = length;
         kept.counted_bytes = counted;
-        kept.file_count = run_.file_count;
+        kept.file_count = counters_.files();
         kept.bytes_kept = true;
-        WaitingRewrites& all = run_.waiting;
-        all.files.push_back(std::move(kept));
-        if (all.files.size() >= kBatchFiles)
-            BatchFull();
+        committer_.Add(std::move(kept), report_.sink());
         return Next::kNextName;
     }
 
@@ -904,16 +531,9 @@ class FolderLevel {
         std::deque<std::string> own_bytes;
         ChangeCounts changes;  // a check run's
         const MisreadBytes misread = CountMisread(text);
-        const long long bytes_before = run_.byte_count;
-        const std::string text_before = run_.byte_count_text;
         // Nothing of a file that is not written is counted.
-        const auto uncount = [&] {
-            if (run_.byte_count != bytes_before) {
-                run_.byte_count = bytes_before;
-                run_.byte_count_text = text_before;
-                host_.ShowByteCount(run_.byte_count_text);
-            }
-        };
+        const CounterMark mark = counters_.Mark();
+        const auto uncount = [&] { counters_.BackTo(mark); };
         for (const PieceSpan& span : *spans) {
             const std::optional<PieceRecipe> next_recipe = ReadPieceRecipe();
             if (!next_recipe) {
@@ -942,22 +562,20 @@ class FolderLevel {
             }
             pieces.push_back(piece);
             // A whole page is written as it is, with no line end after it.
-            run_.byte_count += static_cast<long long>(piece.size()) + (whole_page ? 0 : 2);
-            run_.byte_count_text = FormatByteCount(run_.byte_count);
-            host_.ShowByteCount(run_.byte_count_text);
+            counters_.AddPiece(static_cast<long long>(piece.size()) + (whole_page ? 0 : 2));
         }
 
         if (text.size() > kLargeFileBytes)
-            host_.ShowProgressNow();
+            report_.ShowProgressNow();
         const std::vector<std::string_view> stretches =
             whole_page ? PageStretches(pieces) : PieceStretches(pieces, text);
-        const long long counted = run_.byte_count - bytes_before;
+        const long long counted = counters_.CountedSince(mark);
         long long length = 0;
         for (const std::string_view stretch : stretches)
             length += static_cast<long long>(stretch.size());
         const bool unchanged = FileHoldsBytes(read_file.get(), stretches, identity);
         if (run_.dry_run) {
-            host_.AppendLog(
+            report_.Row(
                 run_texts::CheckRow(path, length, changes.letters, changes.texts, unchanged));
             ReportMisread(path, misread, unchanged);
             return Next::kNextName;
@@ -986,19 +604,18 @@ class FolderLevel {
             }
             if (rewrite.in_place()) {
                 // Written at once, after the files before it.
-                CommitWaiting();
+                report_.Drain();
                 const long long written = RewriteInPlaceIn(folder, name, stretches, identity,
                                                            read_file, run_.backup_suffix);
-                Changed(FolderShared(), identity.device);
-                host_.AppendLog(run_texts::FileRow(path, written));
+                committer_.changed_folders().Changed(FolderShared(), identity.device);
+                report_.Row(run_texts::FileRow(path, written));
                 return Next::kNextName;
             }
         } catch (const PlatformError& error) {
             uncount();  // the file keeps its old bytes
             if (error.number() != kErrFileKept)
                 throw;
-            CommitWaiting();
-            ShowKept(error, path);
+            report_.FileMessage(path, error.description());
             return Next::kNextName;
         }
         WaitingRewrite waiting;
@@ -1010,12 +627,8 @@ class FolderLevel {
         waiting.read_file = std::move(read_file);
         waiting.length = length;
         waiting.counted_bytes = counted;
-        waiting.file_count = run_.file_count;
-        WaitingRewrites& all = run_.waiting;
-        all.files.push_back(std::move(waiting));
-        all.bytes += static_cast<std::size_t>(length);
-        if (all.files.size() >= kBatchFiles || all.bytes >= kBatchBytes)
-            BatchFull();
+        waiting.file_count = counters_.files();
+        committer_.Add(std::move(waiting), report_.sink());
         return Next::kNextName;
     }
 
@@ -1053,24 +666,11 @@ class FolderLevel {
             return Next::kNextName;
 
         ChangeCounts changes;  // a check run's
-        const long long bytes_before = run_.byte_count;
-        const std::string text_before = run_.byte_count_text;
-        const auto uncount = [&] {
-            if (run_.byte_count != bytes_before) {
-                run_.byte_count = bytes_before;
-                run_.byte_count_text = text_before;
-                host_.ShowByteCount(run_.byte_count_text);
-            }
-        };
+        const CounterMark mark = counters_.Mark();
+        const auto uncount = [&] { counters_.BackTo(mark); };
         // Where the disk is full, the rewrites waiting for their rename go in place first (the
         // files they replace free their space), as Prepare does.
-        const auto more_space = [this] {
-            if (!AnyWaiting())
-                return false;
-            CommitWaiting();
-            run_.closer.Finish();
-            return true;
-        };
+        const auto more_space = [this] { return committer_.ReleaseSpace(report_.sink()); };
         bool same = true;  // the new bytes so far are the file's bytes
         unsigned long long length = 0;
         std::optional<ChunkedRewrite> rewrite;
@@ -1190,9 +790,7 @@ class FolderLevel {
                             part_bytes = 0;
                             part_scanned = 0;
                         }
-                        run_.byte_count += piece_bytes + 2;
-                        run_.byte_count_text = FormatByteCount(run_.byte_count);
-                        host_.ShowByteCount(run_.byte_count_text);
+                        counters_.AddPiece(piece_bytes + 2);
                     }
                     stretches = PieceStretches(pieces, window);
                 }
@@ -1209,18 +807,18 @@ class FolderLevel {
                     rewrite->Append(stretches);
                 }
                 length += stretch_bytes;
-                host_.ShowProgressNow();
+                report_.ShowProgressNow();
             }
             identity = read.Finish(shortfall);
         } catch (...) {
             uncount();  // the file keeps its old bytes
             throw;
         }
-        const long long counted = run_.byte_count - bytes_before;
+        const long long counted = counters_.CountedSince(mark);
         const bool unchanged = same && read.EndsAt(length, identity);
         const auto file_length = static_cast<long long>(length);
         if (run_.dry_run) {
-            host_.AppendLog(
+            report_.Row(
                 run_texts::CheckRow(path, file_length, changes.letters, changes.texts, unchanged));
             return Next::kNextName;
         }
@@ -1240,8 +838,7 @@ class FolderLevel {
             uncount();  // the file keeps its old bytes
             if (error.number() != kErrFileKept)
                 throw;
-            CommitWaiting();
-            ShowKept(error, path);
+            report_.FileMessage(path, error.description());
             return Next::kNextName;
         }
         if (in_place) {
@@ -1257,12 +854,8 @@ class FolderLevel {
         waiting.read_file = std::move(read.file());
         waiting.length = file_length;
         waiting.counted_bytes = counted;
-        waiting.file_count = run_.file_count;
-        WaitingRewrites& all = run_.waiting;
-        all.files.push_back(std::move(waiting));
-        all.bytes += static_cast<std::size_t>(length);
-        if (all.files.size() >= kBatchFiles || all.bytes >= kBatchBytes)
-            BatchFull();
+        waiting.file_count = counters_.files();
+        committer_.Add(std::move(waiting), report_.sink());
         return Next::kNextName;
     }
 
@@ -1275,13 +868,10 @@ class FolderLevel {
                                                 ChangeCounts* changes) {
         WholePageResult result = ConvertWholeFile(text, name, recipe, *program_, changes);
         if (!result.converted()) {
-            CommitWaiting();
-            host_.ShowMessageAbout(
+            report_.FileMessage(
                 current_path_,
                 run_texts::PageKeptMessage(current_path_,
-                                           RefusalMessage(result, program_->Page().TargetName())),
-                MessageIcon::kError, kWalkerTitle);
-            run_.result.level_ended_early = true;
+                                           RefusalMessage(result, program_->Page().TargetName())));
             return std::nullopt;
         }
         if (result.text == text)
@@ -1309,50 +899,10 @@ class FolderLevel {
         try {
             return PrepareRewriteIn(folder, name, stretches, identity, read_fd, rewrite_context_);
         } catch (const PlatformError& error) {
-            if (error.number() != kErrDiskFull || !AnyWaiting())
+            if (error.number() != kErrDiskFull || !committer_.ReleaseSpace(report_.sink()))
                 throw;
         }
-        CommitWaiting();
-        run_.closer.Finish();
         return PrepareRewriteIn(folder, name, stretches, identity, read_fd, rewrite_context_);
-    }
-
-    void HandleError(const PlatformError& error) {
-        // Before the level's first file the error is its folder's (the list of its subfolders,
-        // its files, the folder itself): the message names the folder.
-        const std::string& path = current_path_.empty() ? folder_ : current_path_;
-        switch (error.number()) {
-            case kErrFileNotFound:
-                host_.ShowMessageAbout(path, run_texts::NotFoundMessage(path), MessageIcon::kNone,
-                                       kAppTitle);
-                run_.result.level_ended_early = true;
-                return;
-            case kErrFileKept:
-                ShowKept(error, path);
-                return;
-            case kErrPathFileAccess:
-                host_.ShowMessageAbout(path, run_texts::ReadOnlyMediumMessage(path),
-                                       MessageIcon::kError, kWalkerTitle);
-                run_.result.level_ended_early = true;
-                return;
-            default:
-                EndProgram(error.description(), path);
-        }
-    }
-
-    // The message names path when it is about one.
-    [[noreturn]] void EndProgram(const std::string& description, const std::string& path = {}) {
-        // What was renamed before the error stays renamed after a power cut too.
-        try {
-            SyncChangedFolders();
-        } catch (const PlatformError&) {
-        }
-        if (path.empty())
-            host_.ShowMessage(description, MessageIcon::kNone, kAppTitle);
-        else
-            host_.ShowMessageAbout(path, description, MessageIcon::kNone, kAppTitle);
-        host_.EndProgram();
-        throw ProgramEnded{};
     }
 
     static bool SameBytes(const std::vector<std::string_view>& stretches, std::string_view bytes) {
@@ -1366,6 +916,9 @@ class FolderLevel {
 
     WalkContext& run_;
     RunHost& host_;
+    RunReport& report_;
+    Counters& counters_;
+    Committer& committer_;
     const std::string folder_;
     Mode mode_ = Mode::kAllFiles;
     std::string current_path_;  // P; empty before the level's first file

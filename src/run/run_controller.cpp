@@ -6,7 +6,9 @@
 
 #include "base/platform_error.h"
 #include "fs/folder_ref.h"
+#include "run/commit/committer.h"
 #include "run/listing.h"
+#include "run/report/run_report.h"
 #include "run/walker_texts.h"
 #include "tables/codepage.h"
 
@@ -56,11 +58,7 @@ RunResult RunController::Run() {
     walk_.result = RunResult{};
 
     // The counters start at zero.
-    walk_.file_count = 0;
-    walk_.byte_count = 0;
-    walk_.byte_count_text = "0";
-    host_.ShowFileCount("0");
-    host_.ShowByteCount(walk_.byte_count_text);
+    walk_.counters.Reset();
 
     // The window shows the run.
     running_ = true;
@@ -79,8 +77,6 @@ RunResult RunController::Run() {
     walk_.dry_run = options.dry_run;
     walk_.backup_suffix = options.dry_run ? std::string() : options.backup_suffix;
     walk_.table_check = options.table_check;
-    walk_.not_in_old_table = 0;
-    walk_.misread_files = 0;
 
     bool cancelled = false;
     // Backups that the mask would take for pages: the run does not start.
@@ -122,17 +118,18 @@ RunResult RunController::Run() {
         // The file list as the run left the disk.
         host_.SyncFileList();
         // The totals.
-        const std::string count_text = std::to_string(walk_.file_count);
+        const Counters& counters = walk_.counters;
+        const std::string count_text = std::to_string(counters.files());
         const std::string word = run_texts::FilesWord(count_text);
         host_.ShowFilesWord(word);
         const std::string joiner = word == "Datoteke" ? " datoteke = " : " datoteka = ";
-        if (walk_.not_in_old_table > 0)
-            host_.AppendLog(run_texts::NotInOldTableCountRow(walk_.not_in_old_table));
-        if (walk_.misread_files > 0)
-            host_.AppendLog(run_texts::MisreadCountRow(walk_.misread_files));
+        if (counters.not_in_old_table() > 0)
+            host_.AppendLog(run_texts::NotInOldTableCountRow(counters.not_in_old_table()));
+        if (counters.misread_files() > 0)
+            host_.AppendLog(run_texts::MisreadCountRow(counters.misread_files()));
         host_.AppendLog(std::string(run_texts::kRule));
         host_.AppendLog(std::string(run_texts::kTotalsPrefix) + count_text + joiner +
-                        walk_.byte_count_text + " Byte");
+                        counters.bytes_text() + " Byte");
         host_.AppendLog(std::string(run_texts::kRule));
         if (walk_.dry_run)
             host_.AppendLog(std::string(run_texts::kCheckRunEndRow));
@@ -151,7 +148,9 @@ RunResult RunController::Run() {
 }
 
 void RunController::ProcessFolder(const std::string& folder) {
-    // The walk holds the tree's folder for all its levels, and lets it go however it ends.
+    // The walk holds the tree's folder for all its levels, and lets it go however it ends; the
+    // rewrites still waiting then (a walk cut short by an error) are dropped first, while their
+    // folders are still held.
     struct HeldRoot {
         explicit HeldRoot(WalkContext& walk, const std::string& folder) : walk_(walk) {
             walk_.swept_folders.clear();
@@ -163,19 +162,6 @@ void RunController::ProcessFolder(const std::string& folder) {
             }
         }
         ~HeldRoot() {
-            // Rewrites still waiting (a walk cut short by an error) are dropped while their
-            // folders are still held.
-            for (std::future<SyncedBatch>* batch :
-                 {&walk_.waiting.renamed, &walk_.waiting.synced}) {
-                if (batch->valid())
-                    batch->wait();
-                *batch = {};
-            }
-            walk_.waiting.syncing_devices.clear();
-            walk_.waiting.changed_before_sync = 0;
-            walk_.waiting.files.clear();
-            walk_.waiting.bytes = 0;
-            walk_.waiting.changed_folders.clear();
             walk_.walk_root.reset();
             walk_.walk_root_path.clear();
             walk_.swept_folders.clear();
@@ -184,6 +170,20 @@ void RunController::ProcessFolder(const std::string& folder) {
         HeldRoot& operator=(const HeldRoot&) = delete;
         WalkContext& walk_;
     } root(walk_, folder);
+    RewriteContext renames;
+    renames.closer = &walk_.closer;
+    renames.backup_suffix = walk_.backup_suffix;
+    Committer committer(renames, walk_.tuning.prepare_threads > 0 && walk_.tuning.rename_on_thread);
+    RunReport report(host_, walk_.counters, walk_.result, walk_.stop_requested, committer);
+    walk_.committer = &committer;
+    walk_.report = &report;
+    struct Lent {
+        WalkContext& walk;
+        ~Lent() {
+            walk.committer = nullptr;
+            walk.report = nullptr;
+        }
+    } lent{walk_};
     WalkFolder(walk_, folder);
 }
 

@@ -42,8 +42,8 @@ class RunController {
     // Run state, kept between runs.
     std::int16_t selection_count() const { return walk_.selection_count; }
     const std::vector<std::string>& remembered_names() const { return walk_.remembered_names; }
-    long long file_count() const { return walk_.file_count; }
-    long long byte_count() const { return walk_.byte_count; }
+    long long file_count() const { return walk_.counters.files(); }
+    long long byte_count() const { return walk_.counters.bytes(); }
     const ConversionPlan& plan() const { return walk_.plan; }
 
   private:

@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <future>
 #include <memory>
 #include <optional>
 #include <set>
@@ -12,81 +11,20 @@
 #include <utility>
 #include <vector>
 
-#include "base/platform_error.h"
 #include "fs/closer.h"
-#include "fs/file_read.h"
 #include "fs/folder_ref.h"
-#include "fs/rewrite.h"
 #include "run/prepare_threads.h"
+#include "run/report/counters.h"
 #include "run/run_host.h"
+#include "run/run_result.h"
 #include "run/run_tuning.h"
 #include "tables/code_table.h"
 #include "text/conversion_plan.h"
 
 namespace velmora {
 
-struct RunResult {
-    bool completed = false;          // the walk ran (not cancelled at the warning)
-    bool level_ended_early = false;  // a message was shown or Cancel answered in a level
-    bool stopped = false;            // the stop request ended the walk
-    bool program_ended = false;      // an error ended the program (no totals)
-};
-
-// A rewrite waiting for its rename, with what the counters got from its file. Its folder is
-// declared first, so that it outlives the rest.
-struct WaitingRewrite {
-    std::shared_ptr<const FolderRef> folder;
-    std::string name;
-    std::string path;
-    PreparedRewrite rewrite;
-    FileIdentity identity;
-    UniqueFd read_file;
-    long long length = 0;
-    long long counted_bytes = 0;  // what its file added to the byte counter
-    long long file_count = 0;     // the file counter with its file
-    // Its bytes stay as they are (the new bytes equal them): nothing to sync or rename, only
-    // its row in its order.
-    bool bytes_kept = false;
-};
-
-// What the rename of one file of a batch came to, for its row or its message, shown in the
-// batch's order once the whole batch is renamed.
-struct RenameOutcome {
-    std::optional<PlatformError> error;  // the file kept its bytes, or the batch stopped here
-    std::string temporary_left;          // after such a stop: its temporary file, still there
-    std::string leftover;                // the old bytes left under the hidden name: the message
-};
-
-// A batch after its sync, and after its renames where a thread of their own made them: one
-// outcome for each file up to the one that stopped the batch.
-struct SyncedBatch {
-    std::vector<WaitingRewrite> files;
-    bool all_synced = false;  // every file system of the batch synced at once
-    std::vector<RenameOutcome> outcomes;
-};
-
-// A folder renamed into, on its device, whose entries are not yet known to be on the disk.
-struct ChangedFolder {
-    unsigned long long device = 0;
-    std::shared_ptr<const FolderRef> folder;
-};
-
-// The rewrites of a walk made and waiting to be synced and renamed as one batch, over the
-// folders of the walk; the batch before, whose sync runs on a thread of its own meanwhile; in a
-// run that renames on a thread of its own, the batch before that one, being renamed; and the
-// folders renamed into whose entries are not yet synced.
-struct WaitingRewrites {
-    std::vector<WaitingRewrite> files;
-    std::size_t bytes = 0;                            // the new bytes of the files
-    std::vector<unsigned long long> syncing_devices;  // the file systems the sync covers
-    std::size_t changed_before_sync = 0;  // the changed folders renamed into before it began
-    std::vector<ChangedFolder> changed_folders;
-    int levels = 0;  // the levels of the walk under way
-    // The batches on their threads. Declared last, so that a sync or renames still running are
-    // waited for before the folders they work in go.
-    std::future<SyncedBatch> synced;
-    std::future<SyncedBatch> renamed;
-};
+class Committer;
+class RunReport;
 
 struct WalkContext {
     WalkContext(RunHost& run_host, TableState& table_state, const RunTuning& run_tuning)
@@ -103,21 +41,15 @@ struct WalkContext {
     // What the run was started as: a check run that writes nothing, and the backups' suffix.
     bool dry_run = false;
     std::string backup_suffix;
-    // The check of each file's letters against the old table, and the files it left.
+    // The check of each file's letters against the old table.
     bool table_check = false;
-    long long not_in_old_table = 0;
-    // A check run's files that the ten-letter pass would leave with bytes the new code page
-    // reads otherwise.
-    long long misread_files = 0;
 
     // The files selected when the run started: every folder of the walk takes them.
     std::int16_t selection_count = 0;
     std::vector<std::string> remembered_names;
 
     // The counters and the plan of the last folder, kept between runs.
-    long long file_count = 0;
-    long long byte_count = 0;
-    std::string byte_count_text = "0";
+    Counters counters{host};
     ConversionPlan plan;
 
     // The tree's folder while a walk runs: every level below reaches its own folder from it,
@@ -136,8 +68,11 @@ struct WalkContext {
     // Closes the replaced files' last references in the background; its end waits for them.
     Closer closer;
 
-    // After the tree's folder, which the first waiting rewrites may be in.
-    WaitingRewrites waiting;
+    // The rewrites of the walk waiting for their renames, while a walk runs; and the levels of
+    // the walk under way.
+    Committer* committer = nullptr;
+    RunReport* report = nullptr;
+    int levels = 0;
 };
 
 // One level of the walk over a folder: its subfolders (each a level of its own), then its files.

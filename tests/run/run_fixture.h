@@ -45,7 +45,8 @@ inline RunTuning Ahead(int threads, bool in_step = false) {
 
 class RunFixture : public ::testing::Test {
   protected:
-    explicit RunFixture(const RunTuning& tuning = RunTuning::ForThisMachine()) : run(host, tables, tuning) {
+    explicit RunFixture(const RunTuning& tuning = RunTuning::ForThisMachine())
+        : run(host, tables, tuning) {
         host.controller = &run;
         SetStartupDefaults(host, tables, tree.root());
     }

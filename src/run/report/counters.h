@@ -1,0 +1,63 @@
+// The run's counters: files, bytes (with the text the window shows for them) and the files the
+// checks left, kept between runs. The only code that writes them, and the only one that shows
+// them: each change is shown at once.
+#pragma once
+
+#include <string>
+
+#include "run/run_host.h"
+
+namespace velmora {
+
+// The byte counter at a moment of a file's turn: what it goes back to when the file keeps its
+// bytes after all.
+struct CounterMark {
+    long long bytes = 0;
+    std::string bytes_text = "0";
+};
+
+class Counters {
+  public:
+    explicit Counters(RunHost& host) : host_(host) {}
+
+    // A run's start: every counter at zero, the file and the byte counter shown so.
+    void Reset();
+
+    // The file counter: one more at each file's turn, one less for a file the table check left
+    // as it was, and back to a file whose batch stopped at it.
+    void CountFile();
+    void UncountFile();
+    void FilesBackTo(long long files);
+
+    // The byte counter: each piece's new bytes as it is converted.
+    void AddPiece(long long bytes);
+    CounterMark Mark() const { return {bytes_, bytes_text_}; }
+    long long CountedSince(const CounterMark& mark) const { return bytes_ - mark.bytes; }
+    // Back to the mark: nothing of a file that keeps its bytes is counted (shown where it moved).
+    void BackTo(const CounterMark& mark);
+    // The bytes counted for files whose new bytes were not written after all.
+    void Uncount(long long bytes);
+
+    // The files the table check left as they were, and a check run's files with misread bytes.
+    void CountNotInOldTable() { ++not_in_old_table_; }
+    void CountMisread() { ++misread_files_; }
+
+    long long files() const { return files_; }
+    long long bytes() const { return bytes_; }
+    const std::string& bytes_text() const { return bytes_text_; }
+    long long not_in_old_table() const { return not_in_old_table_; }
+    long long misread_files() const { return misread_files_; }
+
+  private:
+    void ShowFiles();
+    void ShowBytes();
+
+    RunHost& host_;
+    long long files_ = 0;
+    long long bytes_ = 0;
+    std::string bytes_text_ = "0";
+    long long not_in_old_table_ = 0;
+    long long misread_files_ = 0;
+};
+
+}  // namespace velmora
