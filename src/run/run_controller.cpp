@@ -4,18 +4,14 @@
 #include <limits>
 #include <optional>
 
-#include "base/platform_error.h"
-#include "fs/folder_ref.h"
-#include "run/commit/committer.h"
 #include "run/listing.h"
-#include "run/report/run_report.h"
 #include "run/walker_texts.h"
 #include "tables/codepage.h"
 
 namespace velmora {
 
 RunController::RunController(RunHost& host, TableState& tables, const RunTuning& tuning)
-    : host_(host), walk_(host, tables, tuning) {}
+    : host_(host), tables_(tables), tuning_(tuning), counters_(host) {}
 
 namespace {
 
@@ -55,136 +51,94 @@ std::optional<std::string> BackupTakenByMask(const std::string& mask, const std:
 }  // namespace
 
 RunResult RunController::Run() {
-    walk_.result = RunResult{};
-
+    result_ = RunResult{};
     // The counters start at zero.
-    walk_.counters.Reset();
-
+    counters_.Reset();
     // The window shows the run.
     running_ = true;
     host_.ShowRunState(RunState::kRunning);
-
     // The run's header rows.
     const RunOptions options = host_.ReadRunOptions();
     AppendHeader(host_, options);
-
     // The files selected now are the ones every folder of the walk processes.
-    walk_.remembered_names = host_.SelectedFileNames();
-    walk_.selection_count = static_cast<std::int16_t>(std::min<std::size_t>(
-        walk_.remembered_names.size(), std::numeric_limits<std::int16_t>::max()));
+    selection_.names = host_.SelectedFileNames();
+    selection_.count = static_cast<std::int16_t>(
+        std::min<std::size_t>(selection_.names.size(), std::numeric_limits<std::int16_t>::max()));
+    // What the run is: a check run, backups, the table check.
+    settings_ = RunSettings::At(options);
 
-    // What the run is: a check run, backups.
-    walk_.dry_run = options.dry_run;
-    walk_.backup_suffix = options.dry_run ? std::string() : options.backup_suffix;
-    walk_.table_check = options.table_check;
-
-    bool cancelled = false;
-    // Backups that the mask would take for pages: the run does not start.
-    if (!walk_.backup_suffix.empty()) {
-        if (const std::optional<std::string> example =
-                BackupTakenByMask(options.mask, walk_.backup_suffix)) {
-            host_.ShowMessage(run_texts::BackupMaskMessage(options.mask, *example),
-                              MessageIcon::kWarning, kAppTitle);
-            cancelled = true;
-        }
-    }
-    // Several files and subfolders: the question whether to stay in this folder.
-    if (!cancelled && walk_.selection_count > 1 && options.include_subfolders) {
-        const Answer answer = host_.AskYesNoCancel(
-            run_texts::SeveralFilesWarning(static_cast<long long>(walk_.remembered_names.size())),
-            MessageIcon::kQuestion, kAppTitle);
-        if (answer == Answer::kYes) {
-            host_.UncheckOption(OptionBox::kSubfolder);
-        } else if (answer == Answer::kCancel) {
-            cancelled = true;
-        }
-    }
-
-    if (!cancelled) {
-        walk_.result.completed = true;
+    if (!CancelledBeforeWalk(options)) {
+        result_.completed = true;
         // The file list as the disk has it, and no stop left over from before.
         host_.SyncFileList();
-        const std::string start_folder = options.start_folder;
-        walk_.stop_requested = false;
-        // The walk.
+        stop_requested_ = false;
         try {
-            ProcessFolder(start_folder);
+            ProcessFolder(options.start_folder);
         } catch (const ProgramEnded&) {
             // The program has ended: no totals, no end state.
             running_ = false;
-            walk_.result.program_ended = true;
-            return walk_.result;
+            result_.program_ended = true;
+            return result_;
         }
         // The file list as the run left the disk.
         host_.SyncFileList();
-        // The totals.
-        const Counters& counters = walk_.counters;
-        const std::string count_text = std::to_string(counters.files());
-        const std::string word = run_texts::FilesWord(count_text);
-        host_.ShowFilesWord(word);
-        const std::string joiner = word == "Datoteke" ? " datoteke = " : " datoteka = ";
-        if (counters.not_in_old_table() > 0)
-            host_.AppendLog(run_texts::NotInOldTableCountRow(counters.not_in_old_table()));
-        if (counters.misread_files() > 0)
-            host_.AppendLog(run_texts::MisreadCountRow(counters.misread_files()));
-        host_.AppendLog(std::string(run_texts::kRule));
-        host_.AppendLog(std::string(run_texts::kTotalsPrefix) + count_text + joiner +
-                        counters.bytes_text() + " Byte");
-        host_.AppendLog(std::string(run_texts::kRule));
-        if (walk_.dry_run)
-            host_.AppendLog(std::string(run_texts::kCheckRunEndRow));
-        host_.AppendLog("");
+        ShowTotals();
     }
-    walk_.dry_run = false;
-    walk_.backup_suffix.clear();
-    walk_.table_check = false;
+    settings_ = RunSettings{};
 
     // Back to idle, with the one-run options unchecked.
     host_.UncheckOption(OptionBox::kSubfolder);
     host_.UncheckOption(OptionBox::kTag);
     host_.ShowRunState(RunState::kIdle);
     running_ = false;
-    return walk_.result;
+    return result_;
+}
+
+// Backups that the mask would take for pages: the run does not start. Several files and
+// subfolders: the question whether to stay in this folder.
+bool RunController::CancelledBeforeWalk(const RunOptions& options) {
+    if (!settings_.backup_suffix.empty()) {
+        if (const std::optional<std::string> example =
+                BackupTakenByMask(options.mask, settings_.backup_suffix)) {
+            host_.ShowMessage(run_texts::BackupMaskMessage(options.mask, *example),
+                              MessageIcon::kWarning, kAppTitle);
+            return true;
+        }
+    }
+    if (selection_.count > 1 && options.include_subfolders) {
+        const Answer answer = host_.AskYesNoCancel(
+            run_texts::SeveralFilesWarning(static_cast<long long>(selection_.names.size())),
+            MessageIcon::kQuestion, kAppTitle);
+        if (answer == Answer::kYes)
+            host_.UncheckOption(OptionBox::kSubfolder);
+        else if (answer == Answer::kCancel)
+            return true;
+    }
+    return false;
+}
+
+void RunController::ShowTotals() {
+    const std::string count_text = std::to_string(counters_.files());
+    const std::string word = run_texts::FilesWord(count_text);
+    host_.ShowFilesWord(word);
+    const std::string joiner = word == "Datoteke" ? " datoteke = " : " datoteka = ";
+    if (counters_.not_in_old_table() > 0)
+        host_.AppendLog(run_texts::NotInOldTableCountRow(counters_.not_in_old_table()));
+    if (counters_.misread_files() > 0)
+        host_.AppendLog(run_texts::MisreadCountRow(counters_.misread_files()));
+    host_.AppendLog(std::string(run_texts::kRule));
+    host_.AppendLog(std::string(run_texts::kTotalsPrefix) + count_text + joiner +
+                    counters_.bytes_text() + " Byte");
+    host_.AppendLog(std::string(run_texts::kRule));
+    if (settings_.dry_run)
+        host_.AppendLog(std::string(run_texts::kCheckRunEndRow));
+    host_.AppendLog("");
 }
 
 void RunController::ProcessFolder(const std::string& folder) {
-    // The walk holds the tree's folder for all its levels, and lets it go however it ends; the
-    // rewrites still waiting then (a walk cut short by an error) are dropped first, while their
-    // folders are still held.
-    struct HeldRoot {
-        explicit HeldRoot(WalkContext& walk, const std::string& folder) : walk_(walk) {
-            walk_.swept_folders.clear();
-            try {
-                walk_.walk_root = FolderRef::Open(folder);
-                walk_.walk_root_path = folder;
-            } catch (const PlatformError&) {
-                // The level reports it as any missing folder, where it first needs it.
-            }
-        }
-        ~HeldRoot() {
-            walk_.walk_root.reset();
-            walk_.walk_root_path.clear();
-            walk_.swept_folders.clear();
-        }
-        HeldRoot(const HeldRoot&) = delete;
-        HeldRoot& operator=(const HeldRoot&) = delete;
-        WalkContext& walk_;
-    } root(walk_, folder);
-    RewriteContext renames;
-    renames.closer = &walk_.closer;
-    renames.backup_suffix = walk_.backup_suffix;
-    Committer committer(renames, walk_.tuning.prepare_threads > 0 && walk_.tuning.rename_on_thread);
-    RunReport report(host_, walk_.counters, walk_.result, walk_.stop_requested, committer);
-    walk_.committer = &committer;
-    walk_.report = &report;
-    struct Lent {
-        WalkContext& walk;
-        ~Lent() {
-            walk.committer = nullptr;
-            walk.report = nullptr;
-        }
-    } lent{walk_};
-    WalkFolder(walk_, folder);
+    const RunParts run{host_,  tables_, settings_,       tuning_,       selection_, counters_,
+                       stats_, result_, stop_requested_, prepare_pool_, closer_,    plan_};
+    TreeWalk(run, folder).Walk();
 }
 
 }  // namespace velmora

@@ -1,15 +1,22 @@
-// Starting, stopping and finishing a run, and the folder walk it drives.
+// Starting, stopping and finishing a run: its header rows, the questions before it, the walk of
+// its folders (walk/tree_walk.h) and its totals; and what a run keeps for the next one.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "fs/closer.h"
+#include "run/ahead/prepare_threads.h"
 #include "run/byte_count.h"
+#include "run/report/counters.h"
 #include "run/run_host.h"
+#include "run/run_options.h"
+#include "run/run_result.h"
 #include "run/run_tuning.h"
-#include "run/walk_context.h"
+#include "run/walk/tree_walk.h"
 #include "tables/code_table.h"
 #include "text/conversion_plan.h"
 
@@ -17,6 +24,7 @@ namespace velmora {
 
 class RunController {
   public:
+    // tuning: how every run of this controller is built (the product: ForThisMachine).
     RunController(RunHost& host, TableState& tables,
                   const RunTuning& tuning = RunTuning::ForThisMachine());
     RunController(const RunController&) = delete;
@@ -25,31 +33,48 @@ class RunController {
     // cmdChange: a whole run, header to end state.
     RunResult Run();
     // cmdExit: stop while running; while idle the caller ends the program.
-    void RequestStop() { walk_.stop_requested = true; }
+    void RequestStop() { stop_requested_ = true; }
     bool running() const { return running_; }
 
     // StopRequested: set by cmdExit during a run and by any key press (or SIGINT in vlm).
-    std::atomic<bool>& stop_requested() { return walk_.stop_requested; }
+    std::atomic<bool>& stop_requested() { return stop_requested_; }
 
-    // How the run is built, and what it counted of its own work over the controller's life.
-    const RunTuning& tuning() const { return walk_.tuning; }
-    const RunStats& stats() const { return walk_.stats; }
+    // How the runs are built, and what they counted of their own work over the controller's
+    // life.
+    const RunTuning& tuning() const { return tuning_; }
+    const RunStats& stats() const { return stats_; }
 
-    // The folder walk from this folder down, as the run starts it; public for the tests of the
-    // walker.
+    // ProcessFolder: the folder walk from this folder down, as the run starts it (the tests of
+    // the walker start it alone).
     void ProcessFolder(const std::string& folder);
 
     // Run state, kept between runs.
-    std::int16_t selection_count() const { return walk_.selection_count; }
-    const std::vector<std::string>& remembered_names() const { return walk_.remembered_names; }
-    long long file_count() const { return walk_.counters.files(); }
-    long long byte_count() const { return walk_.counters.bytes(); }
-    const ConversionPlan& plan() const { return walk_.plan; }
+    std::int16_t selection_count() const { return selection_.count; }
+    const std::vector<std::string>& remembered_names() const { return selection_.names; }
+    long long file_count() const { return counters_.files(); }
+    long long byte_count() const { return counters_.bytes(); }
+    const ConversionPlan& plan() const { return plan_; }
 
   private:
+    bool CancelledBeforeWalk(const RunOptions& options);
+    void ShowTotals();
+
     RunHost& host_;
+    TableState& tables_;
+    const RunTuning tuning_;
     bool running_ = false;
-    WalkContext walk_;
+    std::atomic<bool> stop_requested_{false};
+    RunResult result_;
+    // What the run is: fixed at its start (a check run, backups, the table check).
+    RunSettings settings_;
+    Selection selection_;
+    Counters counters_;
+    RunStats stats_;
+    // The plan of the last folder, kept between runs.
+    ConversionPlan plan_;
+    std::unique_ptr<PrepareThreads> prepare_pool_;  // made at the first folder that uses it
+    // Closes the replaced files' last references in the background; its end waits for them.
+    Closer closer_;
 };
 
 }  // namespace velmora

@@ -37,4 +37,17 @@ struct RunOptions {
     std::string backup_suffix;
 };
 
+// What a run is, from the options read at its start and fixed for the whole run: a check run that
+// writes nothing, the backups' suffix (none in a check run), the table check.
+struct RunSettings {
+    bool dry_run = false;
+    std::string backup_suffix;
+    bool table_check = false;
+
+    static RunSettings At(const RunOptions& options) {
+        return {options.dry_run, options.dry_run ? std::string() : options.backup_suffix,
+                options.table_check};
+    }
+};
+
 }  // namespace velmora

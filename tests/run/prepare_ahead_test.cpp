@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "run/file_preparer.h"
-#include "run/prepare_threads.h"
+#include "run/ahead/file_preparer.h"
+#include "run/ahead/prepare_threads.h"
 #include "run/run_tuning.h"
 #include "run_fixture.h"
 #include "tables/selection.h"

@@ -108,7 +108,7 @@ void Committer::Settle(std::vector<WaitingRewrite>& batch,
     for (std::size_t i = 0; i < outcomes.size(); ++i) {
         WaitingRewrite& file = batch[i];
         const RenameOutcome& outcome = outcomes[i];
-        if (!file.bytes_kept && outcome.Stopped())
+        if (outcome.Stopped())
             Stop(batch, i, outcome, sink);
         if (!file.bytes_kept && !outcome.error)
             changed_.Changed(file.folder, file.identity.device);

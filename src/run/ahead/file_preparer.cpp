@@ -1,4 +1,4 @@
-#include "run/file_preparer.h"
+#include "run/ahead/file_preparer.h"
 
 #include <algorithm>
 #include <deque>
@@ -57,6 +57,7 @@ FilePreparer::FilePreparer(PrepareThreads& threads, const FolderRef& folder,
       old_table_(std::move(old_table)),
       slots_(names_.size()),
       recipe_(recipe),
+      followed_(recipe),
       threads_(threads) {
     threads_.Lend([this] { Work(); });
 }

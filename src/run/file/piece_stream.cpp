@@ -1,4 +1,4 @@
-#include "run/stream_file.h"
+#include "run/file/piece_stream.h"
 
 #include <cstring>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "run/prepare_threads.h"
+#include "run/ahead/prepare_threads.h"
 
 #include <system_error>
 

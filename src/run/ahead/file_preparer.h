@@ -17,8 +17,8 @@
 
 #include "fs/folder_ref.h"
 #include "fs/rewrite.h"
+#include "run/ahead/prepare_threads.h"
 #include "run/piece_conversion.h"
-#include "run/prepare_threads.h"
 #include "run/table_check.h"
 
 namespace velmora {
@@ -69,6 +69,14 @@ class FilePreparer {
 
     // Files prepared from now on follow this recipe.
     void SetRecipe(const PieceRecipe& recipe);
+    // The recipe a turn read for a piece: SetRecipe where it differs from the last one the
+    // preparer was given. From the thread of the turns only.
+    void Follow(const PieceRecipe& recipe) {
+        if (recipe != followed_) {
+            followed_ = recipe;
+            SetRecipe(recipe);
+        }
+    }
 
     // The file names[index] as prepared, or nothing (not prepared, or its preparation failed);
     // waits while a thread is at it. Files before index are no longer wanted and are dropped.
@@ -104,6 +112,7 @@ class FilePreparer {
     std::condition_variable done_;  // a slot's preparation ended
     std::vector<Slot> slots_;
     PieceRecipe recipe_;
+    PieceRecipe followed_;   // the last recipe a turn gave, on the turns' thread
     std::size_t next_ = 0;   // the next slot to claim
     std::size_t turn_ = 0;   // the first slot still wanted
     std::size_t bytes_ = 0;  // held in prepared slots and those being prepared

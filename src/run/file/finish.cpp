@@ -1,0 +1,83 @@
+#include "run/file/finish.h"
+
+#include "fs/in_place.h"
+#include "run/table_check.h"
+#include "run/walker_texts.h"
+
+namespace velmora {
+
+bool Finish::NotInOldTable(std::string_view text, const PreparedFile* prepared) {
+    const RunOptions& options = parts_.options.last();
+    const TableDetector* detector = parts_.plan.TableCheck(options);
+    if (detector == nullptr)
+        return false;
+    const std::string& old_table = options.old_table_name;
+    std::optional<Detection> elsewhere;
+    if (prepared != nullptr && prepared->table_check &&
+        prepared->table_check->old_table == old_table)
+        elsewhere = prepared->table_check->elsewhere;
+    else
+        elsewhere = LettersElsewhere(*detector, old_table, text);
+    if (!elsewhere)
+        return false;
+    parts_.report.Row(run_texts::NotInOldTableRow(path_, old_table, *elsewhere));
+    parts_.counters.CountNotInOldTable();
+    parts_.counters.UncountFile();
+    return true;
+}
+
+bool Finish::Settled(const NewBytes& bytes, PreparedFile* prepared) {
+    if (parts_.settings.dry_run) {
+        parts_.report.Row(run_texts::CheckRow(path_, bytes.length, bytes.changes.letters,
+                                              bytes.changes.texts, bytes.unchanged));
+        // A file whose bytes would stay as they are gets no misread row: the run would change
+        // nothing in it, not its declaration either, so nothing in it would read otherwise than
+        // before (a page already in the new table, say).
+        const RunOptions& options = parts_.options.last();
+        if (bytes.misread.count != 0 && !bytes.unchanged && options.convert_letters) {
+            parts_.report.Row(run_texts::MisreadRow(path_, options.new_table_name, bytes.misread));
+            parts_.counters.CountMisread();
+        }
+        return true;
+    }
+    if (!bytes.unchanged)
+        return false;
+    parts_.Drop(prepared);
+    // It waits in the batch with the rewrites, so that its row comes in its turn.
+    WaitingRewrite kept = Waiting(bytes);
+    kept.bytes_kept = true;
+    parts_.committer.Add(std::move(kept), parts_.report.sink());
+    return true;
+}
+
+void Finish::WriteInPlace(const std::vector<std::string_view>& stretches, const NewBytes& bytes,
+                          UniqueFd& read_file) {
+    parts_.report.Drain();
+    const long long written =
+        RewriteInPlaceIn(parts_.folder.Get(), name_, stretches, bytes.identity, read_file,
+                         parts_.writes.backup_suffix);
+    parts_.committer.changed_folders().Changed(parts_.folder.Shared(), bytes.identity.device);
+    parts_.report.Row(run_texts::FileRow(path_, written));
+}
+
+Next Finish::Enqueue(const NewBytes& bytes, PreparedRewrite rewrite, UniqueFd read_file) {
+    WaitingRewrite waiting = Waiting(bytes);
+    waiting.rewrite = std::move(rewrite);
+    waiting.read_file = std::move(read_file);
+    parts_.committer.Add(std::move(waiting), parts_.report.sink());
+    return Next::kNextName;
+}
+
+WaitingRewrite Finish::Waiting(const NewBytes& bytes) const {
+    WaitingRewrite waiting;
+    waiting.folder = parts_.folder.Shared();
+    waiting.name = name_;
+    waiting.path = path_;
+    waiting.identity = bytes.identity;
+    waiting.length = bytes.length;
+    waiting.counted_bytes = bytes.counted;
+    waiting.file_count = parts_.counters.files();
+    return waiting;
+}
+
+}  // namespace velmora

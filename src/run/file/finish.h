@@ -1,0 +1,69 @@
+// The end of a file's turn, the same whichever way its new bytes were made: a file whose letters
+// the table check finds surely in another table keeps its bytes, with its row; a check run's
+// rows; a file whose new bytes are its old ones waits in the batch for its row in its turn; a
+// rewrite waits for its rename in the committer's batch; a file that keeps its bytes for a reason
+// of its own (kErrFileKept) gets its message. Whatever keeps the file's bytes takes back what the
+// counters got from it.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "base/platform_error.h"
+#include "fs/attributes.h"
+#include "run/file/new_bytes.h"
+#include "run/file/turn_parts.h"
+
+namespace velmora {
+
+class Finish {
+  public:
+    Finish(TurnParts& parts, const std::string& name, const std::string& path)
+        : parts_(parts), name_(name), path_(path) {}
+
+    // With the table check on: a file whose letters the detection finds surely in another table
+    // than the old one (already converted, or in a third) keeps its bytes, with its row, and the
+    // file counter goes back; true then. A check made ahead against the same old table is taken
+    // as it is: the same detector and the same text give the same answer.
+    bool NotInOldTable(std::string_view text, const PreparedFile* prepared);
+    // A check run's rows (nothing is written), or a file whose new bytes are its old ones (its
+    // prepared rewrite goes, and it stays as it is: its inode, its times, its links): true when
+    // either ends the turn.
+    bool Settled(const NewBytes& bytes, PreparedFile* prepared);
+    // The file's rewrite, from make(): first its write permission where the user let a read-only
+    // file be changed (make_writable), which updates bytes.identity. Nothing where the file keeps
+    // its bytes for a reason of its own, with its message; any other error goes on. Either way
+    // the counters go back to bytes.mark.
+    template <typename Make>
+    std::optional<PreparedRewrite> Rewrite(NewBytes& bytes, int read_fd, bool make_writable,
+                                           Make&& make) {
+        try {
+            if (make_writable)
+                SetAttributesNormalOf(read_fd, bytes.identity, path_);
+            return make();
+        } catch (const PlatformError& error) {
+            parts_.counters.BackTo(bytes.mark);  // the file keeps its old bytes
+            if (error.number() != kErrFileKept)
+                throw;
+            parts_.report.FileMessage(path_, error.description());
+            return std::nullopt;
+        }
+    }
+    // A rewrite that a rename would rob of something (in_place()): the file's bytes written at
+    // once, after the files before it, with its row.
+    void WriteInPlace(const std::vector<std::string_view>& stretches, const NewBytes& bytes,
+                      UniqueFd& read_file);
+    // The rewrite waits for its rename, with the file read held open.
+    Next Enqueue(const NewBytes& bytes, PreparedRewrite rewrite, UniqueFd read_file);
+
+  private:
+    WaitingRewrite Waiting(const NewBytes& bytes) const;
+
+    TurnParts& parts_;
+    const std::string& name_;
+    const std::string& path_;
+};
+
+}  // namespace velmora
