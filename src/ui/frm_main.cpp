@@ -290,9 +290,10 @@ void FrmMain::BuildTableChoice() {
     ui_.cmbNewCP = Make<QComboBox>(ui_.frmOld, "cmbNewCP", font);
     ui_.cmbNewCP->setGeometry(156, 39, 140, 22);
 
-    // Under the two selectors: the whole page between two code pages (WholePageRule).
+    // Under the two selectors: the whole page between two code pages (WholePageRule). Its
+    // access key is C: S is the key of Stop during a run.
     ui_.chkWholePage = Make<QCheckBox>(ui_.frmOld, "chkWholePage", font,
-                                       QString::fromUtf8("Cijela &stranica (svi znakovi)"));
+                                       QString::fromUtf8("&Cijela stranica (svi znakovi)"));
     ui_.chkWholePage->setGeometry(6, 64, 290, 18);
     ui_.chkWholePage->setAccessibleName(
         QString::fromUtf8("Mijenjaj cijelu stranicu, ne samo deset slova"));

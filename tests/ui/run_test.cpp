@@ -881,7 +881,7 @@ void RunTest::newControlsHaveNamesTipsAndOverlapNothing() {
 void RunTest::wholePageBoxFollowsTheTablesAndKeepsEverySign() {
     const FrmMain::Controls& ui = window_->ui();
     QCOMPARE(ui.chkWholePage->parentWidget(), static_cast<QWidget*>(ui.frmOld));
-    QCOMPARE(ui.chkWholePage->text(), QString::fromUtf8("Cijela &stranica (svi znakovi)"));
+    QCOMPARE(ui.chkWholePage->text(), QString::fromUtf8("&Cijela stranica (svi znakovi)"));
     QVERIFY(!ui.chkWholePage->accessibleName().isEmpty());
     QVERIFY(!ui.chkWholePage->toolTip().isEmpty());
     for (QWidget* other :
