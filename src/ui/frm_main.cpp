@@ -22,6 +22,7 @@
 #include <QSignalBlocker>
 #include <QStyle>
 #include <set>
+#include <vector>
 
 #include "base/platform_error.h"
 #include "run/run_controller.h"
@@ -134,6 +135,7 @@ void FrmMain::BuildControls() {
 
     ApplyColours();
     NameControls();
+    SetTabOrder();
     setAcceptDrops(true);
 
     // F1 shows the About box, as a click on the logo does.
@@ -227,6 +229,21 @@ void FrmMain::NameControls() {
     name(ui_.lblTags, "Uklanjaju se svi HTML tagovi");
     name(ui_.lblIme, "Trenutna datoteka");
     name(ui_.lblProgress, "Mjesto u direktoriju");
+}
+
+// Tab follows the reading order: the left column from the top, then the right one, each frame's
+// switch (on its top right corner, in the caption's line) before the frame's contents, the
+// buttons from left to right.
+void FrmMain::SetTabOrder() {
+    const std::vector<QWidget*> order = {
+        ui_.drvList,      ui_.cmdFolder, ui_.dirList,   ui_.cmbMaska,  ui_.filList,
+        ui_.chkSubfolder, ui_.chkCPhide, ui_.cmbOldCP,  ui_.cmbNewCP,  ui_.chkWholePage,
+        ui_.cmdChange,    ui_.cmdCheck,  ui_.cmdExit,   ui_.chkBackup, ui_.chkTableCheck,
+        ui_.imgOrva,      ui_.cmdLog,    ui_.chkSRhide, ui_.txtSearch, ui_.txtReplace,
+        ui_.chkCase,      ui_.chkTag,
+    };
+    for (std::size_t i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
 void FrmMain::changeEvent(QEvent* event) {

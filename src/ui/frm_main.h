@@ -175,6 +175,7 @@ class FrmMain : public QWidget {
     bool IsKeyPreviewTarget(QObject* watched) const;
     void AppendSelectorNames(const std::vector<std::string>& names);
     void NameControls();
+    void SetTabOrder();
     bool HandleDrag(QObject* watched, QEvent* event);
 
     std::unique_ptr<QtDialogs> own_seam_;

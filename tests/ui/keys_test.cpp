@@ -1,17 +1,19 @@
 // The window from the keyboard: every access key unique in every state, and each one pressed
-// with Alt, idle and during a run, as a person presses it.
+// with Alt, idle and during a run, as a person presses it; Tab in the reading order.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QKeySequence>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <algorithm>
 #include <map>
 
 #include "run/run_controller.h"
+#include "ui/drive_list.h"
 #include "ui/frm_log.h"
 #include "ui/qt_run_host.h"
 #include "ui_fixture.h"
@@ -99,6 +101,8 @@ class KeysTest : public QObject {
     void accessKeysAreUniqueInEveryState();
     void eachAccessKeyActs_data();
     void eachAccessKeyActs();
+    void tabFollowsTheReadingOrder_data();
+    void tabFollowsTheReadingOrder();
 
   private:
     bool PagesChanged() const {
@@ -292,6 +296,83 @@ void KeysTest::eachAccessKeyActs() {
                          qPrintable(other->objectName()));
             break;
     }
+}
+
+namespace {
+
+// The window's own control that holds the focus (a combo box for its line, say).
+QString FocusedControl(const FrmMain& window) {
+    for (QWidget* widget = QApplication::focusWidget(); widget != nullptr;
+         widget = widget->parentWidget()) {
+        if (widget == &window)
+            break;
+        if (!widget->objectName().isEmpty() && !widget->objectName().startsWith("qt_"))
+            return widget->objectName();
+    }
+    return QString();
+}
+
+// The controls that Tab (or Shift+Tab) reaches from the focused one on, until it is back.
+QStringList TabChain(FrmMain& window, Qt::Key key) {
+    QStringList chain{FocusedControl(window)};
+    for (int i = 0; i < 100; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), key);
+        const QString now = FocusedControl(window);
+        if (now == chain.front())
+            break;
+        chain.append(now);
+    }
+    return chain;
+}
+
+}  // namespace
+
+void KeysTest::tabFollowsTheReadingOrder_data() {
+    const QStringList all = {
+        "drvList",   "cmdFolder",  "dirList",       "cmbMaska",     "filList",   "chkSubfolder",
+        "chkCPhide", "cmbOldCP",   "cmbNewCP",      "chkWholePage", "cmdChange", "cmdCheck",
+        "cmdExit",   "chkBackup",  "chkTableCheck", "imgOrva",      "cmdLog",    "chkSRhide",
+        "txtSearch", "txtReplace", "chkCase",       "chkTag",
+    };
+    const auto without = [&all](const QStringList& left_out) {
+        QStringList chain = all;
+        for (const QString& name : left_out)
+            chain.removeAll(name);
+        return chain;
+    };
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QStringList>("chain");
+    QTest::newRow("normal") << "normal" << all;
+    // The warning covers the text boxes; the case box and the frame's switch are hidden.
+    QTest::newRow("tag mode") << "tag"
+                              << without({"txtSearch", "txtReplace", "chkCase", "chkSRhide"});
+    QTest::newRow("letters off") << "letters off"
+                                 << without({"cmbOldCP", "cmbNewCP", "chkWholePage"});
+    QTest::newRow("search off") << "search off" << without({"txtSearch", "txtReplace", "chkCase"});
+}
+
+void KeysTest::tabFollowsTheReadingOrder() {
+    QFETCH(QString, state);
+    QFETCH(QStringList, chain);
+    const FrmMain::Controls& ui = window_->ui();
+    const Qt::FocusPolicy box_policy = ui.txtSearch->focusPolicy();
+    if (state == "tag") {
+        ui.txtSearch->setFocus(Qt::TabFocusReason);
+        ui.chkTag->setChecked(true);
+        QCOMPARE(FocusedControl(*window_), QString("chkTag"));  // not the covered box
+    }
+    ui.chkCPhide->setChecked(state != "letters off");
+    ui.chkSRhide->setChecked(state != "search off");
+    ui.drvList->setFocus(Qt::TabFocusReason);
+    QCOMPARE(TabChain(*window_, Qt::Key_Tab), chain);
+    QStringList backwards(chain.rbegin(), chain.rend());
+    backwards.prepend(backwards.takeLast());
+    QCOMPARE(TabChain(*window_, Qt::Key_Backtab), backwards);
+
+    // Out of tag mode the boxes are reached again.
+    ui.chkTag->setChecked(false);
+    QCOMPARE(ui.txtSearch->focusPolicy(), box_policy);
+    QCOMPARE(ui.txtReplace->focusPolicy(), box_policy);
 }
 
 QTEST_MAIN(KeysTest)
