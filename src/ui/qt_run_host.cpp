@@ -87,7 +87,11 @@ void QtRunHost::PumpEvents() {
 Answer QtRunHost::AskYesNoCancel(const std::string& text, MessageIcon icon,
                                  const std::string& title) {
     ShowPending();
-    const Answer answer = window_.seam().AskYesNoCancel(text, icon, BoxTitle(title));
+    // The walker asks about a read-only file under its own title: Yes there removes the file's
+    // protection, so Enter answers No. The controller's question whether to stay in the start
+    // folder carries the application title; Yes, the answer it recommends, is the safe one.
+    const Answer safe = title == kWalkerTitle ? Answer::kNo : Answer::kYes;
+    const Answer answer = window_.seam().AskYesNoCancel(text, icon, BoxTitle(title), safe);
     AfterBox();
     return answer;
 }

@@ -1,5 +1,6 @@
 // The window from the keyboard: every access key unique in every state, and each one pressed
-// with Alt, idle and during a run, as a person presses it; Tab in the reading order.
+// with Alt, idle and during a run, as a person presses it; Tab in the reading order; Enter at
+// a question.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -14,6 +15,7 @@
 
 #include "run/run_controller.h"
 #include "ui/drive_list.h"
+#include "ui/file_list.h"
 #include "ui/frm_log.h"
 #include "ui/qt_run_host.h"
 #include "ui_fixture.h"
@@ -103,6 +105,8 @@ class KeysTest : public QObject {
     void eachAccessKeyActs();
     void tabFollowsTheReadingOrder_data();
     void tabFollowsTheReadingOrder();
+    void enterAtAQuestionGivesTheSafeAnswer_data();
+    void enterAtAQuestionGivesTheSafeAnswer();
 
   private:
     bool PagesChanged() const {
@@ -373,6 +377,84 @@ void KeysTest::tabFollowsTheReadingOrder() {
     ui.chkTag->setChecked(false);
     QCOMPARE(ui.txtSearch->focusPolicy(), box_policy);
     QCOMPARE(ui.txtReplace->focusPolicy(), box_policy);
+}
+
+namespace {
+
+// Real question boxes, each answered by Enter on the control that has the focus in it, as a
+// person answers them; the other boxes are only recorded.
+class EnterAnsweringSeam final : public DialogSeam {
+  public:
+    Answer AskYesNoCancel(const std::string& text, MessageIcon icon, const std::string& title,
+                          Answer default_answer) override {
+        ++questions;
+        // Runs once the box waits for its answer.
+        QMetaObject::invokeMethod(
+            qApp,
+            [] {
+                QWidget* box = QApplication::activeModalWidget();
+                QVERIFY(box != nullptr);
+                QWidget* focused = box->focusWidget();
+                QTest::keyClick(focused != nullptr ? focused : box, Qt::Key_Return);
+            },
+            Qt::QueuedConnection);
+        return real_.AskYesNoCancel(text, icon, title, default_answer);
+    }
+    void ShowMessage(const std::string& text, MessageIcon, const std::string&) override {
+        messages.push_back(text);
+    }
+    std::optional<std::string> ChooseFolder(const std::string&, const std::string&) override {
+        return std::nullopt;
+    }
+    void QuitProgram(int) override {}
+
+    int questions = 0;
+    std::vector<std::string> messages;
+
+  private:
+    QtDialogs real_{nullptr};
+};
+
+}  // namespace
+
+void KeysTest::enterAtAQuestionGivesTheSafeAnswer_data() {
+    QTest::addColumn<bool>("read_only");  // else several files with all subfolders
+    // Yes would take the file's protection away.
+    QTest::newRow("read-only file: Ne") << true;
+    // Yes keeps the run in the start folder, as the question recommends.
+    QTest::newRow("several files with subfolders: Da") << false;
+}
+
+void KeysTest::enterAtAQuestionGivesTheSafeAnswer() {
+    QFETCH(bool, read_only);
+    window_.reset();
+    const std::string inner = dir_->Write("sub/a.htm", kPage);
+    if (read_only)
+        dir_->SetReadOnly("b.htm", true);
+    EnterAnsweringSeam seam;
+    window_ = std::make_unique<FrmMain>(&seam);
+    QVERIFY(window_->Load());
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    const FrmMain::Controls& ui = window_->ui();
+    if (!read_only) {
+        ui.filList->selectAll();
+        ui.chkSubfolder->setChecked(true);
+    }
+    window_->ChangeClicked();
+
+    QCOMPARE(seam.questions, 1);
+    QVERIFY(ReadBytes(dir_->Path("a.htm")) != kPage);
+    QCOMPARE(ReadBytes(inner), kPage);  // the start folder only
+    if (read_only) {
+        QCOMPARE(ReadBytes(dir_->Path("b.htm")), kPage);
+        QVERIFY(dir_->IsReadOnly("b.htm"));
+        QVERIFY(LogHas(dir_->Path("b.htm") + " - (Read-only)"));
+    } else {
+        QVERIFY(ReadBytes(dir_->Path("b.htm")) != kPage);
+        QVERIFY(!ui.chkSubfolder->isChecked());
+    }
+    window_.reset();
 }
 
 QTEST_MAIN(KeysTest)

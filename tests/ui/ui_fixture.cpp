@@ -11,10 +11,10 @@
 namespace velmora::testing {
 
 Answer RecordingSeam::AskYesNoCancel(const std::string& text, MessageIcon icon,
-                                     const std::string& title) {
+                                     const std::string& title, Answer default_answer) {
     if (on_box)
         on_box();
-    boxes.push_back({true, text, icon, title});
+    boxes.push_back({true, text, icon, title, nullptr, default_answer});
     if (answers.empty())
         return Answer::kCancel;
     const Answer answer = answers.front();

@@ -21,12 +21,13 @@ struct RecordedBox {
     MessageIcon icon = MessageIcon::kNone;
     std::string title;
     QWidget* owner = nullptr;  // the window a box was raised over, when one was named
+    Answer default_answer = Answer::kCancel;  // a question's: what Enter gives
 };
 
 class RecordingSeam final : public DialogSeam {
   public:
-    Answer AskYesNoCancel(const std::string& text, MessageIcon icon,
-                          const std::string& title) override;
+    Answer AskYesNoCancel(const std::string& text, MessageIcon icon, const std::string& title,
+                          Answer default_answer) override;
     void ShowMessage(const std::string& text, MessageIcon icon, const std::string& title) override;
     void ShowMessageOver(QWidget* owner, const std::string& text, MessageIcon icon,
                          const std::string& title) override;
