@@ -295,6 +295,7 @@ void QtRunHost::ShowRunState(RunState state) {
     ui.cmdCheck->setEnabled(!running);
     ui.chkBackup->setEnabled(!running);
     ui.chkTableCheck->setEnabled(!running);
+    ui.cmdFolder->setEnabled(!running);  // the folder a run starts in is fixed
     // The place in a folder means something only while a run goes.
     ui.lblProgress->clear();
     if (!running)

@@ -44,6 +44,7 @@ class DesktopTest : public QObject {
     void droppedFoldersAndFilesOpen();
     void dropDuringARunIsRefused();
     void folderPickerOpensTheFolderChosen();
+    void folderButtonIsOffDuringARun();
     void maskListOffersBothPageEndings();
     void everyControlHasANameAndCaptionlessOnesATooltip();
     void aboutBoxFromTheKeyboard_data();
@@ -299,6 +300,27 @@ void DesktopTest::folderPickerOpensTheFolderChosen() {
     QCOMPARE(ui.dirList->path(), dir_->path() + "/site");
     QCOMPARE(seam_->boxes.size(), std::size_t{1});
     QCOMPARE(seam_->boxes[0].icon, MessageIcon::kError);
+}
+
+void DesktopTest::folderButtonIsOffDuringARun() {
+    dir_->Write("site/b.htm", "x");
+    const FrmMain::Controls& ui = window_->ui();
+    seam_->picked_folder = dir_->path() + "/site";
+    bool enabled_during_run = true;
+    QMetaObject::invokeMethod(
+        window_.get(),
+        [&] {
+            enabled_during_run = ui.cmdFolder->isEnabled();
+            QTest::mouseClick(ui.cmdFolder, Qt::LeftButton);
+        },
+        Qt::QueuedConnection);
+    window_->ChangeClicked();
+    QVERIFY(!enabled_during_run);
+    QVERIFY(seam_->picker_starts.empty());
+    QCOMPARE(ui.dirList->path(), dir_->path());
+    QVERIFY(ui.cmdFolder->isEnabled());
+    QTest::mouseClick(ui.cmdFolder, Qt::LeftButton);
+    QCOMPARE(ui.dirList->path(), dir_->path() + "/site");
 }
 
 void DesktopTest::maskListOffersBothPageEndings() {
