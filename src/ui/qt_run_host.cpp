@@ -298,15 +298,28 @@ void QtRunHost::ShowRunState(RunState state) {
     ui.cmdFolder->setEnabled(!running);  // the folder a run starts in is fixed
     // The place in a folder means something only while a run goes.
     ui.lblProgress->clear();
-    if (!running)
+    if (!running) {
+        for (QCheckBox* option : ticked_before_check_)
+            option->setChecked(true);
+        ticked_before_check_.clear();
         ui.cmdChange->setFocus();
+    }
 }
 
+// A real run leaves the subfolders and tag mode off; a check run leaves every control as it was,
+// so that the run after it does what the check showed: a box it unticks (Yes at the question
+// whether to stay in the start folder, which holds for the check's walk, and the end of the run)
+// is ticked again when it ends.
 void QtRunHost::UncheckOption(OptionBox box) {
     ForgetListing();
     options_.reset();
     const FrmMain::Controls& ui = window_.ui();
-    (box == OptionBox::kSubfolder ? ui.chkSubfolder : ui.chkTag)->setChecked(false);
+    QCheckBox* option = box == OptionBox::kSubfolder ? ui.chkSubfolder : ui.chkTag;
+    if (window_.check_run() && option->isChecked() &&
+        std::find(ticked_before_check_.begin(), ticked_before_check_.end(), option) ==
+            ticked_before_check_.end())
+        ticked_before_check_.push_back(option);
+    option->setChecked(false);
 }
 
 void QtRunHost::EndProgram() {

@@ -11,6 +11,8 @@
 
 #include "run/run_host.h"
 
+class QCheckBox;
+
 namespace velmora {
 
 class FrmMain;
@@ -97,6 +99,8 @@ class QtRunHost final : public RunHost {
     QElapsedTimer clock_;
     qint64 events_at_ = -kEventIntervalNs;  // clock_ time of the last pause that ran events
     CounterShow counters_[kCounterCount];
+    // The option boxes that the check run going now has unticked; ticked again at its end.
+    std::vector<QCheckBox*> ticked_before_check_;
 };
 
 }  // namespace velmora

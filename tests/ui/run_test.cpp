@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <algorithm>
@@ -53,6 +54,39 @@ const std::string kIsoBodyA =
     "a \xA9\xBE";
 const std::string kIsoBodyB = "b\xE8";
 
+// What the user sees of every control of the window: ticks, texts, enabled and shown states.
+QStringList ControlStates(const FrmMain& window) {
+    QStringList states;
+    for (const QWidget* control : window.findChildren<QWidget*>()) {
+        const QString name = control->objectName();
+        if (name.isEmpty() || name.startsWith("qt_"))
+            continue;
+        QString state = name + (control->isEnabled() ? " enabled" : " disabled") +
+                        (control->isVisibleTo(&window) ? " shown" : " hidden");
+        if (const auto* box = qobject_cast<const QCheckBox*>(control))
+            state += box->isChecked() ? " ticked" : " unticked";
+        else if (const auto* button = qobject_cast<const QPushButton*>(control))
+            state += " " + button->text();
+        else if (const auto* combo = qobject_cast<const QComboBox*>(control))
+            state += " " + combo->currentText();
+        else if (const auto* text = qobject_cast<const QPlainTextEdit*>(control))
+            state += " " + text->toPlainText();
+        states.append(state);
+    }
+    return states;
+}
+
+// The paths of the rows of the last run's files, of a run or a check run.
+std::vector<std::string> FileRowPaths(const std::vector<std::string>& rows) {
+    std::vector<std::string> paths;
+    for (const std::string& row : rows) {
+        if (row.empty() || row.front() != '/')
+            continue;
+        paths.push_back(row.substr(0, row.find(" - ")));
+    }
+    return paths;
+}
+
 // Runs a function at the run's first pause: queued events run only inside PumpEvents.
 template <typename F>
 void AtFirstPause(QObject* context, F function) {
@@ -95,6 +129,8 @@ class RunTest : public QObject {
     void namesOutsideUtf8ReadEscapedInTheLogItsSaveAndTheCurrentFile();
     void aTreeDeeperThanTheLongestPathIsWalkedWhole();
     void checkButtonRunsACheckRunIntoTheLogAndWritesNothing();
+    void checkRunLeavesEveryControlAsItWas_data();
+    void checkRunLeavesEveryControlAsItWas();
     void backupBoxMapsToTheBackupSuffixAndKeepsTheOldBytes();
     void tableCheckBoxLeavesAPageAlreadyConverted();
     void aPageKeptShowsItsBoxWithItsPathFirstAsAlways();
@@ -791,6 +827,44 @@ void RunTest::checkButtonRunsACheckRunIntoTheLogAndWritesNothing() {
     // cmdChange afterwards is a real run again.
     StartRun();
     QCOMPARE(ReadBytes(a_), ConvertedPage(kIsoBodyA));
+}
+
+void RunTest::checkRunLeavesEveryControlAsItWas_data() {
+    QTest::addColumn<bool>("tag_mode");
+    QTest::addColumn<bool>("two_selected");  // and Da at the question whether to stay
+    QTest::newRow("subfolders") << false << false;
+    QTest::newRow("subfolders and tag mode") << true << false;
+    QTest::newRow("Da: the start folder only") << false << true;
+}
+
+// The check shows what the real run after it does: the same files. The real run then unticks
+// the subfolders and tag mode, as it always has.
+void RunTest::checkRunLeavesEveryControlAsItWas() {
+    QFETCH(bool, tag_mode);
+    QFETCH(bool, two_selected);
+    const FrmMain::Controls& ui = window_->ui();
+    ui.chkSubfolder->setChecked(true);
+    ui.chkTag->setChecked(tag_mode);
+    if (two_selected) {
+        ui.filList->item(0)->setSelected(true);
+        ui.filList->item(1)->setSelected(true);
+        seam_->answers = {Answer::kYes, Answer::kYes};
+    }
+    const QStringList before = ControlStates(*window_);
+    QTest::mouseClick(ui.cmdCheck, Qt::LeftButton);
+    QVERIFY(Untouched());
+    QCOMPARE(ControlStates(*window_), before);
+    const std::vector<std::string> checked = FileRowPaths(LogRows(*window_));
+    const std::vector<std::string> expected =
+        two_selected ? std::vector<std::string>{a_, b_} : std::vector<std::string>{inner_, a_, b_};
+    QCOMPARE(checked, expected);
+
+    window_->log_window().ui().cmdObrisi->click();
+    StartRun();
+    QCOMPARE(FileRowPaths(LogRows(*window_)), checked);
+    QVERIFY(!Untouched());
+    QCOMPARE(ReadBytes(inner_) != "<p>in <b>sub</b></p>", !two_selected);
+    VerifyIdle();
 }
 
 void RunTest::backupBoxMapsToTheBackupSuffixAndKeepsTheOldBytes() {
