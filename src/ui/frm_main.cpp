@@ -186,49 +186,58 @@ void FrmMain::ApplyColours() {
     log_->ApplyColours();
 }
 
-// What a screen reader reads for each control; a control without a caption also gets a tooltip.
+// What a screen reader reads for each control. A button or box is named by its caption, as it
+// reads at the moment (Stop during a run, Ukloni in tag mode); one without a caption gets a name
+// and a tooltip. A label that shows a value (a counter, the current file, a preview) is read as
+// it shows, its role in its description.
 void FrmMain::NameControls() {
     const auto name = [](QWidget* widget, const char* text) {
         widget->setAccessibleName(QString::fromUtf8(text));
     };
+    const auto describe = [](QWidget* widget, const char* text) {
+        widget->setAccessibleDescription(QString::fromUtf8(text));
+    };
     name(ui_.frmOpen, "U datotekama");
-    name(ui_.drvList, "Pogon");
+    NameByHiddenLabel(ui_.drvList, "lblDrvList", "Pogon");
     name(ui_.cmdFolder, "Odaberi direktorij");
     ui_.cmdFolder->setToolTip(QString::fromUtf8("Odaberi direktorij u prozoru za odabir"));
     name(ui_.dirList, "Direktoriji");
-    name(ui_.cmbMaska, "Maska datoteka");
+    NameByHiddenLabel(ui_.cmbMaska, "lblMaska", "Maska datoteka");
     name(ui_.filList, "Datoteke");
-    name(ui_.chkSubfolder, "Kroz sve poddirektorije");
     name(ui_.frmOld, "Promijeni kodni sustav");
-    name(ui_.lblPreview[0], "Slova starog kodnog sustava");
-    name(ui_.lblPreview[1], "Slova novog kodnog sustava");
+    describe(ui_.lblPreview[0], "Slova starog kodnog sustava");
+    describe(ui_.lblPreview[1], "Slova novog kodnog sustava");
     name(ui_.Label2, "u");
-    name(ui_.cmbOldCP, "Stari kodni sustav");
-    name(ui_.cmbNewCP, "Novi kodni sustav");
+    NameByHiddenLabel(ui_.cmbOldCP, "lblOldCP", "Stari kodni sustav");
+    NameByHiddenLabel(ui_.cmbNewCP, "lblNewCP", "Novi kodni sustav");
     name(ui_.chkCPhide, "Promijeni kodni sustav");
     ui_.chkCPhide->setToolTip(QString::fromUtf8("Pretvorba slova: uključena ili isključena"));
-    name(ui_.lblBrojFiles, "Broj datoteka");
-    name(ui_.Label1, "Datoteka");
-    name(ui_.lblSize, "Broj bajtova");
-    name(ui_.Label5, "Byte");
-    name(ui_.cmdChange, "Promijeni");
-    name(ui_.cmdExit, "Izlaz");
-    name(ui_.cmdLog, "Log");
+    describe(ui_.lblBrojFiles, "Broj obrađenih datoteka");
+    describe(ui_.lblSize, "Broj zapisanih bajtova");
     name(ui_.imgOrva, "O programu");
     name(ui_.Frame1, "Traženje i zamjena");
     name(ui_.lblFind, "Uzorak teksta");
     name(ui_.txtSearch, "Uzorak teksta");
     name(ui_.lblReplace, "zamijeni s");
     name(ui_.txtReplace, "zamijeni s");
-    name(ui_.chkCase, "Razlikuj velika slova");
-    name(ui_.chkTag, "Ukloni HTML tagove");
     name(ui_.chkSRhide, "Traženje i zamjena");
     ui_.chkSRhide->setToolTip(QString::fromUtf8("Traženje i zamjena: uključeni ili isključeni"));
     name(ui_.frmTag, "Uklanjanje HTML tagova");
     name(ui_.lblWarning, "Oprez");
     name(ui_.lblTags, "Uklanjaju se svi HTML tagovi");
-    name(ui_.lblIme, "Trenutna datoteka");
-    name(ui_.lblProgress, "Mjesto u direktoriju");
+    describe(ui_.lblIme, "Trenutna datoteka");
+    describe(ui_.lblProgress, "Mjesto u direktoriju");
+}
+
+// Where the platform names a combo box by its current text (Linux, over AT-SPI), a screen reader
+// takes its name from the label that has it for its buddy; the label is hidden, so that the
+// window looks as it always has. Elsewhere the box's own name is read.
+void FrmMain::NameByHiddenLabel(QWidget* control, const char* label_name, const char* text) {
+    auto* label = new QLabel(QString::fromUtf8(text), control->parentWidget());
+    label->setObjectName(QString::fromLatin1(label_name));
+    label->setBuddy(control);
+    label->hide();
+    control->setAccessibleName(label->text());
 }
 
 // Tab follows the reading order: the left column from the top, then the right one, each frame's
@@ -312,8 +321,6 @@ void FrmMain::BuildTableChoice() {
     ui_.chkWholePage = Make<QCheckBox>(ui_.frmOld, "chkWholePage", font,
                                        QString::fromUtf8("&Cijela stranica (svi znakovi)"));
     ui_.chkWholePage->setGeometry(6, 64, 290, 18);
-    ui_.chkWholePage->setAccessibleName(
-        QString::fromUtf8("Mijenjaj cijelu stranicu, ne samo deset slova"));
     ui_.chkWholePage->setToolTip(QString::fromUtf8(
         "Između dviju kodnih stranica svaki znak stare postaje njegov bajt u novoj, a znak koji "
         "nova nema postaje u HTML stranici brojčana oznaka (&#8222;), pa se ništa ne gubi; "
@@ -356,7 +363,6 @@ void FrmMain::BuildCounters() {
     // Between the two: the same run as cmdChange, written nowhere.
     ui_.cmdCheck = Make<QPushButton>(this, "cmdCheck", font, QString::fromUtf8("Pro&vjeri"));
     ui_.cmdCheck->setGeometry(334, 120, 58, 28);
-    ui_.cmdCheck->setAccessibleName(QString::fromUtf8("Provjeri bez pisanja"));
     ui_.cmdCheck->setToolTip(
         QString::fromUtf8("Cijeli rad bez pisanja: u logu što bi se u svakoj datoteci promijenilo "
                           "(slova i traženi tekstovi); datoteke ostaju kakve jesu"));
@@ -365,7 +371,6 @@ void FrmMain::BuildCounters() {
 
     ui_.chkBackup = Make<QCheckBox>(this, "chkBackup", font, QString::fromUtf8("Sačuvaj k&opije"));
     ui_.chkBackup->setGeometry(220, 156, 112, 19);
-    ui_.chkBackup->setAccessibleName(QString::fromUtf8("Sačuvaj stare datoteke"));
     ui_.chkBackup->setToolTip(
         QString::fromUtf8("Stari sadržaj svake prepisane datoteke ostaje uz nju, pod imenom s "
                           "dodanim nastavkom %1 (postojeća datoteka tog imena se zamjenjuje)")
@@ -375,8 +380,6 @@ void FrmMain::BuildCounters() {
         Make<QCheckBox>(this, "chkTableCheck", font, QString::fromUtf8("Provjeri &tablicu"));
     ui_.chkTableCheck->setGeometry(220, 176, 112, 19);
     ui_.chkTableCheck->setChecked(true);
-    ui_.chkTableCheck->setAccessibleName(
-        QString::fromUtf8("Ne mijenjaj datoteke čija slova nisu u staroj tablici"));
     ui_.chkTableCheck->setToolTip(QString::fromUtf8(
         "Prije promjene svake datoteke provjeri u kojoj su tablici njezina slova: datoteka "
         "čija su slova sigurno u drugoj tablici (npr. već promijenjena) ostaje kakva je, uz red "

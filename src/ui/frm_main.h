@@ -175,6 +175,7 @@ class FrmMain : public QWidget {
     bool IsKeyPreviewTarget(QObject* watched) const;
     void AppendSelectorNames(const std::vector<std::string>& names);
     void NameControls();
+    static void NameByHiddenLabel(QWidget* control, const char* label_name, const char* text);
     void SetTabOrder();
     bool HandleDrag(QObject* watched, QEvent* event);
 

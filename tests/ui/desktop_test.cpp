@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QUrl>
+#include <algorithm>
 #include <filesystem>
 
 #include "ui/date_time_text.h"
@@ -47,6 +48,8 @@ class DesktopTest : public QObject {
     void folderButtonIsOffDuringARun();
     void maskListOffersBothPageEndings();
     void everyControlHasANameAndCaptionlessOnesATooltip();
+    void namesFollowTheCaptionsAndValuesAreRead_data();
+    void namesFollowTheCaptionsAndValuesAreRead();
     void aboutBoxFromTheKeyboard_data();
     void aboutBoxFromTheKeyboard();
     void runShowsItsPlaceInTheFolder();
@@ -343,8 +346,15 @@ void DesktopTest::everyControlHasANameAndCaptionlessOnesATooltip() {
             continue;
         QAccessibleInterface* face = QAccessible::queryAccessibleInterface(control);
         QVERIFY2(face != nullptr, qPrintable(control->objectName()));
-        QVERIFY2(!face->text(QAccessible::Name).trimmed().isEmpty(),
-                 qPrintable(control->objectName()));
+        // A label that shows a value is read as it shows, nothing while it is empty; its
+        // description says what it is.
+        const auto* label = qobject_cast<const QLabel*>(control);
+        if (label != nullptr && label->text().isEmpty())
+            QVERIFY2(!face->text(QAccessible::Description).isEmpty(),
+                     qPrintable(control->objectName()));
+        else
+            QVERIFY2(!face->text(QAccessible::Name).trimmed().isEmpty(),
+                     qPrintable(control->objectName()));
         ++checked;
         const auto* button = qobject_cast<QAbstractButton*>(control);
         const bool captionless =
@@ -360,6 +370,81 @@ void DesktopTest::everyControlHasANameAndCaptionlessOnesATooltip() {
         QVERIFY2(face != nullptr && !face->text(QAccessible::Name).trimmed().isEmpty(),
                  qPrintable(control->objectName()));
     }
+}
+
+void DesktopTest::namesFollowTheCaptionsAndValuesAreRead_data() {
+    QTest::addColumn<QString>("state");
+    QTest::newRow("idle") << "idle";
+    QTest::newRow("tag mode") << "tag";
+    QTest::newRow("running") << "running";
+    QTest::newRow("after a run") << "after";
+}
+
+// Buttons and boxes are named by their captions as they read now; counters, the place in the
+// folder, the current file and the previews are read as they show, their role in their
+// descriptions; each selector is named by a label of its own (over AT-SPI Qt names a combo box
+// by its current text and takes its name from a label whose buddy it is), and reads its table
+// as its value.
+void DesktopTest::namesFollowTheCaptionsAndValuesAreRead() {
+    QFETCH(QString, state);
+    dir_->Write("b.htm", "b");
+    const FrmMain::Controls& ui = window_->ui();
+    if (state == "tag")
+        ui.chkTag->setChecked(true);
+
+    bool checked = false;
+    const auto check = [&] {
+        checked = true;
+        for (QAbstractButton* button : window_->findChildren<QAbstractButton*>()) {
+            if (button->text().isEmpty())
+                continue;
+            QCOMPARE(AccessibleText(button, QAccessible::Name), ShownCaption(button->text()));
+        }
+        const bool running = state == "running";
+        QCOMPARE(AccessibleText(ui.cmdExit, QAccessible::Name),
+                 QString::fromUtf8(running ? "Stop" : "Izlaz"));
+        QCOMPARE(AccessibleText(ui.cmdChange, QAccessible::Name),
+                 QString::fromUtf8(state == "tag" ? "Ukloni" : "Promijeni"));
+        for (QLabel* value : {ui.lblBrojFiles, ui.lblSize, ui.lblProgress, ui.lblPreview[0],
+                              ui.lblPreview[1], ui.lblIme}) {
+            QCOMPARE(AccessibleText(value, QAccessible::Name), value->text());
+            QVERIFY2(!AccessibleText(value, QAccessible::Description).isEmpty(),
+                     qPrintable(value->objectName()));
+        }
+        QCOMPARE(AccessibleText(ui.Label1, QAccessible::Name), ui.Label1->text());
+        if (running)
+            QCOMPARE(AccessibleText(ui.lblProgress, QAccessible::Name),
+                     QString::fromUtf8("datoteka 1 od 2"));
+        const std::pair<QComboBox*, const char*> selectors[] = {{ui.cmbOldCP, "Stari kodni sustav"},
+                                                                {ui.cmbNewCP, "Novi kodni sustav"},
+                                                                {ui.drvList, "Pogon"},
+                                                                {ui.cmbMaska, "Maska datoteka"}};
+        for (const auto& [selector, name] : selectors) {
+            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(selector);
+            QVERIFY(face != nullptr);
+            QStringList names{face->text(QAccessible::Name)};
+            for (const auto& [label, relation] : face->relations(QAccessible::Label))
+                names << label->text(QAccessible::Name);
+            QVERIFY2(names.contains(QString::fromUtf8(name)), qPrintable(names.join(", ")));
+            QCOMPARE(face->text(QAccessible::Value), selector->currentText());
+        }
+    };
+    if (state == "running") {
+        seam_->answers.push_back(Answer::kNo);
+        // At the file's turn, with its place shown: a.htm is read-only, so the question waits.
+        std::filesystem::permissions(dir_->path() + "/a.htm", std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::remove);
+        seam_->on_box = check;
+        window_->ChangeClicked();
+        QCOMPARE(seam_->boxes.size(), std::size_t{1});
+    } else {
+        if (state == "after")
+            window_->ChangeClicked();
+        check();
+    }
+    QVERIFY(checked);
+    if (state == "after")
+        QCOMPARE(ui.lblBrojFiles->text(), QString("2"));
 }
 
 void DesktopTest::aboutBoxFromTheKeyboard_data() {

@@ -934,7 +934,7 @@ void RunTest::newControlsHaveNamesTipsAndOverlapNothing() {
     for (QWidget* control :
          {static_cast<QWidget*>(ui.cmdCheck), static_cast<QWidget*>(ui.chkBackup),
           static_cast<QWidget*>(ui.chkTableCheck)}) {
-        QVERIFY(!control->accessibleName().isEmpty());
+        QVERIFY(!AccessibleText(control, QAccessible::Name).isEmpty());
         QVERIFY(!control->toolTip().isEmpty());
         QVERIFY(control->isVisible());
         for (QWidget* other :
@@ -956,7 +956,8 @@ void RunTest::wholePageBoxFollowsTheTablesAndKeepsEverySign() {
     const FrmMain::Controls& ui = window_->ui();
     QCOMPARE(ui.chkWholePage->parentWidget(), static_cast<QWidget*>(ui.frmOld));
     QCOMPARE(ui.chkWholePage->text(), QString::fromUtf8("&Cijela stranica (svi znakovi)"));
-    QVERIFY(!ui.chkWholePage->accessibleName().isEmpty());
+    QCOMPARE(AccessibleText(ui.chkWholePage, QAccessible::Name),
+             QString::fromUtf8("Cijela stranica (svi znakovi)"));
     QVERIFY(!ui.chkWholePage->toolTip().isEmpty());
     for (QWidget* other :
          ui.frmOld->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {

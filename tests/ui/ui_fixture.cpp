@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QListWidget>
 #include <QPalette>
+#include <QWidget>
 #include <fstream>
 #include <iterator>
 
@@ -68,6 +69,21 @@ void PickItem(QComboBox* selector, const QString& text) {
         return;
     selector->setCurrentIndex(index);
     emit selector->activated(index);
+}
+
+QString AccessibleText(QWidget* control, QAccessible::Text which) {
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(control);
+    return face == nullptr ? QString() : face->text(which);
+}
+
+QString ShownCaption(const QString& caption) {
+    QString shown;
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == QLatin1Char('&') && i + 1 < caption.size())
+            ++i;  // "&&" is one "&"
+        shown += caption[i];
+    }
+    return shown;
 }
 
 std::string Utf8(const QString& text) {

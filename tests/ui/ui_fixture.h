@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <QAccessible>
+
 #include "support/temp_tree.h"
 #include "ui/dialog_seam.h"
 #include "ui/frm_main.h"
@@ -58,6 +60,12 @@ std::vector<std::string> LogRows(FrmMain& window);
 void PickItem(class QComboBox* selector, const QString& text);
 
 std::string Utf8(const class QString& text);
+
+// What a screen reader reads of the control: its name, value or description.
+QString AccessibleText(class QWidget* control, QAccessible::Text which);
+
+// A caption as it reads, without the access key's "&".
+QString ShownCaption(const QString& caption);
 
 // A dark desktop palette, as dark themes give it (the Fusion style's usual dark colours).
 class QPalette DarkPalette();
