@@ -38,6 +38,7 @@
 #include "ui/file_list.h"
 #include "ui/frm_log.h"
 #include "ui/logo.h"
+#include "ui/path_label.h"
 #include "ui/qt_run_host.h"
 #include "ui/ui_colours.h"
 #include "ui/ui_fonts.h"
@@ -128,10 +129,11 @@ void FrmMain::BuildControls() {
     BuildSearchReplace();
 
     const QFont control_font = UiFont(FontFace::kMsSansSerif, 8.25);
-    ui_.lblIme = Make<QLabel>(this, "lblIme", control_font, QString::fromLatin1(kWebAddress));
+    ui_.lblIme = Make<PathLabel>(this, "lblIme", control_font);
     ui_.lblIme->setTextFormat(Qt::PlainText);
     ui_.lblIme->setAlignment(Qt::AlignCenter);
     ui_.lblIme->setGeometry(6, 431, 508, 20);
+    ui_.lblIme->SetPath(QString::fromLatin1(kWebAddress));
 
     ApplyColours();
     NameControls();
@@ -398,8 +400,10 @@ void FrmMain::BuildCounters() {
 
     ui_.lblProgress = Make<QLabel>(this, "lblProgress", font);
     ui_.lblProgress->setTextFormat(Qt::PlainText);
-    ui_.lblProgress->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    ui_.lblProgress->setGeometry(392, 170, 116, 20);
+    // Two lines beside the logo and Log, right of them: the place in a folder of 100,000 files
+    // and more takes both; a short one sits on the lower, level with Log.
+    ui_.lblProgress->setAlignment(Qt::AlignRight | Qt::AlignBottom);
+    ui_.lblProgress->setGeometry(392, 150, 118, 40);
 }
 
 void FrmMain::BuildSearchReplace() {
@@ -545,11 +549,7 @@ void FrmMain::SetPreview(int index, const std::string& bytes) {
     // start, the whole text is in the tooltip.
     const bool fits = preview->fontMetrics().horizontalAdvance(text) <= preview->width();
     preview->setAlignment((fits ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
-    // A tooltip that looks like markup is shown as plain text all the same.
-    preview->setToolTip(Qt::mightBeRichText(text)
-                            ? QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() +
-                                  QStringLiteral("</p>")
-                            : text);
+    preview->setToolTip(PlainToolTip(text));
 }
 
 void FrmMain::OldTableClick() {

@@ -27,6 +27,7 @@ class DirList;
 class DriveList;
 class FileList;
 class FrmLog;
+class PathLabel;
 class QtDialogs;
 class QtRunHost;
 class RunController;
@@ -82,7 +83,7 @@ class FrmMain : public QWidget {
         QFrame* frmTag = nullptr;
         QLabel* lblWarning = nullptr;
         QLabel* lblTags = nullptr;
-        QLabel* lblIme = nullptr;
+        PathLabel* lblIme = nullptr;
         QLabel* lblProgress = nullptr;  // during a run: the place in the folder's file set
     };
     const Controls& ui() const { return ui_; }

@@ -18,11 +18,24 @@
 #include "ui/file_list.h"
 #include "ui/frm_log.h"
 #include "ui/frm_main.h"
+#include "ui/path_label.h"
 
 namespace velmora {
 
 std::string FolderProgressText(std::size_t number, std::size_t total) {
     return "datoteka " + std::to_string(number) + " od " + std::to_string(total);
+}
+
+// The place in the folder on one line where it fits the label, else on two, "od" starting the
+// second: every digit is shown (the label holds two lines).
+QString FittedProgressText(const QString& text, const QLabel& label) {
+    if (label.fontMetrics().horizontalAdvance(text) <= label.contentsRect().width())
+        return text;
+    QString lines = text;
+    const qsizetype at = lines.lastIndexOf(QStringLiteral(" od "));
+    if (at >= 0)
+        lines[at] = QLatin1Char('\n');
+    return lines;
 }
 
 QtRunHost::QtRunHost(FrmMain& window) : window_(window) {
@@ -175,7 +188,7 @@ QRect QtRunHost::ShowCounter(Counter counter) {
     switch (counter) {
         case kCurrentFile:
             label = ui.lblIme;
-            label->setText(QFile::decodeName(QByteArray::fromStdString(show.pending)));
+            ui.lblIme->SetPath(QFile::decodeName(QByteArray::fromStdString(show.pending)));
             break;
         case kFileCount:
         case kByteCount: {
@@ -194,7 +207,7 @@ QRect QtRunHost::ShowCounter(Counter counter) {
             break;
         case kFolderProgress:
             label = ui.lblProgress;
-            label->setText(QString::fromStdString(show.pending));
+            label->setText(FittedProgressText(QString::fromStdString(show.pending), *label));
             break;
     }
     return area.united(label->geometry());

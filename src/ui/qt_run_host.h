@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QRect>
 #include <QRegion>
+#include <QString>
 #include <QStringList>
 #include <optional>
 #include <string>
@@ -12,6 +13,7 @@
 #include "run/run_host.h"
 
 class QCheckBox;
+class QLabel;
 
 namespace velmora {
 
@@ -19,6 +21,8 @@ class FrmMain;
 
 // The text of the place in a folder's file set: "datoteka 12 od 40".
 std::string FolderProgressText(std::size_t number, std::size_t total);
+// That text as the label shows it: on one line where it fits, else on two.
+QString FittedProgressText(const QString& text, const QLabel& label);
 
 class QtRunHost final : public RunHost {
   public:

@@ -23,6 +23,8 @@
 #include "ui/file_list.h"
 #include "ui/frm_log.h"
 #include "ui/logo.h"
+#include "ui/path_label.h"
+#include "ui/qt_run_host.h"
 #include "ui_fixture.h"
 
 using namespace velmora;
@@ -53,6 +55,10 @@ class DesktopTest : public QObject {
     void aboutBoxFromTheKeyboard_data();
     void aboutBoxFromTheKeyboard();
     void runShowsItsPlaceInTheFolder();
+    void placeInTheFolderShowsEveryDigit_data();
+    void placeInTheFolderShowsEveryDigit();
+    void currentFileKeepsItsNameInALongPath_data();
+    void currentFileKeepsItsNameInALongPath();
     void timeFormatsLoseTheirZoneFields_data();
     void timeFormatsLoseTheirZoneFields();
     void startupTimeHasNoEmptyBrackets_data();
@@ -406,11 +412,17 @@ void DesktopTest::namesFollowTheCaptionsAndValuesAreRead() {
         QCOMPARE(AccessibleText(ui.cmdChange, QAccessible::Name),
                  QString::fromUtf8(state == "tag" ? "Ukloni" : "Promijeni"));
         for (QLabel* value : {ui.lblBrojFiles, ui.lblSize, ui.lblProgress, ui.lblPreview[0],
-                              ui.lblPreview[1], ui.lblIme}) {
-            QCOMPARE(AccessibleText(value, QAccessible::Name), value->text());
+                              ui.lblPreview[1], static_cast<QLabel*>(ui.lblIme)}) {
             QVERIFY2(!AccessibleText(value, QAccessible::Description).isEmpty(),
                      qPrintable(value->objectName()));
+            if (value != ui.lblIme)
+                QCOMPARE(AccessibleText(value, QAccessible::Name), value->text());
         }
+        // The current file's whole path, however the line shortens it.
+        QCOMPARE(AccessibleText(ui.lblIme, QAccessible::Name), ui.lblIme->path());
+        if (state == "running" || state == "after")
+            QCOMPARE(ui.lblIme->path(),
+                     QString::fromStdString(dir_->path() + (running ? "/a.htm" : "/b.htm")));
         QCOMPARE(AccessibleText(ui.Label1, QAccessible::Name), ui.Label1->text());
         if (running)
             QCOMPARE(AccessibleText(ui.lblProgress, QAccessible::Name),
@@ -490,6 +502,80 @@ void DesktopTest::runShowsItsPlaceInTheFolder() {
     QVERIFY(seam_->boxes[0].question);
     QCOMPARE(shown, QString::fromUtf8("datoteka 2 od 3"));
     QVERIFY(window_->ui().lblProgress->text().isEmpty());  // gone with the run
+}
+
+void DesktopTest::placeInTheFolderShowsEveryDigit_data() {
+    QTest::addColumn<int>("number");
+    QTest::addColumn<int>("total");
+    QTest::addColumn<int>("lines");
+    QTest::newRow("2 of 3") << 2 << 3 << 1;
+    QTest::newRow("29312 of 100000") << 29312 << 100000 << 2;
+    QTest::newRow("999999 of 1000000") << 999999 << 1000000 << 2;
+}
+
+// However large the folder, the whole text is in the label: no line wider than it, no more lines
+// than it holds.
+void DesktopTest::placeInTheFolderShowsEveryDigit() {
+    QFETCH(int, number);
+    QFETCH(int, total);
+    QFETCH(int, lines);
+    QLabel* label = window_->ui().lblProgress;
+    window_->host().ShowFolderProgress(static_cast<std::size_t>(number),
+                                       static_cast<std::size_t>(total));
+    QString shown = label->text();
+    const QStringList rows = shown.split(QLatin1Char('\n'));
+    QCOMPARE(rows.size(), lines);
+    const QFontMetrics metrics = label->fontMetrics();
+    for (const QString& row : rows)
+        QVERIFY2(metrics.horizontalAdvance(row) <= label->contentsRect().width(), qPrintable(row));
+    QVERIFY(metrics.lineSpacing() * rows.size() <= label->contentsRect().height());
+    QCOMPARE(shown.replace(QLatin1Char('\n'), QLatin1Char(' ')),
+             QString("datoteka %1 od %2").arg(number).arg(total));
+    // It stays clear of the controls around it.
+    for (QWidget* other : window_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (other != label && other->isVisible())
+            QVERIFY2(!other->geometry().intersects(label->geometry()),
+                     qPrintable(other->objectName()));
+    }
+}
+
+void DesktopTest::currentFileKeepsItsNameInALongPath_data() {
+    QTest::addColumn<QString>("folders");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("whole_name");  // the name is shown whole
+    QTest::newRow("short path") << "/srv/web"
+                                << "a.htm" << true;
+    QTest::newRow("long folders") << "/srv/" + QString("arhiva-stranica/").repeated(12) + "x"
+                                  << "početna-stranica.htm" << true;
+    QTest::newRow("long name") << "/srv/web"
+                               << QString("vrlo-dugo-ime-stranice-").repeated(8) + "kraj.htm"
+                               << false;
+}
+
+// The line shows as much of the path as fits, the file's name whole where it fits alone, and its
+// start and its end (the extension) where it does not; the whole path is in the tooltip and is
+// what a screen reader reads.
+void DesktopTest::currentFileKeepsItsNameInALongPath() {
+    QFETCH(QString, folders);
+    QFETCH(QString, name);
+    QFETCH(bool, whole_name);
+    const QString path = folders + "/" + name;
+    PathLabel* label = window_->ui().lblIme;
+    window_->host().ShowCurrentFile(path.toStdString());
+    const QString shown = label->text();
+    QVERIFY2(label->fontMetrics().horizontalAdvance(shown) <= label->contentsRect().width(),
+             qPrintable(shown));
+    const bool fits = label->fontMetrics().horizontalAdvance(path) <= label->contentsRect().width();
+    QCOMPARE(shown == path, fits);
+    if (whole_name) {
+        QVERIFY2(shown.endsWith("/" + name), qPrintable(shown));
+        QVERIFY2(shown.startsWith(folders.left(5)), qPrintable(shown));
+    } else {
+        QVERIFY2(shown.startsWith(name.left(8)) && shown.endsWith("kraj.htm"), qPrintable(shown));
+    }
+    QCOMPARE(label->toolTip(), path);
+    QCOMPARE(label->path(), path);
+    QCOMPARE(AccessibleText(label, QAccessible::Name), path);
 }
 
 void DesktopTest::timeFormatsLoseTheirZoneFields_data() {

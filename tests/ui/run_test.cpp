@@ -22,6 +22,7 @@
 #include "ui/dir_list.h"
 #include "ui/file_list.h"
 #include "ui/frm_log.h"
+#include "ui/path_label.h"
 #include "ui/qt_run_host.h"
 #include "ui_fixture.h"
 

@@ -15,6 +15,7 @@
 #include "ui/dir_list.h"
 #include "ui/file_list.h"
 #include "ui/logo.h"
+#include "ui/path_label.h"
 #include "ui_fixture.h"
 
 using namespace velmora;
