@@ -115,6 +115,18 @@ void QtRunHost::ShowMessage(const std::string& text, MessageIcon icon, const std
     AfterBox();
 }
 
+void QtRunHost::ShowPageKept(const std::string& path, const std::string& text, MessageIcon icon,
+                             const std::string& title) {
+    if (page_kept_shown_)
+        return;
+    page_kept_shown_ = true;
+    ShowMessageAbout(path,
+                     text +
+                         "\r\n\r\nSvaka takva datoteka ima svoj red u logu; za ostale ovaj rad "
+                         "ne prikazuje poruku.",
+                     icon, title);
+}
+
 // A box runs events of its own while it waits, and may wait long; what came in meanwhile for the
 // window (a click on Stop queued from the box) runs at the next pause.
 void QtRunHost::AfterBox() {
@@ -303,6 +315,8 @@ void QtRunHost::ShowRunState(RunState state) {
     const bool running = state == RunState::kRunning;
     running_ = running;
     events_at_ = -kEventIntervalNs;
+    if (running)
+        page_kept_shown_ = false;
     ui.cmdExit->setText(running ? QString::fromUtf8("&Stop") : QString::fromUtf8("Izla&z"));
     ui.cmdChange->setEnabled(!running);
     ui.cmdCheck->setEnabled(!running);

@@ -37,6 +37,10 @@ class QtRunHost final : public RunHost {
     Answer AskYesNoCancel(const std::string& text, MessageIcon icon,
                           const std::string& title) override;
     void ShowMessage(const std::string& text, MessageIcon icon, const std::string& title) override;
+    // The first whole page of a run left as it was shows its box, which says that the others are
+    // in the log only; the others show none.
+    void ShowPageKept(const std::string& path, const std::string& text, MessageIcon icon,
+                      const std::string& title) override;
     void AppendLog(const std::string& row) override;
     void ShowCurrentFile(const std::string& path) override;
     void ShowFileCount(const std::string& text) override;
@@ -98,6 +102,7 @@ class QtRunHost final : public RunHost {
     bool subfolders_read_ = false;
     bool files_read_ = false;
     bool running_ = false;               // between ShowRunState(kRunning) and ShowRunState(kIdle)
+    bool page_kept_shown_ = false;       // the run has shown the box of a whole page kept
     std::optional<RunOptions> options_;  // the settings as read last, while running
     QStringList log_rows_;               // rows given while running, not yet in the log list
     QElapsedTimer clock_;

@@ -134,7 +134,8 @@ class RunTest : public QObject {
     void checkRunLeavesEveryControlAsItWas();
     void backupBoxMapsToTheBackupSuffixAndKeepsTheOldBytes();
     void tableCheckBoxLeavesAPageAlreadyConverted();
-    void aPageKeptShowsItsBoxWithItsPathFirstAsAlways();
+    void pagesKeptGetARowEachAndOneBox_data();
+    void pagesKeptGetARowEachAndOneBox();
     void newControlsHaveNamesTipsAndOverlapNothing();
     void wholePageBoxFollowsTheTablesAndKeepsEverySign();
 
@@ -906,28 +907,85 @@ void RunTest::tableCheckBoxLeavesAPageAlreadyConverted() {
     QVERIFY(!window_->host().ReadRunOptions().table_check);
 }
 
-// The box of a whole page left as it was begins with the page's path, in the window as it
-// always has (vlm names that path once, before its own colon).
-void RunTest::aPageKeptShowsItsBoxWithItsPathFirstAsAlways() {
-    const FrmMain::Controls& ui = window_->ui();
-    ui.chkTableCheck->setChecked(false);
-    PickItem(ui.cmbOldCP, "Pravi UTF-8");
-    PickItem(ui.cmbNewCP, "ISO 8859-2");
-    StartRun();
+void RunTest::pagesKeptGetARowEachAndOneBox_data() {
+    QTest::addColumn<QString>("old_table");
+    QTest::addColumn<bool>("whole_page");
+    QTest::addColumn<QString>("mask");
+    QTest::addColumn<QStringList>("kept");     // the files left, in the folder's order
+    QTest::addColumn<QStringList>("reasons");  // each one's reason
+    QTest::addColumn<int>("converted");
     // The Windows-1250 letters are no UTF-8: the first of them, after the 73 bytes of the head.
-    const std::vector<std::pair<std::string, std::string>> expected{
-        {a_, "redak 1, stupac 74, bajt 73"}, {b_, "redak 1, stupac 75, bajt 74"}};
-    QCOMPARE(seam_->boxes.size(), expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        const RecordedBox& box = seam_->boxes[i];
+    QTest::newRow("pages that are not UTF-8")
+        << "Pravi UTF-8" << false << "*.htm" << QStringList{"a.htm", "b.htm"}
+        << QStringList{"Datoteka nije ispravan UTF-8: neispravan niz bajtova (redak 1, stupac 74, "
+                       "bajt 73 brojeći od 0)",
+                       "Datoteka nije ispravan UTF-8: neispravan niz bajtova (redak 1, stupac 75, "
+                       "bajt 74 brojeći od 0)"}
+        << 0;
+    // Texts with the euro sign, which ISO 8859-2 lacks; the one without it is converted.
+    QTest::newRow("whole texts lacking a sign")
+        << "Windows CP-1250" << true << "*.txt" << QStringList{"e1.txt", "e2.txt", "e3.txt"}
+        << QStringList(3, QString::fromUtf8("Kodna stranica ISO 8859-2 nema znak U+20AC (redak "
+                                            "1, stupac 3, bajt 2 brojeći od 0)"))
+        << 2;  // plain.txt and note.txt
+}
+
+// A whole page left as it was gets a row that says why, is counted apart from the files done,
+// and only the first of a run shows its box (which begins with the page's path, as it always
+// has, and says that the others are in the log); the check run does the same.
+void RunTest::pagesKeptGetARowEachAndOneBox() {
+    QFETCH(QString, old_table);
+    QFETCH(bool, whole_page);
+    QFETCH(QString, mask);
+    QFETCH(QStringList, kept);
+    QFETCH(QStringList, reasons);
+    QFETCH(int, converted);
+    const FrmMain::Controls& ui = window_->ui();
+    for (const char* name : {"e1.txt", "e2.txt", "e3.txt"})
+        dir_->Write(name, "5 \x80 \xC8");
+    dir_->Write("plain.txt", "\xC8");
+    ui.chkTableCheck->setChecked(false);
+    PickItem(ui.cmbOldCP, old_table);
+    PickItem(ui.cmbNewCP, "ISO 8859-2");
+    ui.chkWholePage->setChecked(whole_page);
+    window_->SetMaskText(mask.toStdString());
+    for (const bool check : {true, false}) {
+        seam_->boxes.clear();
+        window_->log_window().ui().cmdObrisi->click();
+        QTest::mouseClick(check ? ui.cmdCheck : ui.cmdChange, Qt::LeftButton);
+        QCOMPARE(seam_->boxes.size(), std::size_t{1});
+        const RecordedBox& box = seam_->boxes[0];
         QVERIFY(!box.question);
-        QCOMPARE(box.text, expected[i].first +
-                               ": Datoteka nije ispravan UTF-8: neispravan niz bajtova (" +
-                               expected[i].second + " brojeći od 0). Datoteka nije promijenjena.");
+        QCOMPARE(box.text, dir_->path() + "/" + kept[0].toStdString() + ": " +
+                               reasons[0].toStdString() +
+                               ". Datoteka nije promijenjena.\r\n\r\nSvaka takva datoteka ima "
+                               "svoj red u logu; za ostale ovaj rad ne prikazuje poruku.");
         QCOMPARE(box.icon, MessageIcon::kError);
         QCOMPARE(box.title, std::string("Orva. - vlm"));
+
+        const std::vector<std::string> rows = LogRows(*window_);
+        for (qsizetype i = 0; i < kept.size(); ++i) {
+            const std::string row = dir_->path() + "/" + kept[i].toStdString() +
+                                    " - nije promijenjena: " + reasons[i].toStdString();
+            QVERIFY2(std::count(rows.begin(), rows.end(), row) == 1, row.c_str());
+        }
+        const std::string count_row = "Nije promijenjeno datoteka koje se ne mogu pretvoriti "
+                                      "cijele: " +
+                                      std::to_string(kept.size());
+        const auto totals = std::find_if(rows.begin(), rows.end(), [](const std::string& row) {
+            return row.starts_with("UKUPNO: ");
+        });
+        QVERIFY(totals != rows.end());
+        QVERIFY(totals - rows.begin() >= 2);
+        QCOMPARE(*(totals - 2), count_row);
+        QVERIFY2(totals->starts_with("UKUPNO: " + std::to_string(converted) + " datotek"),
+                 totals->c_str());
+        QCOMPARE(ui.lblBrojFiles->text(), QString::number(converted));
     }
     QVERIFY(Untouched());
+    QCOMPARE(ReadBytes(dir_->Path("e1.txt")), std::string("5 \x80 \xC8"));
+    if (whole_page)
+        QCOMPARE(ReadBytes(dir_->Path("plain.txt")), std::string("\xC8"));  // the same in both
 }
 
 void RunTest::newControlsHaveNamesTipsAndOverlapNothing() {
