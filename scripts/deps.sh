@@ -11,7 +11,7 @@ cli=(build-essential cmake pkg-config gzip)
 ui=(qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n)
 package=(dpkg-dev debhelper)
 test=(googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-      xvfb xauth desktop-file-utils appstream groff-base man-db file lintian)
+      xvfb xauth openbox desktop-file-utils appstream groff-base man-db file lintian)
 
 packages=()
 (($#)) || set -- test

@@ -1,5 +1,6 @@
 #include "ui/frm_main.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <QApplication>
@@ -18,9 +19,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <QWindow>
 #include <set>
 #include <vector>
 
@@ -98,8 +101,15 @@ FrmMain::FrmMain(DialogSeam* seam) : QWidget(nullptr) {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
-    setFixedSize(520, 455);
     setFont(UiFont(FontFace::kArial, 9.75));
+    // The controls lie on the face, 520 x 455, in a frameless scroll area that fills the window:
+    // where the face fits the screen the window is exactly the face and never scrolls.
+    scroller_ = new QScrollArea(this);
+    scroller_->setFrameShape(QFrame::NoFrame);
+    scroller_->setFocusPolicy(Qt::NoFocus);  // Tab goes from control to control, scrolling to it
+    face_ = new QWidget;
+    face_->setFixedSize(kFaceSize);
+    scroller_->setWidget(face_);
 
     log_ = std::make_unique<FrmLog>(*seam_, start_dir_);
     host_ = std::make_unique<QtRunHost>(*this);
@@ -109,9 +119,100 @@ FrmMain::FrmMain(DialogSeam* seam) : QWidget(nullptr) {
     ConnectRules();
     StartAtWorkingDirectory();
 
+    FitToScreen();
     // Centred on the screen.
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
+    if (const QScreen* screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
+}
+
+// The window's frame around its client area, as the window system reports it (none known before
+// the window is shown).
+QMargins FrmMain::FrameMargins() const {
+    const QRect frame = frameGeometry();
+    const QRect client = geometry();
+    return {client.left() - frame.left(), client.top() - frame.top(),
+            frame.right() - client.right(), frame.bottom() - client.bottom()};
+}
+
+// The classic window is fixed at the face's size. Where that does not fit the screen's available
+// area with the window's frame (a large scale factor on a small screen), the window takes the
+// room there is, with the scroll bars it then needs, and can be made smaller still; never larger
+// than the face with those bars.
+void FrmMain::FitToScreen() {
+    const QScreen* screen = this->screen();
+    if (screen == nullptr)
+        return;
+    const QRect available = screen->availableGeometry();
+    const QMargins frame = FrameMargins();
+    fitted_for_ = {available, frame};
+    const QSize room = available.size().shrunkBy(frame);
+    if (room.width() >= kFaceSize.width() && room.height() >= kFaceSize.height()) {
+        scroller_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroller_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setFixedSize(kFaceSize);
+        return;
+    }
+    scroller_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroller_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // A scroll bar takes room across the other way: the face with the bars it needs.
+    const int bar = scroller_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroller_);
+    QSize largest = kFaceSize;
+    for (int i = 0; i < 2; ++i) {
+        if (room.height() < largest.height())
+            largest.setWidth(kFaceSize.width() + bar);
+        if (room.width() < largest.width())
+            largest.setHeight(kFaceSize.height() + bar);
+    }
+    setMinimumSize(kSmallestFittedSize.boundedTo(room));
+    setMaximumSize(largest);
+    resize(largest.boundedTo(room));
+    // The frame within the available area: its top left corner in it at least.
+    QRect placed = frameGeometry();
+    placed.moveLeft(std::clamp(placed.left(), available.left(),
+                               std::max(available.left(), available.right() + 1 - placed.width())));
+    placed.moveTop(std::clamp(placed.top(), available.top(),
+                              std::max(available.top(), available.bottom() + 1 - placed.height())));
+    if (placed.topLeft() != frameGeometry().topLeft())
+        move(placed.topLeft());
+}
+
+void FrmMain::FitToScreenAgain() {
+    const QScreen* screen = this->screen();
+    if (screen != nullptr &&
+        (screen->availableGeometry() != fitted_for_.first || FrameMargins() != fitted_for_.second))
+        FitToScreen();
+}
+
+void FrmMain::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    scroller_->setGeometry(rect());
+}
+
+// Once shown, the window system tells the frame and the screen the window is on; the window fits
+// itself to them again when they change.
+void FrmMain::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (QWindow* handle = windowHandle(); handle != nullptr && !watching_screen_) {
+        watching_screen_ = true;
+        connect(handle, &QWindow::screenChanged, this, [this](QScreen* screen) {
+            WatchScreen(screen);
+            FitToScreenAgain();
+        });
+        WatchScreen(handle->screen());
+    }
+    FitToScreenAgain();
+}
+
+void FrmMain::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    FitToScreenAgain();
+}
+
+void FrmMain::WatchScreen(QScreen* screen) {
+    disconnect(screen_watch_);
+    if (screen != nullptr)
+        screen_watch_ =
+            connect(screen, &QScreen::availableGeometryChanged, this, &FrmMain::FitToScreenAgain);
 }
 
 FrmMain::~FrmMain() {
@@ -129,7 +230,7 @@ void FrmMain::BuildControls() {
     BuildSearchReplace();
 
     const QFont control_font = UiFont(FontFace::kMsSansSerif, 8.25);
-    ui_.lblIme = Make<PathLabel>(this, "lblIme", control_font);
+    ui_.lblIme = Make<PathLabel>(face_, "lblIme", control_font);
     ui_.lblIme->setTextFormat(Qt::PlainText);
     ui_.lblIme->setAlignment(Qt::AlignCenter);
     ui_.lblIme->setGeometry(6, 431, 508, 20);
@@ -265,7 +366,7 @@ void FrmMain::changeEvent(QEvent* event) {
 
 void FrmMain::BuildFileChoice() {
     const QFont font = UiFont(FontFace::kMsSansSerif, 8.25);
-    ui_.frmOpen = Make<QGroupBox>(this, "frmOpen", font, QString::fromUtf8("U datotekama "));
+    ui_.frmOpen = Make<QGroupBox>(face_, "frmOpen", font, QString::fromUtf8("U datotekama "));
     ui_.frmOpen->setGeometry(6, 4, 200, 422);
 
     ui_.drvList = Make<DriveList>(ui_.frmOpen, "drvList", font);
@@ -296,7 +397,7 @@ void FrmMain::BuildFileChoice() {
 void FrmMain::BuildTableChoice() {
     const QFont font = UiFont(FontFace::kMsSansSerif, 8.25);
     ui_.frmOld =
-        Make<QGroupBox>(this, "frmOld", font, QString::fromUtf8("Promijeni kodni sustav "));
+        Make<QGroupBox>(face_, "frmOld", font, QString::fromUtf8("Promijeni kodni sustav "));
     ui_.frmOld->setGeometry(212, 4, 302, 86);
 
     const QFont preview_font = UiFont(FontFace::kArial, 9.75, true);
@@ -331,7 +432,7 @@ void FrmMain::BuildTableChoice() {
 
     // On the frame's top right corner, but not inside it: disabling the frame must leave the
     // switch usable.
-    ui_.chkCPhide = Make<QCheckBox>(this, "chkCPhide", font);
+    ui_.chkCPhide = Make<QCheckBox>(face_, "chkCPhide", font);
     ui_.chkCPhide->setGeometry(494, 15, 16, 18);
     ui_.chkCPhide->setChecked(true);
     ui_.chkCPhide->raise();
@@ -340,13 +441,13 @@ void FrmMain::BuildTableChoice() {
 void FrmMain::BuildCounters() {
     const QFont count_font = UiFont(FontFace::kMsSansSerif, 9.75, true);
     const QFont word_font = UiFont(FontFace::kMsSansSerif, 8.25, true);
-    ui_.lblBrojFiles = Make<QLabel>(this, "lblBrojFiles", count_font, QStringLiteral("0"));
+    ui_.lblBrojFiles = Make<QLabel>(face_, "lblBrojFiles", count_font, QStringLiteral("0"));
     ui_.lblBrojFiles->setGeometry(220, 96, 70, 20);
-    ui_.Label1 = Make<QLabel>(this, "Label1", word_font, QStringLiteral("Datoteka"));
+    ui_.Label1 = Make<QLabel>(face_, "Label1", word_font, QStringLiteral("Datoteka"));
     ui_.Label1->setGeometry(294, 96, 62, 20);
-    ui_.lblSize = Make<QLabel>(this, "lblSize", count_font, QStringLiteral("0"));
+    ui_.lblSize = Make<QLabel>(face_, "lblSize", count_font, QStringLiteral("0"));
     ui_.lblSize->setGeometry(360, 96, 90, 20);
-    ui_.Label5 = Make<QLabel>(this, "Label5", word_font, QStringLiteral("Byte"));
+    ui_.Label5 = Make<QLabel>(face_, "Label5", word_font, QStringLiteral("Byte"));
     ui_.Label5->setGeometry(454, 96, 56, 20);
     for (QLabel* count : {ui_.lblBrojFiles, ui_.lblSize}) {
         count->setTextFormat(Qt::PlainText);
@@ -358,12 +459,12 @@ void FrmMain::BuildCounters() {
     }
 
     const QFont font = UiFont(FontFace::kMsSansSerif, 8.25);
-    ui_.cmdChange = Make<QPushButton>(this, "cmdChange", font, QString::fromUtf8("&Promijeni"));
+    ui_.cmdChange = Make<QPushButton>(face_, "cmdChange", font, QString::fromUtf8("&Promijeni"));
     ui_.cmdChange->setGeometry(220, 120, 110, 28);
-    ui_.cmdExit = Make<QPushButton>(this, "cmdExit", font, QString::fromUtf8("Izla&z"));
+    ui_.cmdExit = Make<QPushButton>(face_, "cmdExit", font, QString::fromUtf8("Izla&z"));
     ui_.cmdExit->setGeometry(396, 120, 110, 28);
     // Between the two: the same run as cmdChange, written nowhere.
-    ui_.cmdCheck = Make<QPushButton>(this, "cmdCheck", font, QString::fromUtf8("Pro&vjeri"));
+    ui_.cmdCheck = Make<QPushButton>(face_, "cmdCheck", font, QString::fromUtf8("Pro&vjeri"));
     ui_.cmdCheck->setGeometry(334, 120, 58, 28);
     ui_.cmdCheck->setToolTip(
         QString::fromUtf8("Cijeli rad bez pisanja: u logu što bi se u svakoj datoteci promijenilo "
@@ -371,7 +472,7 @@ void FrmMain::BuildCounters() {
     for (QPushButton* button : {ui_.cmdChange, ui_.cmdCheck, ui_.cmdExit})
         button->setAutoDefault(false);
 
-    ui_.chkBackup = Make<QCheckBox>(this, "chkBackup", font, QString::fromUtf8("Sačuvaj k&opije"));
+    ui_.chkBackup = Make<QCheckBox>(face_, "chkBackup", font, QString::fromUtf8("Sačuvaj k&opije"));
     ui_.chkBackup->setGeometry(220, 156, 112, 19);
     ui_.chkBackup->setToolTip(
         QString::fromUtf8("Stari sadržaj svake prepisane datoteke ostaje uz nju, pod imenom s "
@@ -379,7 +480,7 @@ void FrmMain::BuildCounters() {
             .arg(QString::fromLatin1(kDefaultBackupSuffix)));
     // On: a file whose letters are surely in another table than the old one stays as it is.
     ui_.chkTableCheck =
-        Make<QCheckBox>(this, "chkTableCheck", font, QString::fromUtf8("Provjeri &tablicu"));
+        Make<QCheckBox>(face_, "chkTableCheck", font, QString::fromUtf8("Provjeri &tablicu"));
     ui_.chkTableCheck->setGeometry(220, 176, 112, 19);
     ui_.chkTableCheck->setChecked(true);
     ui_.chkTableCheck->setToolTip(QString::fromUtf8(
@@ -387,18 +488,18 @@ void FrmMain::BuildCounters() {
         "čija su slova sigurno u drugoj tablici (npr. već promijenjena) ostaje kakva je, uz red "
         "u logu"));
 
-    ui_.imgOrva = Make<ClickablePicture>(this, "imgOrva", font);
+    ui_.imgOrva = Make<ClickablePicture>(face_, "imgOrva", font);
     ui_.imgOrva->setPixmap(LogoPixmap());
     ui_.imgOrva->setGeometry(348, 152, 30, 14);
     ui_.imgOrva->setCursor(Qt::PointingHandCursor);
     ui_.imgOrva->setToolTip(QString::fromLatin1(kAboutTitle));
     ui_.imgOrva->setFocusPolicy(Qt::TabFocus);  // Space or Enter on it, like a click
 
-    ui_.cmdLog = Make<QPushButton>(this, "cmdLog", font, QString::fromUtf8("&Log"));
+    ui_.cmdLog = Make<QPushButton>(face_, "cmdLog", font, QString::fromUtf8("&Log"));
     ui_.cmdLog->setGeometry(338, 169, 50, 22);
     ui_.cmdLog->setAutoDefault(false);
 
-    ui_.lblProgress = Make<QLabel>(this, "lblProgress", font);
+    ui_.lblProgress = Make<QLabel>(face_, "lblProgress", font);
     ui_.lblProgress->setTextFormat(Qt::PlainText);
     // Two lines beside the logo and Log, right of them: the place in a folder of 100,000 files
     // and more takes both; a short one sits on the lower, level with Log.
@@ -408,7 +509,7 @@ void FrmMain::BuildCounters() {
 
 void FrmMain::BuildSearchReplace() {
     const QFont font = UiFont(FontFace::kMsSansSerif, 8.25);
-    ui_.Frame1 = Make<QGroupBox>(this, "Frame1", font);
+    ui_.Frame1 = Make<QGroupBox>(face_, "Frame1", font);
     ui_.Frame1->setGeometry(212, 196, 302, 230);
 
     ui_.lblFind = Make<QLabel>(ui_.Frame1, "lblFind", font, QString::fromUtf8("Uzorak teksta ..."));
@@ -450,7 +551,7 @@ void FrmMain::BuildSearchReplace() {
     ui_.lblTags->setGeometry(0, 86, 294, 28);
     ui_.frmTag->hide();
 
-    ui_.chkSRhide = Make<QCheckBox>(this, "chkSRhide", font);
+    ui_.chkSRhide = Make<QCheckBox>(face_, "chkSRhide", font);
     ui_.chkSRhide->setGeometry(494, 191, 16, 18);
     ui_.chkSRhide->setChecked(true);
     ui_.chkSRhide->raise();

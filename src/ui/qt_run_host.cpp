@@ -196,7 +196,7 @@ QRect QtRunHost::ShowCounter(Counter counter) {
     show.has_pending = false;
     const FrmMain::Controls& ui = window_.ui();
     QLabel* label = nullptr;
-    QRect area;  // the label's place before, in the window (whose own child it is)
+    QRect area;  // the label's place before, on the window's face (whose own child it is)
     switch (counter) {
         case kCurrentFile:
             label = ui.lblIme;
@@ -242,7 +242,7 @@ QRegion QtRunHost::ShowPendingCounters() {
 void QtRunHost::ShowProgressNow() {
     const QRegion changed = ShowPendingCounters();
     if (!changed.isEmpty())
-        window_.repaint(changed);
+        window_.face()->repaint(changed);
 }
 
 // The walk asks for a folder's subfolders or files right after opening it; the lists that the

@@ -84,10 +84,10 @@ class QtRunHost final : public RunHost {
     };
 
     void SetCounter(Counter counter, const std::string& text);
-    // Puts a counter's pending value in its label; the label's place in the window before and
+    // Puts a counter's pending value in its label; the label's place on the face before and
     // after, which it paints at the next pass over the events (empty when nothing was pending).
     QRect ShowCounter(Counter counter);
-    // Every pending value in its label; where the labels changed, in the window.
+    // Every pending value in its label; where the labels changed, on the face.
     QRegion ShowPendingCounters();
     void ShowPendingLog();
     void AfterBox();

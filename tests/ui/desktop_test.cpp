@@ -532,7 +532,8 @@ void DesktopTest::placeInTheFolderShowsEveryDigit() {
     QCOMPARE(shown.replace(QLatin1Char('\n'), QLatin1Char(' ')),
              QString("datoteka %1 od %2").arg(number).arg(total));
     // It stays clear of the controls around it.
-    for (QWidget* other : window_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+    for (QWidget* other :
+         window_->face()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
         if (other != label && other->isVisible())
             QVERIFY2(!other->geometry().intersects(label->geometry()),
                      qPrintable(other->objectName()));

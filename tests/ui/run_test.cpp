@@ -969,9 +969,10 @@ void RunTest::pagesKeptGetARowEachAndOneBox() {
                                     " - nije promijenjena: " + reasons[i].toStdString();
             QVERIFY2(std::count(rows.begin(), rows.end(), row) == 1, row.c_str());
         }
-        const std::string count_row = "Nije promijenjeno datoteka koje se ne mogu pretvoriti "
-                                      "cijele: " +
-                                      std::to_string(kept.size());
+        const std::string count_row =
+            "Nije promijenjeno datoteka koje se ne mogu pretvoriti "
+            "cijele: " +
+            std::to_string(kept.size());
         const auto totals = std::find_if(rows.begin(), rows.end(), [](const std::string& row) {
             return row.starts_with("UKUPNO: ");
         });
@@ -997,7 +998,7 @@ void RunTest::newControlsHaveNamesTipsAndOverlapNothing() {
         QVERIFY(!control->toolTip().isEmpty());
         QVERIFY(control->isVisible());
         for (QWidget* other :
-             window_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+             window_->face()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
             if (other == control || !other->isVisible())
                 continue;
             QVERIFY2(!other->geometry().intersects(control->geometry()),
