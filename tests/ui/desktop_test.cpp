@@ -75,11 +75,8 @@ void DesktopTest::init() {
     QVERIFY(dir_->EnterAsCurrentFolder());
     dir_->Write("a.htm", "a");
     seam_ = std::make_unique<RecordingSeam>();
-    window_ = OpenMainWindow(*seam_);
-    seam_->boxes.clear();
-    window_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
-    QApplication::setActiveWindow(window_.get());
+    window_ = OpenShownMainWindow(*seam_);
+    QVERIFY(window_ != nullptr);
 }
 
 void DesktopTest::cleanup() {

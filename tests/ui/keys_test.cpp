@@ -131,11 +131,8 @@ void KeysTest::init() {
     dir_->Write("a.htm", kPage);
     dir_->Write("b.htm", kPage);
     seam_ = std::make_unique<RecordingSeam>();
-    window_ = OpenMainWindow(*seam_);
-    seam_->boxes.clear();
-    window_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
-    QApplication::setActiveWindow(window_.get());
+    window_ = OpenShownMainWindow(*seam_);
+    QVERIFY(window_ != nullptr);
 }
 
 void KeysTest::cleanup() {

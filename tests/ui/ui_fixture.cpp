@@ -1,8 +1,10 @@
 #include "ui_fixture.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QListWidget>
 #include <QPalette>
+#include <QTest>
 #include <QWidget>
 #include <fstream>
 #include <iterator>
@@ -53,6 +55,16 @@ std::unique_ptr<FrmMain> OpenMainWindow(RecordingSeam& seam, bool* loaded) {
     const bool ok = window->Load();
     if (loaded != nullptr)
         *loaded = ok;
+    return window;
+}
+
+std::unique_ptr<FrmMain> OpenShownMainWindow(RecordingSeam& seam) {
+    std::unique_ptr<FrmMain> window = OpenMainWindow(seam);
+    seam.boxes.clear();
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window.get()))
+        return nullptr;
+    QApplication::setActiveWindow(window.get());
     return window;
 }
 

@@ -53,6 +53,10 @@ std::string ReadBytes(const std::string& path);
 // A main window opened in the current directory with the seam, start-up sequence run.
 std::unique_ptr<FrmMain> OpenMainWindow(RecordingSeam& seam, bool* loaded = nullptr);
 
+// The same window shown on the screen and made the active one, as a person meets it, with the
+// boxes of its start-up forgotten; null when the platform did not show it.
+std::unique_ptr<FrmMain> OpenShownMainWindow(RecordingSeam& seam);
+
 // The rows of the log list, as UTF-8.
 std::vector<std::string> LogRows(FrmMain& window);
 
