@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that Velmora needs, when any is missing, for one or more
-# purposes: cli (compile vlm), build (compile velmora and vlm: cli and Qt, with Qt's Croatian
-# translation that the window loads), package (the tools that make the .deb files), test
-# (everything the tests use: build and package, GoogleTest, Google Benchmark, clang for the
-# fuzzers, Xvfb, the validators of the desktop files and manual pages, lintian). Usage:
-# scripts/deps.sh [cli|build|package|test]...; without one, test.
+# purposes: cli (compile vlm), build (compile velmora and vlm: cli and Qt), package (the tools
+# that make the .deb files), test (everything the tests use: build and package, GoogleTest,
+# Google Benchmark, clang for the fuzzers, Xvfb, the validators of the desktop files and manual
+# pages, lintian). Usage: scripts/deps.sh [cli|build|package|test]...; without one, test.
 set -euo pipefail
 
 cli=(build-essential cmake pkg-config gzip)
+# With Qt's Croatian translation, which the window loads for Qt's own texts.
 ui=(qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n)
 package=(dpkg-dev debhelper)
+# openbox: the window manager under Xvfb for the window's test on a small screen.
 test=(googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
       xvfb xauth openbox desktop-file-utils appstream groff-base man-db file lintian)
 
