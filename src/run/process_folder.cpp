@@ -1267,19 +1267,24 @@ class FolderLevel {
     }
 
     // A file of a level that converts pages: its new bytes, in own_bytes or (when they are its
-    // old ones) in the text; or nothing when the file stays as it was, with its message, and
-    // the level goes on. A check run shows the message too.
+    // old ones) in the text; or nothing when the file stays as it was: it gets a row that says
+    // why, is counted apart from the files done, and its message goes to the host (which may
+    // show only the first of a run), and the level goes on. A check run does the same.
     std::optional<std::string_view> ConvertPage(const std::string& name, const std::string& text,
                                                 const PieceRecipe& recipe,
                                                 std::deque<std::string>& own_bytes,
                                                 ChangeCounts* changes) {
         WholePageResult result = ConvertWholeFile(text, name, recipe, *program_, changes);
         if (!result.converted()) {
-            CommitWaiting();
-            host_.ShowMessageAbout(
+            CommitWaiting();  // the rows of the files before come first
+            const std::string_view page = program_->Page().TargetName();
+            host_.AppendLog(run_texts::PageKeptRow(current_path_, RefusalReason(result, page)));
+            ++run_.pages_kept;
+            --run_.file_count;
+            host_.ShowFileCount(std::to_string(run_.file_count));
+            host_.ShowPageKept(
                 current_path_,
-                run_texts::PageKeptMessage(current_path_,
-                                           RefusalMessage(result, program_->Page().TargetName())),
+                run_texts::PageKeptMessage(current_path_, RefusalMessage(result, page)),
                 MessageIcon::kError, kWalkerTitle);
             run_.result.level_ended_early = true;
             return std::nullopt;

@@ -108,6 +108,9 @@ struct WalkContext {
     // A check run's files that the ten-letter pass would leave with bytes the new code page
     // reads otherwise.
     long long misread_files = 0;
+    // Whole pages left as they were: a character the new code page lacks in a file that is not
+    // HTML, bytes that are not valid UTF-8.
+    long long pages_kept = 0;
 
     // The files selected when the run started: every folder of the walk takes them.
     std::int16_t selection_count = 0;

@@ -164,6 +164,14 @@ std::string PageKeptMessage(const std::string& path, const std::string& refusal)
     return ShownPath(path) + ": " + refusal;
 }
 
+std::string PageKeptRow(const std::string& path, const std::string& reason) {
+    return ShownPath(path) + " - nije promijenjena: " + reason;
+}
+
+std::string PageKeptCountRow(long long count) {
+    return "Nije promijenjeno datoteka koje se ne mogu pretvoriti cijele: " + std::to_string(count);
+}
+
 std::string ChangedWhileReadingMessage(const std::string& path) {
     std::string text = "Datoteka ";
     text += kCrLf;

@@ -84,6 +84,12 @@ std::string NotAnOrdinaryFileMessage(const std::string& path);
 // not HTML, bytes that are not valid UTF-8): the path, then the refusal (text/whole_page.h).
 std::string PageKeptMessage(const std::string& path, const std::string& refusal);
 
+// The row of a whole page left as it was, and why (RefusalReason, text/whole_page.h).
+std::string PageKeptRow(const std::string& path, const std::string& reason);
+
+// The row after the files of a run that left whole pages for that reason.
+std::string PageKeptCountRow(long long count);
+
 // A temporary file of the run that could not be removed, and why.
 std::string TemporaryLeftMessage(const std::string& temporary, const std::string& reason);
 
