@@ -38,7 +38,7 @@ for tool in apt-get dpkg-deb msgunfmt yelp-build python3; do
 done
 packages=(gnome-user-docs baobab debian-handbook mediawiki webext-ublock-origin-firefox ckeditor
           roundcube-core libjs-jquery-ui evince-common gnome-calculator mousepad nautilus-data
-          pidgin-data ristretto thunar-data xfce4-panel xfce4-terminal file-roller gedit-common
+          ristretto thunar-data xfce4-panel xfce4-terminal file-roller gedit-common
           rhythmbox-data aisleriot)
 rm -rf "$out"
 mkdir -p "$out/debs" "$out/x" "$out/set"

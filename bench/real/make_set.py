@@ -66,7 +66,12 @@ def main():
             add("xml", "page", f.read(), package_of(path, unpacked), inner(path, unpacked))
 
     # ui: catalogues, JSON, JavaScript and PHP strings.
+    # pidgin's catalogue is left out: its translation holds the C1 controls U+009A and U+009E
+    # where š and ž stand (Windows-1250 bytes read as ISO 8859-1 long ago), so no table is its
+    # own.
     for path in first("*/usr/share/locale/hr/LC_MESSAGES/*.mo"):
+        if os.path.basename(path) == "pidgin.mo":
+            continue
         po = subprocess.run(["msgunfmt", path], stdout=subprocess.PIPE, check=True).stdout
         add("ui", "po", po, package_of(path, unpacked), "msgunfmt " + inner(path, unpacked))
     ui = (first("mediawiki_*/**/i18n/**/hr.json") + first("mediawiki_*/**/MessagesHr.php") +
@@ -98,7 +103,7 @@ def main():
 
     # words: the words of groups of files of the set, one a line.
     groups = [("nautilus-data_*", "nautilus catalogue"), ("thunar-data_*", "thunar catalogue"),
-              ("evince-common_*", "evince catalogue"), ("pidgin-data_*", "pidgin catalogue"),
+              ("evince-common_*", "evince catalogue"), ("gnome-calculator_*", "calculator catalogue"),
               ("mediawiki_*", "MediaWiki messages")]
     for pattern, what in groups:
         words = set()

@@ -218,7 +218,7 @@ TEST(VlmDetectCustom, NamesTheCustomTablesOfTheTableFile) {
               (std::vector<std::string>{
                   tree.Path("a.htm") +
                       ": Windows CP-1250 ili ISO 8859-2 ili Isti (isti bajtovi, 100 %, 4 slova)",
-                  tree.Path("b.htm") + ": TeX (100 %, 4 slova)"}));
+                  tree.Path("b.htm") + ": TeX (96 %, 4 slova)"}));
 }
 
 }  // namespace

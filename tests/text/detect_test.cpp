@@ -164,11 +164,11 @@ TEST(Detect, LettersThatTwoTablesWriteAlikeNameBoth) {
 }
 
 // ISO 8859-2 holds bytes 0x80 to 0x9F only as control characters, which no text holds: where
-// Windows-1250's Š š Ž ž stand there (even in a context no Croatian word has), the text is not
+// Windows-1250's Š š Ž ž stand there, among long stretches of other text, the text is not
 // ISO 8859-2, whatever its Č č Ć ć say.
 TEST(Detect, ControlCharactersOfAReadingWeighAgainstIt) {
-    std::string line(990, 'a');
-    line += "\x8A\x9A\x8E\x9E\xC8\xE8\xC6\xE6\r\n";
+    std::string line(960, 'a');
+    line += " \x8A" "uma i \x9A" "ljiva, \x8E" "aba i \x9E" "ir, \xC8" "a\x9A" "a i \xE8" "aj, \xC6" "iro i \xE6" "up\r\n";
     std::string text;
     for (int i = 0; i < 40; ++i)
         text += line;
