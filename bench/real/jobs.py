@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """The default job's table check on the real set's tables: for each file truly in one table and
 each job (old table, new table), whether the check run (vlm -n) leaves the file, beside whether
-the job would harm it.
+the job would harm it. A file is counted in its own table's jobs only where its text holds one of
+the ten letters.
 
     jobs.py TABLES VLM [--detail FILE]
 
@@ -107,7 +108,9 @@ def main():
             left = left_by_check(vlm, folder, old, new)
             for n in names:
                 pieces = chunks(texts[n], truth, markup(n))
-                if old == truth:
+                # A file is in its own table only where it has letters: without them, a job
+                # from its table has nothing of its own to convert (CROSCII's signs are signs).
+                if old == truth and any(ch in LETTERS for ch in texts[n]):
                     own_all += 1
                     own_left += n in left
                     if detail and n in left:

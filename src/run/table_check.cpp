@@ -61,8 +61,9 @@ std::optional<TableCheckFinding> LettersElsewhere(const TableDetector& detector,
         if (SurelyIn(detector.Detect(prefix(look)), job.old_table))
             return std::nullopt;
     }
+    const std::string_view look = prefix(kLastLook);
     ConversionCheck check = detector.CheckConversion(
-        prefix(kLastLook), ConversionJob{job.old_table, new_table, job.whole_page});
+        look, ConversionJob{job.old_table, new_table, job.whole_page, look.size() == text.size()});
     if (check.verdict == ConversionVerdict::kHarmless)
         return std::nullopt;
     return TableCheckFinding{check.verdict, std::move(check.detection)};

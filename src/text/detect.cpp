@@ -312,6 +312,12 @@ std::size_t MarkupEnd(std::string_view text, std::size_t i) {
                          IsAsciiLetter(static_cast<unsigned char>(text[i + 2]));
     if (!IsAsciiLetter(next) && !closing && next != '!' && next != '?')
         return i;
+    // An element's name is ASCII: "<tekst_pogled_greška>" of a message is text with a letter.
+    std::size_t name = i + (closing ? 2 : 1);
+    while (name < text.size() && static_cast<unsigned char>(text[name]) > ' ' &&
+           text[name] != '>' && text[name] != '/')
+        if (static_cast<unsigned char>(text[name++]) >= 0x80)
+            return i;
     std::size_t end = i + 1;
     while (end < text.size() && end - i < kLongestTag && text[end] != '>' && text[end] != '<')
         ++end;
@@ -354,11 +360,63 @@ bool TextAttribute(std::string_view name) {
     return false;
 }
 
-// The ranges of a tag from `start` to `end` (past its ">") without the values of its text
-// attributes, or of an entity declaration without its quoted values, which are read as text.
-void AddTagRanges(std::string_view text, std::size_t start, std::size_t end,
+// The values of the text attributes among the attributes from `i` to `close`.
+void AttributeValues(std::string_view text, std::size_t i, std::size_t close,
+                     std::vector<std::pair<std::size_t, std::size_t>>& values) {
+    while (i < close) {
+        while (i < close && (IsSpace(text[i]) || text[i] == '/'))
+            ++i;
+        const std::size_t name_start = i;
+        while (i < close && !IsSpace(text[i]) && text[i] != '=' && text[i] != '/' &&
+               text[i] != '"' && text[i] != '\'')
+            ++i;
+        const std::string_view name = text.substr(name_start, i - name_start);
+        while (i < close && IsSpace(text[i]))
+            ++i;
+        if (i >= close || text[i] != '=') {
+            if (i == name_start)
+                ++i;  // a stray quote
+            continue;
+        }
+        ++i;
+        while (i < close && IsSpace(text[i]))
+            ++i;
+        std::size_t value_start = i;
+        std::size_t value_end = i;
+        if (i < close && (text[i] == '"' || text[i] == '\'')) {
+            value_start = i + 1;
+            const std::size_t quote = text.find(text[i], value_start);
+            value_end = quote == std::string_view::npos || quote > close ? close : quote;
+            i = value_end < close ? value_end + 1 : close;
+        } else {
+            while (i < close && !IsSpace(text[i]))
+                ++i;
+            value_end = i;
+        }
+        if (value_end > value_start && TextAttribute(name))
+            values.emplace_back(value_start, value_end);
+    }
+}
+
+// The ranges from `start` to `end` without the values read as text.
+void AddRangesAround(std::size_t start, std::size_t end,
+                     const std::vector<std::pair<std::size_t, std::size_t>>& values,
+                     std::vector<std::pair<std::size_t, std::size_t>>& ranges) {
+    std::size_t from = start;
+    for (const auto& [value_start, value_end] : values) {
+        if (value_start > from)
+            ranges.emplace_back(from, value_start);
+        from = value_end;
+    }
+    if (end > from)
+        ranges.emplace_back(from, end);
+}
+
+// The ranges of a tag from `start` to `end` without the values of its text attributes, or of
+// an entity declaration without its quoted values, which are read as text. `close` is its ">",
+// or the text's end for a tag cut off there.
+void AddTagRanges(std::string_view text, std::size_t start, std::size_t close, std::size_t end,
                   std::vector<std::pair<std::size_t, std::size_t>>& ranges) {
-    const std::size_t close = end - 1;  // the ">"
     std::vector<std::pair<std::size_t, std::size_t>> values;
     if (StartsWithFolded(text, start, "<!entity")) {
         for (std::size_t i = start; i < close; ++i) {
@@ -369,51 +427,32 @@ void AddTagRanges(std::string_view text, std::size_t start, std::size_t end,
                 i = value_end;
             }
         }
-    } else if (IsAsciiLetter(static_cast<unsigned char>(text[start + 1]))) {
+    } else if (start + 1 < close && IsAsciiLetter(static_cast<unsigned char>(text[start + 1]))) {
         std::size_t i = start + 1;
         while (i < close && !IsSpace(text[i]) && text[i] != '/')
             ++i;  // the element's name
-        while (i < close) {
-            while (i < close && (IsSpace(text[i]) || text[i] == '/'))
-                ++i;
-            const std::size_t name_start = i;
-            while (i < close && !IsSpace(text[i]) && text[i] != '=' && text[i] != '/' &&
-                   text[i] != '"' && text[i] != '\'')
-                ++i;
-            const std::string_view name = text.substr(name_start, i - name_start);
-            while (i < close && IsSpace(text[i]))
-                ++i;
-            if (i >= close || text[i] != '=') {
-                if (i == name_start)
-                    ++i;  // a stray quote
-                continue;
-            }
-            ++i;
-            while (i < close && IsSpace(text[i]))
-                ++i;
-            std::size_t value_start = i;
-            std::size_t value_end = i;
-            if (i < close && (text[i] == '"' || text[i] == '\'')) {
-                value_start = i + 1;
-                const std::size_t quote = text.find(text[i], value_start);
-                value_end = quote == std::string_view::npos || quote > close ? close : quote;
-                i = value_end < close ? value_end + 1 : close;
-            } else {
-                while (i < close && !IsSpace(text[i]))
-                    ++i;
-                value_end = i;
-            }
-            if (value_end > value_start && TextAttribute(name))
-                values.emplace_back(value_start, value_end);
-        }
+        AttributeValues(text, i, close, values);
     }
-    std::size_t from = start;
-    for (const auto& [value_start, value_end] : values) {
-        if (value_start > from)
-            ranges.emplace_back(from, value_start);
-        from = value_end;
+    AddRangesAround(start, end, values, ranges);
+}
+
+// The ranges of a tag cut off at the text's start, to its ">" at `close`: where its quotation
+// marks are odd, the text begins inside a value, read as text to its closing mark; the
+// attributes after are read as in any tag.
+void AddCutStartRanges(std::string_view text, std::size_t close,
+                       std::vector<std::pair<std::size_t, std::size_t>>& ranges) {
+    const char quote = text[close - 1];
+    const auto marks = std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(close), quote);
+    std::vector<std::pair<std::size_t, std::size_t>> values;
+    std::size_t from = 0;
+    if (marks % 2 == 1) {
+        const std::size_t first = text.find(quote);
+        if (first > 0)
+            values.emplace_back(0, first);
+        from = first + 1;
     }
-    ranges.emplace_back(from, end);
+    AttributeValues(text, from, close, values);
+    AddRangesAround(0, close + 1, values, ranges);
 }
 
 // The most of a tag cut off at a text's start or end that is taken for one.
@@ -429,7 +468,7 @@ std::vector<std::pair<std::size_t, std::size_t>> MarkupRanges(std::string_view t
     const std::size_t first_close = text.substr(0, std::min(text.size(), kLongestCutTag)).find('>');
     if (first_close != std::string_view::npos && first_close > 0 && first_close < i &&
         (text[first_close - 1] == '"' || text[first_close - 1] == '\'')) {
-        ranges.emplace_back(0, first_close + 1);
+        AddCutStartRanges(text, first_close, ranges);
         i = text.find('<', first_close + 1);
     }
     while (i != std::string_view::npos && i < text.size()) {
@@ -438,7 +477,7 @@ std::vector<std::pair<std::size_t, std::size_t>> MarkupRanges(std::string_view t
             // A tag alone ends at its first ">"; a comment, script or style goes further.
             if (text[end - 1] == '>' && text.find('>', i) == end - 1 &&
                 text.compare(i, 4, "<!--") != 0)
-                AddTagRanges(text, i, end, ranges);
+                AddTagRanges(text, i, end - 1, end, ranges);
             else
                 ranges.emplace_back(i, end);
             i = text.find('<', end);
@@ -448,7 +487,7 @@ std::vector<std::pair<std::size_t, std::size_t>> MarkupRanges(std::string_view t
                 i + 1 < text.size() &&
                 (IsAsciiLetter(static_cast<unsigned char>(text[i + 1])) || text[i + 1] == '/') &&
                 text.find('>', i) == std::string_view::npos)
-                ranges.emplace_back(i, text.size());
+                AddTagRanges(text, i, text.size(), text.size(), ranges);
             i = next;
         }
     }
@@ -850,13 +889,18 @@ std::vector<std::size_t> CodeBrackets(std::string_view original,
             (i + 2 >= size || !IsAsciiWord(static_cast<unsigned char>(text[i + 2]))))
             found.push_back(i);
     }
-    // The contents of elements of code (<code>, <pre>, <kbd>, <samp>, <tt>, <var>): commands,
-    // paths and expressions, whose signs are signs.
+    // The contents of elements of code (HTML's <code>, <pre>, <kbd>, <samp>, <tt>, <var>; the
+    // help formats' <screen>, <cmd>, <sys>, <file>, <literal>, <command>, <filename>,
+    // <userinput>, <computeroutput>, <programlisting>): commands, paths and expressions,
+    // whose signs are signs.
+    static constexpr std::string_view kCodeElements[] = {
+        "code",    "pre",      "kbd",       "samp",          "tt",
+        "var",     "screen",   "cmd",       "sys",           "file",
+        "literal", "command",  "filename",  "userinput",     "computeroutput",
+        "programlisting"};
     for (std::size_t r = 0; r < markup.size(); ++r) {
         const std::size_t open = markup[r].first;
-        for (std::string_view element : {std::string_view("code"), std::string_view("pre"),
-                                         std::string_view("kbd"), std::string_view("samp"),
-                                         std::string_view("tt"), std::string_view("var")}) {
+        for (std::string_view element : kCodeElements) {
             const std::size_t after = open + 1 + element.size();
             if (original[open] != '<' || !StartsWithFolded(original, open + 1, element) ||
                 (after < size && IsAsciiWord(static_cast<unsigned char>(original[after]))))
@@ -866,12 +910,32 @@ std::vector<std::size_t> CodeBrackets(std::string_view original,
                    !(original.compare(markup[close].first, 2, "</") == 0 &&
                      StartsWithFolded(original, markup[close].first + 2, element)))
                 ++close;
-            const std::size_t end = close < markup.size() ? markup[close].first : size;
+            if (close >= markup.size())
+                break;  // an element that is not closed holds nothing known
+            const std::size_t end = markup[close].first;
             for (std::size_t k = markup[r].second; k < end; ++k) {
                 if (kSigns[static_cast<unsigned char>(original[k])])
                     found.push_back(k);
             }
             break;
+        }
+    }
+    // "|" inside a wiki's link or template on its line: "[[Posebno:Pomo\u0107|pomo\u0107]]",
+    // "{{a|b}}".
+    for (std::size_t i = text.find('|'); i != std::string_view::npos; i = text.find('|', i + 1)) {
+        const std::size_t line = text.rfind('\n', i);
+        const std::size_t from = line == std::string_view::npos ? 0 : line + 1;
+        const std::string_view before = text.substr(from, i - from);
+        for (std::string_view open : {std::string_view("[["), std::string_view("{{")}) {
+            const std::size_t at = before.rfind(open);
+            const std::string_view close = open == "[[" ? "]]" : "}}";
+            if (at != std::string_view::npos &&
+                before.substr(at).find(close) == std::string_view::npos &&
+                text.substr(i, std::min<std::size_t>(size - i, 1024)).find(close) !=
+                    std::string_view::npos) {
+                found.push_back(i);
+                break;
+            }
         }
     }
     // "|" between brackets in one word: alternatives, "(a|b)", "[x|y]".
@@ -1436,11 +1500,32 @@ ConversionCheck TableDetector::CheckConversion(std::string_view text,
         });
         return check;
     }
-    // Only a sure reading rules the old table out: one of two letters or more, or sure that
-    // the text has none.
-    const Group& best_group = analysis.groups[analysis.best];
-    if (check.old_table_share >= kUnlikelyPercent ||
-        100.0 / analysis.spread < kConfidentPercent || best_group.letters == 1)
+    // Signs that a table writes letters with, where its reading finds no letter at all: the
+    // conversion would only make signs of code and markup into letters ("{" of a script).
+    const bool builtin_old =
+        std::any_of(BuiltinTables().begin(), BuiltinTables().end(),
+                    [&](const NamedTable& table) { return &table.table == old_it->table; });
+    const bool sign_table =
+        !old_reader.forms.empty() &&
+        std::all_of(old_reader.forms.begin(), old_reader.forms.end(),
+                    [](const Form& form) { return form.kind == FormKind::kSign; });
+    if (builtin_old && sign_table && old_reading.letters == 0 && job.whole_text) {
+        each_form([&](const Form& form, std::size_t) {
+            if (!changes(form))
+                return false;
+            check.verdict = ConversionVerdict::kHarmful;
+            return true;
+        });
+        if (check.verdict == ConversionVerdict::kHarmful)
+            return check;
+    }
+    // Only a sure reading rules the old table out: sure of its letters, or sure that the text
+    // has none (one letter may do, where the old table's reading of it is far less likely). A
+    // table of signs alone is ruled out where a text without letters reads better than it.
+    const bool signs_read_worse = builtin_old && sign_table && job.whole_text &&
+                                  analysis.best == 0 && 2 * check.old_table_share < 100;
+    if (!signs_read_worse && (check.old_table_share >= kUnlikelyPercent ||
+                              100.0 / analysis.spread < kConfidentPercent))
         return check;
 
     // The likeliest reading: the best of the answer's group, or of the readings without letters.
@@ -1455,9 +1540,6 @@ ConversionCheck TableDetector::CheckConversion(std::string_view text,
         return check;
     // Sure of no letters: only a built-in table's forms are known well enough to call them no
     // letters here; a custom table's may be anything.
-    const bool builtin_old =
-        std::any_of(BuiltinTables().begin(), BuiltinTables().end(),
-                    [&](const NamedTable& table) { return &table.table == old_it->table; });
     if (analysis.winner == 0 && !builtin_old)
         return check;
     const bool utf8_likeliest = likeliest == utf8_index;

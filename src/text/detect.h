@@ -63,6 +63,9 @@ struct ConversionJob {
     std::string old_table;
     const CodeTable* new_table = nullptr;
     bool whole_page = false;
+    // False where the text checked is only the file's start: what a table of signs finds no
+    // letter among there says nothing of the rest.
+    bool whole_text = true;
 };
 
 // What the conversion would do to a text, as the detection reads it.
@@ -91,13 +94,15 @@ class TableDetector {
     TableDetector& operator=(TableDetector&&) noexcept;
     const std::vector<DetectionCandidate>& candidates() const;
     Detection Detect(std::string_view text) const;
-    // Whether converting the text as the job says would harm it: only where the detection is
-    // sure (kConfidentPercent, two letters or more, or sure of none), the old table's reading
-    // is unlikely (below kUnlikelyPercent) and the conversion would change a byte that
-    // the likeliest reading does not take for the same letter, or, whole pages, a byte that it
-    // reads as another character; and always for real UTF-8 with any character from U+0080 up
-    // in a job from another table that would change it (a whole page into real UTF-8 decodes
-    // it a second time). A table the detector does not know is never judged harmful.
+    // Whether converting the text as the job says would harm it. Harmful: the conversion would
+    // change a byte that the likeliest reading does not take for the same letter, or (whole
+    // pages) a byte from 0x80 up that it reads as another character, where the old table's own
+    // reading is unlikely (below kUnlikelyPercent) and the detection is sure (kConfidentPercent;
+    // for a table of ASCII signs, CROSCII, it is enough that a text without letters reads better
+    // than it); signs of a built-in table of signs that its reading finds no letter among; and
+    // real UTF-8 with any character from U+0080 up that a job from another table would change
+    // (kAlreadyUtf8 where a whole page would be decoded a second time). A table the detector does
+    // not know is never judged harmful, nor one of the table file where the text has no letters.
     ConversionCheck CheckConversion(std::string_view text, const ConversionJob& job) const;
 
   private:

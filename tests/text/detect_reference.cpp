@@ -275,6 +275,14 @@ std::size_t MarkupEnd(std::string_view text, std::size_t i) {
                          IsAsciiLetter(static_cast<unsigned char>(text[i + 2]));
     if (!IsAsciiLetter(next) && !closing && next != '!' && next != '?')
         return i;
+    // A name with a byte from 0x80 up is no element's.
+    for (std::size_t k = i + 1; k < text.size(); ++k) {
+        const auto c = static_cast<unsigned char>(text[k]);
+        if (c <= ' ' || c == '>' || (c == '/' && k > i + 1))
+            break;
+        if (c >= 0x80)
+            return i;
+    }
     std::size_t end = i + 1;
     while (end < text.size() && end - i < kLongestTag && text[end] != '>' && text[end] != '<')
         ++end;
@@ -320,8 +328,8 @@ bool TextAttributeName(std::string name) {
 // of its text attributes, or every quoted value of an entity declaration. A byte at a time,
 // through the states of a tag.
 void MarkTagText(std::string_view text, std::size_t start, std::size_t close,
-                 std::vector<char>& read) {
-    if (StartsWithFolded(text, start, "<!entity")) {
+                 std::vector<char>& read, bool attributes_only = false) {
+    if (!attributes_only && StartsWithFolded(text, start, "<!entity")) {
         char quote = 0;
         for (std::size_t i = start; i < close; ++i) {
             if (quote == 0 && (text[i] == '"' || text[i] == '\''))
@@ -333,13 +341,14 @@ void MarkTagText(std::string_view text, std::size_t start, std::size_t close,
         }
         return;
     }
-    if (!IsAsciiLetter(static_cast<unsigned char>(text[start + 1])))
+    if (!attributes_only &&
+        (start + 1 >= close || !IsAsciiLetter(static_cast<unsigned char>(text[start + 1]))))
         return;
     enum State { kName, kBetween, kAttribute, kAfterAttribute, kBeforeValue, kQuoted, kUnquoted };
-    State state = kName;
+    State state = attributes_only ? kBetween : kName;
     std::string attribute;
     char quote = 0;
-    for (std::size_t i = start + 1; i < close; ++i) {
+    for (std::size_t i = attributes_only ? start : start + 1; i < close; ++i) {
         const char c = text[i];
         switch (state) {
             case kName:
@@ -411,8 +420,33 @@ std::vector<std::pair<std::size_t, std::size_t>> MarkupRanges(std::string_view t
         if (text[k] == '<')
             break;
         if (text[k] == '>') {
-            if (k > 0 && (text[k - 1] == '"' || text[k - 1] == '\''))
-                ranges.emplace_back(0, k + 1);
+            if (k > 0 && (text[k - 1] == '"' || text[k - 1] == '\'')) {
+                // Inside a value where its quotation marks are odd; then attributes.
+                std::vector<char> read(text.size(), 0);
+                std::size_t marks = 0;
+                std::size_t first = k;
+                for (std::size_t q = 0; q < k; ++q) {
+                    if (text[q] == text[k - 1]) {
+                        first = std::min(first, q);
+                        ++marks;
+                    }
+                }
+                std::size_t from = 0;
+                if (marks % 2 == 1) {
+                    for (std::size_t q = 0; q < first; ++q)
+                        read[q] = 1;
+                    from = first + 1;
+                }
+                MarkTagText(text, from, k, read, true);
+                for (std::size_t q = 0; q <= k; ++q) {
+                    if (read[q] != 0)
+                        continue;
+                    if (q == 0 || read[q - 1] != 0 || ranges.empty())
+                        ranges.emplace_back(q, q + 1);
+                    else
+                        ranges.back().second = q + 1;
+                }
+            }
             break;
         }
     }
@@ -439,8 +473,18 @@ std::vector<std::pair<std::size_t, std::size_t>> MarkupRanges(std::string_view t
                        (IsAsciiLetter(static_cast<unsigned char>(text[i + 1])) || text[i + 1] == '/');
             for (std::size_t k = i + 1; cut && k < text.size(); ++k)
                 cut = text[k] != '<' && text[k] != '>';
-            if (cut)
-                ranges.emplace_back(i, text.size());
+            if (cut) {
+                std::vector<char> read(text.size(), 0);
+                MarkTagText(text, i, text.size(), read);
+                for (std::size_t k = i; k < text.size(); ++k) {
+                    if (read[k] != 0)
+                        continue;
+                    if (k == i || read[k - 1] != 0)
+                        ranges.emplace_back(k, k + 1);
+                    else
+                        ranges.back().second = k + 1;
+                }
+            }
             i = text.find('<', i + 1);
         }
     }
@@ -770,14 +814,16 @@ std::vector<std::size_t> CodeBrackets(std::string_view original,
     }
     // What stands inside <code>, <pre>, <kbd>, <samp>, <tt> and <var>: signs of code.
     for (const auto& [from, to] : markup) {
-        for (const char* element : {"code", "pre", "kbd", "samp", "tt", "var"}) {
+        for (const char* element :
+             {"code", "pre", "kbd", "samp", "tt", "var", "screen", "cmd", "sys", "file", "literal",
+              "command", "filename", "userinput", "computeroutput", "programlisting"}) {
             const std::string_view name(element);
             if (original[from] != '<' || !StartsWithFolded(original, from + 1, name) ||
                 (from + 1 + name.size() < original.size() &&
                  IsAsciiWord(static_cast<unsigned char>(original[from + 1 + name.size()]))))
                 continue;
-            // To the next markup that closes the element.
-            std::size_t end = original.size();
+            // To the next markup that closes the element; one never closed holds nothing known.
+            std::size_t end = 0;
             for (const auto& [later, later_end] : markup) {
                 if (later > from && original.compare(later, 2, "</") == 0 &&
                     StartsWithFolded(original, later + 2, name)) {
@@ -790,6 +836,33 @@ std::vector<std::size_t> CodeBrackets(std::string_view original,
                     found.push_back(k);
             }
             break;
+        }
+    }
+    // "|" in a wiki link or template: after "[[" (or "{{") on its line with no "]]" (or "}}")
+    // between, and such a close within 1024 bytes after it.
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '|')
+            continue;
+        std::size_t from = i;
+        while (from > 0 && text[from - 1] != '\n')
+            --from;
+        for (const auto& [open, close] : {std::pair<std::string_view, std::string_view>{"[[", "]]"},
+                                          std::pair<std::string_view, std::string_view>{"{{", "}}"}}) {
+            std::size_t last_open = std::string_view::npos;
+            for (std::size_t k = from; k + 1 < i + 1 && k + 2 <= i; ++k) {
+                if (text.compare(k, 2, open) == 0)
+                    last_open = k;
+            }
+            if (last_open == std::string_view::npos)
+                continue;
+            bool closed_between = false;
+            for (std::size_t k = last_open; k + 2 <= i; ++k)
+                closed_between = closed_between || text.compare(k, 2, close) == 0;
+            const std::string_view after = text.substr(i, std::min<std::size_t>(text.size() - i, 1024));
+            if (!closed_between && after.find(close) != std::string_view::npos) {
+                found.push_back(i);
+                break;
+            }
         }
     }
     // "|" between brackets in one word: alternatives, "(a|b)", "[x|y]".
