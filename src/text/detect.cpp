@@ -898,8 +898,11 @@ std::vector<std::size_t> CodeBrackets(std::string_view original,
         "var",     "screen",   "cmd",       "sys",           "file",
         "literal", "command",  "filename",  "userinput",     "computeroutput",
         "programlisting"};
+    static constexpr ByteSet kCodeInitials = SetOf("cpkstvfluCPKSTVFLU");
     for (std::size_t r = 0; r < markup.size(); ++r) {
         const std::size_t open = markup[r].first;
+        if (open + 1 >= size || !kCodeInitials[static_cast<unsigned char>(original[open + 1])])
+            continue;
         for (std::string_view element : kCodeElements) {
             const std::size_t after = open + 1 + element.size();
             if (original[open] != '<' || !StartsWithFolded(original, open + 1, element) ||
@@ -920,18 +923,21 @@ std::vector<std::size_t> CodeBrackets(std::string_view original,
             break;
         }
     }
+    constexpr std::size_t kLongestWikiLink = 1024;
     // "|" inside a wiki's link or template on its line: "[[Posebno:Pomo\u0107|pomo\u0107]]",
     // "{{a|b}}".
     for (std::size_t i = text.find('|'); i != std::string_view::npos; i = text.find('|', i + 1)) {
-        const std::size_t line = text.rfind('\n', i);
-        const std::size_t from = line == std::string_view::npos ? 0 : line + 1;
+        // On its line, at most kLongestWikiLink bytes back.
+        const std::size_t reach = i > kLongestWikiLink ? i - kLongestWikiLink : 0;
+        const std::size_t line = text.substr(reach, i - reach).rfind('\n');
+        const std::size_t from = line == std::string_view::npos ? reach : reach + line + 1;
         const std::string_view before = text.substr(from, i - from);
         for (std::string_view open : {std::string_view("[["), std::string_view("{{")}) {
             const std::size_t at = before.rfind(open);
             const std::string_view close = open == "[[" ? "]]" : "}}";
             if (at != std::string_view::npos &&
                 before.substr(at).find(close) == std::string_view::npos &&
-                text.substr(i, std::min<std::size_t>(size - i, 1024)).find(close) !=
+                text.substr(i, std::min(size - i, kLongestWikiLink)).find(close) !=
                     std::string_view::npos) {
                 found.push_back(i);
                 break;

@@ -76,7 +76,8 @@ std::string NameAt(std::string_view text, std::size_t at) {
 
 std::string DeclaredEncoding(std::string_view text) {
     const std::string_view look = text.substr(0, std::min(text.size(), kDeclarationLook));
-    for (std::size_t i = 0; i < look.size(); ++i) {
+    for (std::size_t i = look.find_first_of("cC<"); i != std::string_view::npos;
+         i = look.find_first_of("cC<", i + 1)) {
         const char c = Lower(look[i]);
         if (c == 'c' && StartsFolded(look, i, "charset=")) {
             std::string name = NameAt(look, i + 8);

@@ -838,13 +838,13 @@ std::vector<std::size_t> CodeBrackets(std::string_view original,
             break;
         }
     }
-    // "|" in a wiki link or template: after "[[" (or "{{") on its line with no "]]" (or "}}")
-    // between, and such a close within 1024 bytes after it.
+    // "|" in a wiki link or template: after "[[" (or "{{") on its line, at most 1024 bytes back,
+    // with no "]]" (or "}}") between, and such a close within 1024 bytes after it.
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] != '|')
             continue;
         std::size_t from = i;
-        while (from > 0 && text[from - 1] != '\n')
+        while (from > 0 && i - from < 1024 && text[from - 1] != '\n')
             --from;
         for (const auto& [open, close] : {std::pair<std::string_view, std::string_view>{"[[", "]]"},
                                           std::pair<std::string_view, std::string_view>{"{{", "}}"}}) {
