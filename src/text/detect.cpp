@@ -360,9 +360,12 @@ bool TextAttribute(std::string_view name) {
     return false;
 }
 
-// The values of the text attributes among the attributes from `i` to `close`.
+// The values of the text attributes among the attributes from `i` to `close`; with cut_name,
+// also the value of an attribute whose name starts right at `i` (cut off with the text's start).
 void AttributeValues(std::string_view text, std::size_t i, std::size_t close,
-                     std::vector<std::pair<std::size_t, std::size_t>>& values) {
+                     std::vector<std::pair<std::size_t, std::size_t>>& values,
+                     bool cut_name = false) {
+    const std::size_t first = i;
     while (i < close) {
         while (i < close && (IsSpace(text[i]) || text[i] == '/'))
             ++i;
@@ -393,7 +396,8 @@ void AttributeValues(std::string_view text, std::size_t i, std::size_t close,
                 ++i;
             value_end = i;
         }
-        if (value_end > value_start && TextAttribute(name))
+        if (value_end > value_start &&
+            (TextAttribute(name) || (cut_name && name_start == first)))
             values.emplace_back(value_start, value_end);
     }
 }
@@ -451,7 +455,7 @@ void AddCutStartRanges(std::string_view text, std::size_t close,
             values.emplace_back(0, first);
         from = first + 1;
     }
-    AttributeValues(text, from, close, values);
+    AttributeValues(text, from, close, values, from == 0);
     AddRangesAround(0, close + 1, values, ranges);
 }
 

@@ -170,25 +170,16 @@ long NumericReferenceAt(std::string_view text, std::size_t at) {
 bool NamesAnotherLetter(std::string_view form, int letter) {
     static constexpr std::array<char32_t, 10> kLetters{0x10C, 0x10D, 0x106, 0x107, 0x110,
                                                        0x111, 0x160, 0x161, 0x17D, 0x17E};
-    if (form.size() < 4 || form[0] != '&' || form[1] != '#' || form.back() != ';')
+    if (form.empty() || form.back() != ';')
         return false;
-    const bool hex = form[2] == 'x' || form[2] == 'X';
-    char32_t code = 0;
-    for (std::size_t k = hex ? 3 : 2; k + 1 < form.size(); ++k) {
-        const char c = Lower(form[k]);
-        int digit = -1;
-        if (c >= '0' && c <= '9')
-            digit = c - '0';
-        else if (hex && c >= 'a' && c <= 'f')
-            digit = c - 'a' + 10;
-        if (digit < 0 || code > 0x10FFFF)
-            return false;
-        code = code * (hex ? 16 : 10) + static_cast<char32_t>(digit);
-    }
-    if (letter >= 0 && letter < 10 && code == kLetters[static_cast<std::size_t>(letter)])
+    const long code = NumericReferenceAt(form, 0);
+    if (code < 0 || form.find(';') + 1 != form.size())
+        return false;
+    if (letter >= 0 && letter < 10 &&
+        static_cast<char32_t>(code) == kLetters[static_cast<std::size_t>(letter)])
         return false;
     // The letters of Latin-1 and Latin Extended-A (without × and ÷).
-    return (code >= 0xC0 && code <= 0x17F && code != 0xD7 && code != 0xF7);
+    return code >= 0xC0 && code <= 0x17F && code != 0xD7 && code != 0xF7;
 }
 
 }  // namespace velmora::detect_evidence

@@ -348,6 +348,11 @@ void MarkTagText(std::string_view text, std::size_t start, std::size_t close,
     State state = attributes_only ? kBetween : kName;
     std::string attribute;
     char quote = 0;
+    // A text cut inside a tag may start with an attribute's name cut short: its value is read.
+    bool cut_name = attributes_only && start == 0;
+    auto text_attribute = [&](const std::string& name) {
+        return TextAttributeName(name) || cut_name;
+    };
     for (std::size_t i = attributes_only ? start : start + 1; i < close; ++i) {
         const char c = text[i];
         switch (state) {
@@ -357,6 +362,7 @@ void MarkTagText(std::string_view text, std::size_t start, std::size_t close,
                 break;
             case kBetween:
                 if (!Blank(c) && c != '/') {
+                    cut_name = cut_name && i == start;
                     attribute.assign(1, c);
                     state = (c == '=' || c == '"' || c == '\'') ? kBetween : kAttribute;
                     if (c == '=')
@@ -388,25 +394,38 @@ void MarkTagText(std::string_view text, std::size_t start, std::size_t close,
                     state = kQuoted;
                 } else if (!Blank(c)) {
                     state = kUnquoted;
-                    if (TextAttributeName(attribute))
+                    if (text_attribute(attribute))
                         read[i] = 1;
                 }
                 break;
             case kQuoted:
                 if (c == quote) {
                     state = kBetween;
-                } else if (TextAttributeName(attribute)) {
+                } else if (text_attribute(attribute)) {
                     read[i] = 1;
                 }
                 break;
             case kUnquoted:
                 if (Blank(c)) {
                     state = kBetween;
-                } else if (TextAttributeName(attribute)) {
+                } else if (text_attribute(attribute)) {
                     read[i] = 1;
                 }
                 break;
         }
+    }
+}
+
+// The runs of bytes from `from` to `to` that are not read, as ranges of markup.
+void AddUnreadRuns(const std::vector<char>& read, std::size_t from, std::size_t to,
+                   std::vector<std::pair<std::size_t, std::size_t>>& ranges) {
+    for (std::size_t k = from; k < to; ++k) {
+        if (read[k] != 0)
+            continue;
+        if (k == from || read[k - 1] != 0)
+            ranges.emplace_back(k, k + 1);
+        else
+            ranges.back().second = k + 1;
     }
 }
 
@@ -438,14 +457,7 @@ std::vector<std::pair<std::size_t, std::size_t>> MarkupRanges(std::string_view t
                     from = first + 1;
                 }
                 MarkTagText(text, from, k, read, true);
-                for (std::size_t q = 0; q <= k; ++q) {
-                    if (read[q] != 0)
-                        continue;
-                    if (q == 0 || read[q - 1] != 0 || ranges.empty())
-                        ranges.emplace_back(q, q + 1);
-                    else
-                        ranges.back().second = q + 1;
-                }
+                AddUnreadRuns(read, 0, k + 1, ranges);
             }
             break;
         }
@@ -458,15 +470,7 @@ std::vector<std::pair<std::size_t, std::size_t>> MarkupRanges(std::string_view t
             if (text.compare(i, 4, "<!--") != 0 && text[end - 1] == '>' &&
                 text.find('>', i) == end - 1)
                 MarkTagText(text, i, end - 1, read);
-            // The runs of the tag's bytes that are not read.
-            for (std::size_t k = i; k < end; ++k) {
-                if (read[k] != 0)
-                    continue;
-                if (k == i || read[k - 1] != 0)
-                    ranges.emplace_back(k, k + 1);
-                else
-                    ranges.back().second = k + 1;
-            }
+            AddUnreadRuns(read, i, end, ranges);
             i = text.find('<', end);
         } else {
             bool cut = text.size() - i <= 256 && i + 1 < text.size() &&
@@ -476,14 +480,7 @@ std::vector<std::pair<std::size_t, std::size_t>> MarkupRanges(std::string_view t
             if (cut) {
                 std::vector<char> read(text.size(), 0);
                 MarkTagText(text, i, text.size(), read);
-                for (std::size_t k = i; k < text.size(); ++k) {
-                    if (read[k] != 0)
-                        continue;
-                    if (k == i || read[k - 1] != 0)
-                        ranges.emplace_back(k, k + 1);
-                    else
-                        ranges.back().second = k + 1;
-                }
+                AddUnreadRuns(read, i, text.size(), ranges);
             }
             i = text.find('<', i + 1);
         }
