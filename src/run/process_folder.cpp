@@ -179,7 +179,7 @@ class FolderLevel {
             detector = &Detector();
         preparer_ = std::make_unique<FilePreparer>(*run_.prepare_pool, folder, names, *program_,
                                                    prepared_recipe_, limits, detector,
-                                                   last_options_.old_table_name);
+                                                   CheckJob());
         // A rewrite that finds the disk full first frees what the prepared files hold.
         rewrite_context_.release_space = [preparer = preparer_.get()] { preparer->DropAll(); };
     }
@@ -819,21 +819,29 @@ class FolderLevel {
         if (!run_.table_check || !last_options_.convert_letters ||
             last_options_.old_table_name == last_options_.new_table_name)
             return false;
-        const std::string& old_table = last_options_.old_table_name;
-        std::optional<Detection> elsewhere;
-        if (prepared != nullptr && prepared->table_check &&
-            prepared->table_check->old_table == old_table)
+        const TableCheckJob job = CheckJob();
+        std::optional<TableCheckFinding> elsewhere;
+        if (prepared != nullptr && prepared->table_check && prepared->table_check->job == job)
             elsewhere = prepared->table_check->elsewhere;
         else
-            elsewhere = LettersElsewhere(Detector(), old_table, text);
+            elsewhere = LettersElsewhere(Detector(), job, text);
         if (!elsewhere)
             return false;
         CommitWaiting();  // the rows of the files before come first
-        host_.AppendLog(run_texts::NotInOldTableRow(path, old_table, *elsewhere));
+        host_.AppendLog(elsewhere->verdict == ConversionVerdict::kAlreadyUtf8
+                            ? run_texts::AlreadyUtf8Row(path, elsewhere->detection)
+                            : run_texts::NotInOldTableRow(path, job.old_table,
+                                                          elsewhere->detection));
         ++run_.not_in_old_table;
         --run_.file_count;
         host_.ShowFileCount(std::to_string(run_.file_count));
         return true;
+    }
+
+    // The job the table check judges: the level's pair of tables, whole pages or letters.
+    TableCheckJob CheckJob() const {
+        return {last_options_.old_table_name, last_options_.new_table_name,
+                program_->converts_pages()};
     }
 
     // The tables the table check tells apart, made once a level: the old selector's tables, the

@@ -39,6 +39,9 @@ std::string DetectionText(const Detection& detection);
 // The row of a file left as it was because its letters are surely not in the old table.
 std::string NotInOldTableRow(const std::string& path, const std::string& old_table_name,
                              const Detection& detection);
+// A file the table check leaves because it is real UTF-8 already, which a job into "Pravi
+// UTF-8" would decode a second time.
+std::string AlreadyUtf8Row(const std::string& path, const Detection& detection);
 
 // The row after the files of a run that left some for that reason.
 std::string NotInOldTableCountRow(long long count);

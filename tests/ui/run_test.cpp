@@ -885,23 +885,26 @@ void RunTest::backupBoxMapsToTheBackupSuffixAndKeepsTheOldBytes() {
     QCOMPARE(window_->host().ReadRunOptions().backup_suffix, std::string());
 }
 
-// The table check is on when the window opens: a second run over the pages it converted
-// leaves the one whose letters are now surely ISO 8859-2 as it is, with its row and the count.
-// Off, the run converts it again, as the window always did.
+// The table check is on when the window opens: a second run into real UTF-8 over the pages it
+// converted leaves the one now in real UTF-8 as it is (it would be decoded a second time), with
+// its row, and so does the other page; a row counts them. Off, the run converts them again, as
+// the window always did.
 void RunTest::tableCheckBoxLeavesAPageAlreadyConverted() {
     const FrmMain::Controls& ui = window_->ui();
     QVERIFY(ui.chkTableCheck->isChecked());
     QVERIFY(window_->host().ReadRunOptions().table_check);
+    PickItem(ui.cmbNewCP, "Pravi UTF-8");
     StartRun();
-    QCOMPARE(ReadBytes(a_), ConvertedPage(kIsoBodyA));
+    const std::string converted = ReadBytes(a_);
+    QVERIFY(converted != Page(kBodyA));
     StartRun();
-    QCOMPARE(ReadBytes(a_), ConvertedPage(kIsoBodyA));
+    QCOMPARE(ReadBytes(a_), converted);
     const std::vector<std::string> rows = LogRows(*window_);
-    const std::string left = a_ + " - nije promijenjena, slova nisu u tablici Windows CP-1250: ";
+    const std::string left = a_ + " - nije promijenjena, već je u pravom UTF-8: UTF-8 (";
     QVERIFY(std::any_of(rows.begin(), rows.end(),
                         [&](const std::string& row) { return row.rfind(left, 0) == 0; }));
     QVERIFY(std::find(rows.begin(), rows.end(),
-                      "Nije promijenjeno datoteka čija slova nisu u staroj tablici: 1") !=
+                      "Nije promijenjeno datoteka čija slova nisu u staroj tablici: 2") !=
             rows.end());
     ui.chkTableCheck->setChecked(false);
     QVERIFY(!window_->host().ReadRunOptions().table_check);
