@@ -126,6 +126,8 @@ void RunController::ShowTotals() {
         host_.AppendLog(run_texts::NotInOldTableCountRow(counters_.not_in_old_table()));
     if (counters_.misread_files() > 0)
         host_.AppendLog(run_texts::MisreadCountRow(counters_.misread_files()));
+    if (counters_.pages_kept() > 0)
+        host_.AppendLog(run_texts::PageKeptCountRow(counters_.pages_kept()));
     host_.AppendLog(std::string(run_texts::kRule));
     host_.AppendLog(std::string(run_texts::kTotalsPrefix) + count_text + joiner +
                     counters_.bytes_text() + " Byte");

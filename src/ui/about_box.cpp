@@ -22,7 +22,7 @@ std::string AboutText() {
     const std::array<std::string, 14> lines = {
         std::string(kAppTitle) + " " + version,
         "",
-        "Velmora team",
+        "Tim Velmore",
         "Radionica slobodnih alata za tekst Orva",
         "Odjel za kodne stranice i HTML",
         "Vrtna ulica 28, 10000 Zagreb, Hrvatska",

@@ -81,7 +81,8 @@ TEST(VlmStandardInput, GivesTheBytesARunWritesIntoAFileAndNoRows) {
 }
 
 TEST(VlmStandardInput, TextTheTableCheckKeepsGoesOutAsItCameWithTheRowOnStandardError) {
-    // UTF-8 letters: surely not in Windows-1250, so the run leaves them as they were.
+    // Real UTF-8 already: a job into real UTF-8 would decode it a second time, so the run
+    // leaves it as it was.
     const std::string utf8 =
         "\xC4\x8C\xC4\x8D\xC4\x87 \xC5\xA1\xC5\xBE, \xC4\x8D\xC4\x87 \xC5\xA1"
         "\xC5\xBE \xC4\x91 \xC4\x8D\xC4\x87\xC5\xA1 ri\xC4\x8D"
@@ -89,14 +90,13 @@ TEST(VlmStandardInput, TextTheTableCheckKeepsGoesOutAsItCameWithTheRowOnStandard
     TempTree tree;
     tree.Write("ulaz", utf8);
     VlmLaunch launch;
-    launch.args = {"-"};
+    launch.args = {"-t", "pravi", "-"};
     launch.cwd = tree.root();
     launch.input_file = tree.Path("ulaz");
     const VlmOutput result = RunVlm(launch);
     EXPECT_EQ(result.exit_code, 0) << result.Describe();
     EXPECT_EQ(result.out, utf8);
-    EXPECT_TRUE(result.err.starts_with(
-        "vlm: -: nije promijenjena, slova nisu u tablici Windows CP-1250: UTF-8"))
+    EXPECT_TRUE(result.err.starts_with("vlm: -: nije promijenjena, već je u pravom UTF-8: UTF-8"))
         << result.err;
 }
 

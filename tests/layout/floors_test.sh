@@ -68,7 +68,7 @@ declare -A run_allowed=(
 run_edge=" run_host.h run_options.h run_result.h run_tuning.h byte_count.h walker_texts.h"
 run_edge+=" piece_conversion.h table_check.h "
 showing='\b(host_?|host\(\))(\.|->)(AppendLog|ShowMessage|ShowMessageAbout|AskYesNoCancel|'
-showing+='ShowFileCount|ShowByteCount|ShowCurrentFile|ShowFolderProgress|ShowProgressNow|PumpEvents)\('
+showing+='ShowPageKept|ShowFileCount|ShowByteCount|ShowCurrentFile|ShowFolderProgress|ShowProgressNow|PumpEvents)\('
 for dir in "$src"/run/*/; do
     stage=$(basename "$dir")
     [[ -n ${run_allowed[$stage]+set} ]] || fault "src/run/$stage is no stage of the run"

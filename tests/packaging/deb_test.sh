@@ -75,7 +75,7 @@ heavy=$(grep -iE 'qt|libx|xcb|libgl|mesa|wayland|font' <<<"$vlm_needs" || true)
 [[ -z $heavy ]] || fail "vlm pulls in the window's libraries: $heavy"
 if [[ $with_ui == 1 ]]; then
     velmora_needs=$(depends_names velmora)
-    for name in vlm libqt6widgets6 libqt6gui6 libqt6core6; do
+    for name in vlm libqt6widgets6 libqt6gui6 libqt6core6 qt6-translations-l10n; do
         grep -qxF "$name" <<<"$velmora_needs" || fail "velmora does not depend on $name"
     done
     dpkg-deb -f "$(deb_of velmora)" Depends | grep -qF "vlm (= $version)" ||

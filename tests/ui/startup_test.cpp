@@ -15,6 +15,7 @@
 #include "ui/dir_list.h"
 #include "ui/file_list.h"
 #include "ui/logo.h"
+#include "ui/path_label.h"
 #include "ui_fixture.h"
 
 using namespace velmora;
@@ -269,11 +270,14 @@ void StartupTest::windowFrame() {
     QVERIFY(window->windowFlags() & Qt::WindowCloseButtonHint);
     QVERIFY(!window->windowIcon().isNull());
     QCOMPARE(window->ui().imgOrva->pixmap().size(), QSize(30, 14));
-    // Every control lies inside the client area.
-    for (QWidget* child : window->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+    // Every control lies inside the client area, which the window shows whole.
+    QCOMPARE(window->face()->size(), QSize(520, 455));
+    for (QWidget* child :
+         window->face()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
         if (child->isWindow())
             continue;
-        QVERIFY2(window->rect().contains(child->geometry()), qPrintable(child->objectName()));
+        QVERIFY2(window->face()->rect().contains(child->geometry()),
+                 qPrintable(child->objectName()));
     }
 }
 

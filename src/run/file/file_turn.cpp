@@ -44,7 +44,7 @@ Next FileTurns::Run(std::size_t index) {
             return *next;
         if (!read_only && prepared && SameFileStatus(status, prepared->identity)) {
             // Still the file that was read.
-            return WholeFile(parts_, name, path)
+            return WholeFile(parts_, parts_.plan.program(), name, path)
                 .Run(prepared->text, prepared->identity, std::move(prepared->read_file), &*prepared,
                      false);
         }
@@ -68,7 +68,7 @@ void FileTurns::StartPreparing(const FolderRef& folder) {
     const RunOptions& options = parts_.options.last();
     preparer_ = std::make_unique<FilePreparer>(
         *pool_, folder, names_, parts_.plan.program(), parts_.options.LastRecipe(), limits,
-        parts_.plan.TableCheck(options), options.old_table_name);
+        parts_.plan.TableCheck(options), parts_.plan.CheckJob(options));
     parts_.preparer = preparer_.get();
     // A rewrite that finds the disk full first frees what the prepared files hold.
     parts_.writes.release_space = [preparer = preparer_.get()] { preparer->DropAll(); };
@@ -113,7 +113,8 @@ std::optional<Next> FileTurns::Read(const std::string& name, const std::string& 
     try {
         if (Streamed(status)) {
             if (const std::optional<Next> next =
-                    StreamedFile(parts_, name, path).Run(shortfall, read_only))
+                    StreamedFile(parts_, parts_.plan.program(), name, path)
+                        .Run(shortfall, read_only))
                 return *next;
         }
         text = ReadFileTextIn(parts_.folder.Get(), name, shortfall, &identity, &read_file);
@@ -125,7 +126,7 @@ std::optional<Next> FileTurns::Read(const std::string& name, const std::string& 
         parts_.report.FileMessage(path, run_texts::ChangedWhileReadingMessage(path));
         return Next::kNextName;
     }
-    return WholeFile(parts_, name, path)
+    return WholeFile(parts_, parts_.plan.program(), name, path)
         .Run(*text, identity, std::move(read_file), nullptr, read_only);
 }
 

@@ -11,16 +11,18 @@ bool Finish::NotInOldTable(std::string_view text, const PreparedFile* prepared) 
     const TableDetector* detector = parts_.plan.TableCheck(options);
     if (detector == nullptr)
         return false;
-    const std::string& old_table = options.old_table_name;
-    std::optional<Detection> elsewhere;
-    if (prepared != nullptr && prepared->table_check &&
-        prepared->table_check->old_table == old_table)
+    const TableCheckJob job = parts_.plan.CheckJob(options);
+    std::optional<TableCheckFinding> elsewhere;
+    if (prepared != nullptr && prepared->table_check && prepared->table_check->job == job)
         elsewhere = prepared->table_check->elsewhere;
     else
-        elsewhere = LettersElsewhere(*detector, old_table, text);
+        elsewhere = LettersElsewhere(*detector, job, text);
     if (!elsewhere)
         return false;
-    parts_.report.Row(run_texts::NotInOldTableRow(path_, old_table, *elsewhere));
+    parts_.report.Row(
+        elsewhere->verdict == ConversionVerdict::kAlreadyUtf8
+            ? run_texts::AlreadyUtf8Row(path_, elsewhere->detection)
+            : run_texts::NotInOldTableRow(path_, job.old_table, elsewhere->detection));
     parts_.counters.CountNotInOldTable();
     parts_.counters.UncountFile();
     return true;

@@ -23,10 +23,11 @@ class Finish {
     Finish(TurnParts& parts, const std::string& name, const std::string& path)
         : parts_(parts), name_(name), path_(path) {}
 
-    // With the table check on: a file whose letters the detection finds surely in another table
-    // than the old one (already converted, or in a third) keeps its bytes, with its row, and the
-    // file counter goes back; true then. A check made ahead against the same old table is taken
-    // as it is: the same detector and the same text give the same answer.
+    // With the table check on: a file that the level's job would harm (its letters surely in
+    // another table than the old one, already converted or in a third; or real UTF-8 that a job
+    // into "Pravi UTF-8" would decode again) keeps its bytes, with its row, and the file counter
+    // goes back; true then. A check made ahead for the same job is taken as it is: the same
+    // detector and the same text give the same answer.
     bool NotInOldTable(std::string_view text, const PreparedFile* prepared);
     // A check run's rows (nothing is written), or a file whose new bytes are its old ones (its
     // prepared rewrite goes, and it stays as it is: its inode, its times, its links): true when

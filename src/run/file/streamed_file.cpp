@@ -7,8 +7,10 @@
 
 namespace velmora {
 
-StreamedFile::StreamedFile(TurnParts& parts, const std::string& name, const std::string& path)
+StreamedFile::StreamedFile(TurnParts& parts, LevelProgram& program, const std::string& name,
+                           const std::string& path)
     : parts_(parts),
+      program_(program),
       name_(name),
       path_(path),
       finish_(parts, name, path),
@@ -75,14 +77,13 @@ StreamedFile::Flow StreamedFile::Part(std::deque<std::string>& own_bytes,
             return Refused();
     }
     const PieceRecipe recipe = *part_recipe_;
-    LevelProgram& program = parts_.plan.program();
     const std::string_view window = stream_->window();
     const std::string_view offered(window.data() + spans_[0].offset, spans_[0].length);
     std::size_t take = 0;
     if (!recipe.strip_tags && !recipe.convert) {
         take = offered.size();
     } else if (!recipe.strip_tags) {
-        const std::size_t found = program.Get().UntouchedStart(offered.substr(part_scanned_));
+        const std::size_t found = program_.Get().UntouchedStart(offered.substr(part_scanned_));
         take = found == 0 ? 0 : part_scanned_ + found;
     }
     part_scanned_ = take == 0 ? offered.size() : 0;
@@ -91,9 +92,9 @@ StreamedFile::Flow StreamedFile::Part(std::deque<std::string>& own_bytes,
         return Flow::kRead;
     const PieceSpan part{spans_[0].offset, take};
     if (parts_.settings.dry_run && recipe.convert)
-        changes_ += program.CountChanges(offered.substr(0, take));
+        changes_ += program_.CountChanges(offered.substr(0, take));
     const std::string_view bytes =
-        ConvertPieceAt(stream_->buffer(), part, recipe, program, own_bytes);
+        ConvertPieceAt(stream_->buffer(), part, recipe, program_, own_bytes);
     part_bytes_ += static_cast<long long>(bytes.size());
     if (!bytes.empty())
         stretches.push_back(bytes);
@@ -104,7 +105,6 @@ StreamedFile::Flow StreamedFile::Part(std::deque<std::string>& own_bytes,
 // part, is the rest of that piece, with the part's options), counted as they are converted.
 StreamedFile::Flow StreamedFile::Pieces(std::deque<std::string>& own_bytes,
                                         std::vector<std::string_view>& stretches) {
-    LevelProgram& program = parts_.plan.program();
     const std::string_view window = stream_->window();
     for (std::size_t k = 0; k < spans_.size(); ++k) {
         const PieceSpan& span = spans_[k];
@@ -115,9 +115,9 @@ StreamedFile::Flow StreamedFile::Pieces(std::deque<std::string>& own_bytes,
         const PieceRecipe recipe = *next_recipe;
         if (parts_.settings.dry_run && recipe.convert)
             changes_ +=
-                program.CountChanges(std::string_view(window.data() + span.offset, span.length));
+                program_.CountChanges(std::string_view(window.data() + span.offset, span.length));
         const std::string_view piece =
-            ConvertPieceAt(stream_->buffer(), span, recipe, program, own_bytes);
+            ConvertPieceAt(stream_->buffer(), span, recipe, program_, own_bytes);
         pieces_.push_back(piece);
         long long piece_bytes = static_cast<long long>(piece.size());
         if (rest) {

@@ -25,7 +25,9 @@ namespace velmora {
 class StreamedFile {
   public:
     // Opens the file (ChunkedRead) in the level's folder. Throws as ChunkedRead does.
-    StreamedFile(TurnParts& parts, const std::string& name, const std::string& path);
+    // program: what the turn converts the file with (the level's program).
+    StreamedFile(TurnParts& parts, LevelProgram& program, const std::string& name,
+                 const std::string& path);
 
     // The turn of the file read with this shortfall (ChunkedRead::Finish); make_writable as for
     // WholeFile. Nothing when the file must be read whole after all: it has other names, a rename
@@ -49,6 +51,7 @@ class StreamedFile {
     std::optional<Next> End(const FileIdentity& identity, bool make_writable);
 
     TurnParts& parts_;
+    LevelProgram& program_;
     const std::string& name_;
     const std::string& path_;
     Finish finish_;

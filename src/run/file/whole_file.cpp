@@ -36,7 +36,7 @@ Next WholeFile::Run(std::string& text, const FileIdentity& identity, UniqueFd re
         return Next::kNextName;
     }
     // A level that converts pages takes each file whole, as one piece.
-    const bool whole_page = parts_.plan.converts_pages();
+    const bool whole_page = program_.converts_pages();
     const std::optional<std::vector<PieceSpan>> spans =
         whole_page ? std::vector<PieceSpan>{{0, text.size()}}
                    : SplitPieceSpans(text, [this] { return parts_.report.Pause(); });
@@ -74,7 +74,7 @@ Next WholeFile::Run(std::string& text, const FileIdentity& identity, UniqueFd re
 std::optional<Next> WholeFile::ConvertPieces(std::string& text, const std::vector<PieceSpan>& spans,
                                              NewBytes& bytes, std::vector<std::string_view>& pieces,
                                              std::deque<std::string>& own_bytes) {
-    const bool whole_page = parts_.plan.converts_pages();
+    const bool whole_page = program_.converts_pages();
     const bool dry_run = parts_.settings.dry_run;
     pieces.reserve(spans.size());
     for (const PieceSpan& span : spans) {
@@ -96,9 +96,9 @@ std::optional<Next> WholeFile::ConvertPieces(std::string& text, const std::vecto
             piece = *page;
         } else {
             if (dry_run && recipe.convert)
-                bytes.changes += parts_.plan.program().CountChanges(
-                    std::string_view(text.data() + span.offset, span.length));
-            piece = ConvertPieceAt(text, span, recipe, parts_.plan.program(), own_bytes);
+                bytes.changes +=
+                    program_.CountChanges(std::string_view(text.data() + span.offset, span.length));
+            piece = ConvertPieceAt(text, span, recipe, program_, own_bytes);
         }
         pieces.push_back(piece);
         // A whole page is written as it is, with no line end after it.
@@ -108,18 +108,21 @@ std::optional<Next> WholeFile::ConvertPieces(std::string& text, const std::vecto
 }
 
 // A file of a level that converts pages: its new bytes, in own_bytes or (when they are its old
-// ones) in the text; or nothing when the file stays as it was, with its message, and the level
-// goes on. A check run shows the message too.
+// ones) in the text; or nothing when the file stays as it was: it gets a row that says why, is
+// counted apart from the files done, and its message goes to the host (which may show only the
+// first of a run), and the level goes on. A check run does the same.
 std::optional<std::string_view> WholeFile::ConvertPage(const std::string& text,
                                                        const PieceRecipe& recipe,
                                                        std::deque<std::string>& own_bytes,
                                                        ChangeCounts* changes) {
-    LevelProgram& program = parts_.plan.program();
-    WholePageResult result = ConvertWholeFile(text, name_, recipe, program, changes);
+    WholePageResult result = ConvertWholeFile(text, name_, recipe, program_, changes);
     if (!result.converted()) {
-        parts_.report.FileMessage(
-            path_,
-            run_texts::PageKeptMessage(path_, RefusalMessage(result, program.Page().TargetName())));
+        const std::string_view page = program_.Page().TargetName();
+        parts_.report.Row(run_texts::PageKeptRow(path_, RefusalReason(result, page)));
+        parts_.counters.CountPageKept();
+        parts_.counters.UncountFile();
+        parts_.report.PageKeptMessage(
+            path_, run_texts::PageKeptMessage(path_, RefusalMessage(result, page)));
         return std::nullopt;
     }
     if (result.text == text)

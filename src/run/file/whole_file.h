@@ -20,8 +20,10 @@ namespace velmora {
 
 class WholeFile {
   public:
-    WholeFile(TurnParts& parts, const std::string& name, const std::string& path)
-        : parts_(parts), name_(name), path_(path), finish_(parts, name, path) {}
+    // program: what the turn converts the file with (the level's program).
+    WholeFile(TurnParts& parts, LevelProgram& program, const std::string& name,
+              const std::string& path)
+        : parts_(parts), program_(program), name_(name), path_(path), finish_(parts, name, path) {}
 
     // text: the file's bytes as read (converted in place), with the identity it was read with
     // and the file read, held open; prepared: the file as prepared ahead, when it still is that
@@ -43,6 +45,7 @@ class WholeFile {
                             const FileIdentity& identity, int read_fd);
 
     TurnParts& parts_;
+    LevelProgram& program_;
     const std::string& name_;
     const std::string& path_;
     Finish finish_;

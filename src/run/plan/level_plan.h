@@ -12,6 +12,7 @@
 
 #include "run/piece_conversion.h"
 #include "run/run_options.h"
+#include "run/table_check.h"
 #include "tables/code_table.h"
 #include "text/conversion_plan.h"
 #include "text/detect.h"
@@ -48,6 +49,11 @@ class LevelPlan {
     // run checks each file's letters against the old table and these options convert them into
     // another; else none. The detector is made at its first use.
     const TableDetector* TableCheck(const RunOptions& options);
+    // The job the table check judges with these options: the pair of tables, whole pages or
+    // letters.
+    TableCheckJob CheckJob(const RunOptions& options) const {
+        return {options.old_table_name, options.new_table_name, converts_pages()};
+    }
 
   private:
     TableState& tables_;

@@ -10,6 +10,7 @@ void Counters::Reset() {
     bytes_text_ = "0";
     not_in_old_table_ = 0;
     misread_files_ = 0;
+    pages_kept_ = 0;
     host_.ShowFileCount("0");
     ShowBytes();
 }

@@ -38,15 +38,19 @@ class Counters {
     // The bytes counted for files whose new bytes were not written after all.
     void Uncount(long long bytes);
 
-    // The files the table check left as they were, and a check run's files with misread bytes.
+    // The files the table check left as they were, a check run's files with misread bytes, and
+    // the whole pages left as they were (a character the new code page lacks in a file that is
+    // not HTML, bytes that are not valid UTF-8).
     void CountNotInOldTable() { ++not_in_old_table_; }
     void CountMisread() { ++misread_files_; }
+    void CountPageKept() { ++pages_kept_; }
 
     long long files() const { return files_; }
     long long bytes() const { return bytes_; }
     const std::string& bytes_text() const { return bytes_text_; }
     long long not_in_old_table() const { return not_in_old_table_; }
     long long misread_files() const { return misread_files_; }
+    long long pages_kept() const { return pages_kept_; }
 
   private:
     void ShowFiles();
@@ -58,6 +62,7 @@ class Counters {
     std::string bytes_text_ = "0";
     long long not_in_old_table_ = 0;
     long long misread_files_ = 0;
+    long long pages_kept_ = 0;
 };
 
 }  // namespace velmora

@@ -41,6 +41,12 @@ void RunReport::LeftoverMessage(const std::string& path, const std::string& text
     ShowLeftover(path, text);
 }
 
+void RunReport::PageKeptMessage(const std::string& path, const std::string& text) {
+    Drain();
+    host_.ShowPageKept(path, text, MessageIcon::kError, kWalkerTitle);
+    result_.level_ended_early = true;
+}
+
 Answer RunReport::Ask(const std::string& text, MessageIcon icon, const std::string& title) {
     Drain();
     return host_.AskYesNoCancel(text, icon, title);

@@ -46,6 +46,9 @@ class RunReport : private CommitSink {
     void FileMessage(const std::string& path, const std::string& text);
     // A file left behind that the run could not remove: its message, and nothing else changes.
     void LeftoverMessage(const std::string& path, const std::string& text);
+    // The message about a whole page left as it was, after its row (RunHost::ShowPageKept); the
+    // level goes on, ended early.
+    void PageKeptMessage(const std::string& path, const std::string& text);
     Answer Ask(const std::string& text, MessageIcon icon, const std::string& title);
     // The level ends early without a message (Cancel answered).
     void EndLevelEarly() { result_.level_ended_early = true; }
