@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "support/row_name.h"
 #include "support/temp_tree.h"
 #include "support/vlm_process.h"
 
@@ -72,7 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"a name given twice", {"a.htm", "S", "a.htm"}, "a.htm"},
         UsageCase{"the whole page beside a table that is not a code page",
                   {"-R", "--whole-page", "-t", "utf8"},
-                  "--whole-page"}));
+                  "--whole-page"}),
+    [](const auto& info) { return velmora::testing::RowName(info.param.label); });
 
 TEST(VlmHelp, ListsEveryOptionAndTheExamplesAndTouchesNothing) {
     TempTree tree;

@@ -8,6 +8,7 @@
 
 #include "expected_rows.h"
 #include "support/deep_tree.h"
+#include "support/row_name.h"
 #include "support/temp_tree.h"
 #include "support/vlm_process.h"
 
@@ -167,7 +168,12 @@ INSTANTIATE_TEST_SUITE_P(Answers, VlmHereOnly,
                          ::testing::Values(HereOnlyCase{nullptr, 0, true, false},
                                            HereOnlyCase{"yes", 0, true, false},
                                            HereOnlyCase{"NO", 1, true, true},
-                                           HereOnlyCase{"cancel", 1, false, false}));
+                                           HereOnlyCase{"cancel", 1, false, false}),
+                         [](const auto& info) {
+                             return info.param.answer == nullptr
+                                        ? std::string("no_answer")
+                                        : velmora::testing::RowName(info.param.answer);
+                         });
 
 TEST(VlmNames, ANameBeginningWithADashFollowsTheEndOfOptions) {
     TempTree tree;
@@ -236,7 +242,11 @@ TEST_P(VlmDeepTree, EveryFileOfATreeDeeperThanTheLongestPathIsConvertedWithItsRo
 // Alone, and with the files of each folder prepared ahead.
 INSTANTIATE_TEST_SUITE_P(Runs, VlmDeepTree,
                          ::testing::Values(std::vector<std::string>{},
-                                           std::vector<std::string>{"--ahead", "2"}));
+                                           std::vector<std::string>{"--ahead", "2"}),
+                         [](const auto& info) {
+                             return info.param.empty() ? std::string("alone")
+                                                       : velmora::testing::RowName(info.param);
+                         });
 
 }  // namespace
 }  // namespace velmora::cli_test

@@ -6,6 +6,7 @@
 #include "support/ordinary_user.h"
 
 #include "base/platform_error.h"
+#include "support/row_name.h"
 #include "support/temp_tree.h"
 
 namespace velmora {
@@ -20,6 +21,37 @@ struct MaskCase {
 };
 
 class MaskTest : public ::testing::TestWithParam<MaskCase> {};
+
+// A name or mask with its signs and the bytes above ASCII spelled out, so that the names of rows
+// that differ only in them differ too.
+std::string Spelled(const char* text) {
+    std::string spelled;
+    for (const char* c = text; *c != '\0'; ++c) {
+        const auto byte = static_cast<unsigned char>(*c);
+        if (byte >= 0x80) {
+            constexpr char kHex[] = "0123456789ABCDEF";
+            spelled += std::string(" x") + kHex[byte >> 4] + kHex[byte & 15] + " ";
+            continue;
+        }
+        switch (*c) {
+            case '*':
+                spelled += " star ";
+                break;
+            case '?':
+                spelled += " any ";
+                break;
+            case ';':
+                spelled += " or ";
+                break;
+            case ' ':
+                spelled += " space ";
+                break;
+            default:
+                spelled += *c;
+        }
+    }
+    return spelled;
+}
 
 TEST_P(MaskTest, Matches) {
     const MaskCase& c = GetParam();
@@ -58,7 +90,11 @@ INSTANTIATE_TEST_SUITE_P(
                       MaskCase{"\xC5\xBE.htm", "?.htm", true}, MaskCase{"\xE8.htm", "?.htm", true},
                       MaskCase{"\xE8.htm", "\xE8.htm", true},
                       MaskCase{"\xE8.htm", "\xC8.htm", false},
-                      MaskCase{"\xE8.htm", "\xC4\x8D.htm", false}));
+                      MaskCase{"\xE8.htm", "\xC4\x8D.htm", false}),
+    [](const auto& info) {
+        return velmora::testing::RowName(Spelled(info.param.name) + " in " +
+                                         Spelled(info.param.mask));
+    });
 
 TEST(NameLessTest, OrdersWithoutRegardToCaseThenByBytes) {
     std::vector<std::string> names = {"b.htm",

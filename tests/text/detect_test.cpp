@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/row_name.h"
 #include "tables/code_table.h"
 #include "tables/codepage.h"
 #include "text/conversion_plan.h"
@@ -124,7 +125,13 @@ void PrintTo(const TableCase& c, std::ostream* out) {
     *out << c.table << " / " << c.fixture << " / " << c.characters;
 }
 
-INSTANTIATE_TEST_SUITE_P(Debian, DetectsTheTable, ::testing::ValuesIn(AllTablesAtSizes()));
+INSTANTIATE_TEST_SUITE_P(Debian, DetectsTheTable, ::testing::ValuesIn(AllTablesAtSizes()),
+                         [](const auto& info) {
+                             const auto& c = info.param;
+                             return velmora::testing::RowName(std::string(c.table) + " " +
+                                                              c.fixture + " " +
+                                                              std::to_string(c.characters));
+                         });
 
 // Š and Ž tell Windows-1250 from ISO 8859-2: the whole of tail.txt names one table alone, and
 // says with confidence that converting from the other would be a mistake (a second run with the
