@@ -18,7 +18,9 @@ Datoteke se mijenjaju na mjestu; svaka ostaje ili stara ili potpuno nova.
 
 IME...  datoteke u pocetnoj mapi (samo ime, bez mape). Jedno ime: samo ta
         datoteka (uz -R ista datoteka u svakoj mapi); vise imena: te datoteke,
-        redom kako su navedene; bez imena: sve datoteke koje odgovaraju maski.
+        redom kako su navedene; bez imena: sve datoteke koje odgovaraju maski
+        (a kad je standardni ulaz datoteka ili cijev, rad bez imena i bez -C se
+        odbija: standardni ulaz pretvara ime -, datoteke trenutne mape -C .).
         Ime s mapom (pod/a.htm, ./a.htm, /put/a.htm; relativno od pocetne mape)
         je samo ta datoteka, i uz -R; mapa (pod/, ., ..) se obraduje kao s -C,
         uz -R i njezine podmape. Svaka mapa je zaseban rad, redom kako su mape

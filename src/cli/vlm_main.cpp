@@ -138,9 +138,10 @@ Controls SetControls(const CliOptions& cli, const Startup& startup, TableState& 
     }
     // The window offers its box only while both tables are code pages.
     if (cli.whole_page && (!CodePageOfTable(*old_name) || !CodePageOfTable(*new_name))) {
-        controls.usage_error = "--whole-page ide samo uz dvije kodne stranice (cp1250, "
-                               "iso-8859-2, cp852); uz pravi-utf8 stranica se ionako mijenja "
-                               "cijela";
+        controls.usage_error =
+            "--whole-page ide samo uz dvije kodne stranice (cp1250, "
+            "iso-8859-2, cp852); uz pravi-utf8 stranica se ionako mijenja "
+            "cijela";
         return controls;
     }
     const std::optional<std::string> start_folder = StartFolder(cli.start_folder);
@@ -388,6 +389,19 @@ int VlmMain(const std::vector<std::string>& args) {
     if (cli.version) {
         WriteOut(std::string(kVersionText) + "\n");
         return kExitOk;
+    }
+
+    // Without a NAME a run takes the files of the current folder, as the window does with no
+    // file selected; the other tools of the command line filter their standard input then. So a
+    // redirected standard input without a NAME or -C is refused before anything is read.
+    if (!cli.list_tables && !cli.standard_input && cli.names.empty() && !cli.start_folder &&
+        StandardInputRedirected()) {
+        return UsageError(
+            std::string(
+                "standardni ulaz je datoteka ili cijev, a nije zadano nijedno ime ni -C: ") +
+            (cli.detect ? "--detect ne čita standardni ulaz; za datoteke trenutne mape zadajte -C ."
+                        : "za pretvorbu standardnog ulaza zadajte ime - (vlm - < stara.txt > "
+                          "nova.txt), za datoteke trenutne mape -C ."));
     }
 
     // The window's start-up: the default selection, then the table file of the current folder
