@@ -19,14 +19,14 @@ struct CliOptions {
     bool convert_letters = true;              // chkCPhide; --no-letters unchecks it
     // --whole-page: between two code pages, every character of the page (chkWholePage).
     bool whole_page = false;
-    std::optional<std::string> search;        // -s: txtSearch, as typed (UTF-8)
-    std::optional<std::string> replace;       // -r: txtReplace, as typed (UTF-8)
-    bool search_replace = true;               // chkSRhide; --no-search unchecks it
-    bool case_sensitive = false;              // chkCase
-    bool strip_tags = false;                  // chkTag
-    bool include_subfolders = false;          // chkSubfolder (-R)
-    std::string mask = "*.htm";               // cmbMaska (file-system bytes)
-    std::vector<std::string> names;           // the selected rows of filList, in the order given
+    std::optional<std::string> search;   // -s: txtSearch, as typed (UTF-8)
+    std::optional<std::string> replace;  // -r: txtReplace, as typed (UTF-8)
+    bool search_replace = true;          // chkSRhide; --no-search unchecks it
+    bool case_sensitive = false;         // chkCase
+    bool strip_tags = false;             // chkTag
+    bool include_subfolders = false;     // chkSubfolder (-R)
+    std::string mask = "*.htm";          // cmbMaska (file-system bytes)
+    std::vector<std::string> names;      // the selected rows of filList, in the order given
     // "-" before "--": the standard input is converted to standard output, without rows.
     bool standard_input = false;
     std::optional<AnswerPolicy> read_only;
@@ -81,6 +81,6 @@ bool LocaleIsUtf8(const char* codeset, const char* lc_all, const char* lc_ctype,
 
 inline constexpr int kMaxAheadThreads = 64;
 
-inline constexpr const char* kVersionText = "Orva. Velmora 2.8.2";
+inline constexpr const char* kVersionText = "vlm (Orva. Velmora) 2.8.2";
 
 }  // namespace velmora::cli

@@ -58,7 +58,7 @@ mkdir -p "$work"
 vlm=$prefix/bin/vlm
 
 version=$(cd "$work" && "$vlm" --version </dev/null) || fail "vlm --version exited with $?"
-[[ $version == "$version_text" ]] || fail "vlm --version printed '$version'"
+[[ $version == "$vlm_version_text" ]] || fail "vlm --version printed '$version'"
 
 # One real run of the installed vlm: a page in Windows-1250 becomes ISO 8859-2 with its
 # declaration (š is 0x9A in the one and 0xB9 in the other; Č is 0xC8 in both).
@@ -159,7 +159,7 @@ done
 if [[ $with_ui == 1 ]]; then
     version=$(cd "$work" && env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY DISPLAY= \
         "$prefix/bin/velmora" --version </dev/null) || fail "velmora --version exited with $?"
-    [[ $version == "$version_text" ]] || fail "velmora --version printed '$version'"
+    [[ $version == "$velmora_version_text" ]] || fail "velmora --version printed '$version'"
 fi
 
 # --- the window starts from the installed tree ----------------------------------------------
