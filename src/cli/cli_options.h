@@ -67,13 +67,11 @@ ParseResult ParseCliOptions(const std::vector<std::string>& args);
 // yes/no/cancel/ask, or da/ne/odustani/pitaj, in any letter case.
 std::optional<AnswerPolicy> ParseAnswerPolicy(std::string_view word);
 
-// The usage text of -h/--help (UTF-8), its words written without diacritics, for a terminal
-// that may not show them.
-const std::string& HelpText();
-// The same text with those words as they are written (for a UTF-8 locale).
+// The usage text of -h/--help in UTF-8, every word with its letters (for a UTF-8 locale).
 const std::string& HelpTextWithLetters();
-// The words HelpTextWithLetters writes otherwise: without, then with their diacritics.
-const std::vector<std::pair<std::string_view, std::string_view>>& HelpLetterWords();
+// The same text in ASCII, for a terminal that may not show the letters: each of the ten as the
+// table CCDSZ writes it (č as c, đ as d), one character for one.
+const std::string& HelpText();
 
 // Whether the locale writes UTF-8: the locale's codeset (nl_langinfo(CODESET), null when unknown)
 // names it, or else the first of LC_ALL, LC_CTYPE and LANG that is set and not empty does.

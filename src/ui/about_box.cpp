@@ -33,7 +33,7 @@ std::string AboutText() {
         "",
         "Ovo je slobodan softver: smijete ga dijeliti i mijenjati",
         "pod uvjetima GNU General Public License, verzija 3 ili novija.",
-        "Program se daje u nadi da ce biti koristan, ali BEZ IKAKVOG JAMSTVA.",
+        "Program se daje u nadi da će biti koristan, ali BEZ IKAKVOG JAMSTVA.",
     };
     std::string text;
     for (std::size_t i = 0; i < lines.size(); ++i) {
