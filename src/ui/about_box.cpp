@@ -27,7 +27,7 @@ std::string AboutText() {
         "Odjel za kodne stranice i HTML",
         "Vrtna ulica 28, 10000 Zagreb, Hrvatska",
         "",
-        std::string("URL: ") + kWebAddress,
+        std::string("URL: ") + (*kWebAddress != '\0' ? kWebAddress : "nema"),
         "E-mail: velmora@example.org",
         std::string(43, '_'),
         "",

@@ -118,6 +118,12 @@ if [[ -f $metainfo ]]; then
     grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainfo" ||
         fail "the metainfo does not launch $app_id.desktop"
     grep -q 'xml:lang="hr"' "$metainfo" || fail "the metainfo has no Croatian text"
+    # An address must lead somewhere: none under a name kept for examples and tests, which
+    # appstreamcli validate (with the network) fails on.
+    if grep -qE '<url[^>]*>[a-z]+://([^/<]*\.)?(example|invalid|test|localhost|example\.(com|org|net))([:/<]|$)' \
+        "$metainfo"; then
+        fail "the metainfo names an address that leads nowhere: $(grep '<url' "$metainfo")"
+    fi
 fi
 
 # --- manual pages -------------------------------------------------------------------------------
