@@ -2,7 +2,8 @@
 # Makes a small demo site, in Windows-1250 as old Croatian sites were written, for the examples
 # of the README and the screenshots of the window: DIR/web (default DIR: /tmp/velmora-demo) with
 # five pages, the folders arhiva, slike and stranice, a DOS 852 text and a stamp file for find
-# -newer. An earlier demo site in DIR/web is replaced, so every run starts afresh.
+# -newer. An earlier demo site in DIR/web is replaced, so every run starts afresh; the folder web
+# itself stays, so that a shell in it stays in the new site.
 # Usage: scripts/demo-site.sh [DIR]
 set -euo pipefail
 dir=${1:-/tmp/velmora-demo}
@@ -11,7 +12,8 @@ if [[ -e $web && ! -f $web/.velmora-demo ]]; then
     echo "demo-site.sh: $web exists and is no demo site; it is left as it is" >&2
     exit 1
 fi
-rm -rf "$web"
+mkdir -p "$web"
+find "$web" -mindepth 1 -delete
 mkdir -p "$web/arhiva" "$web/slike" "$web/stranice/upute"
 touch "$web/.velmora-demo"
 

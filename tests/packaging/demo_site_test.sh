@@ -35,10 +35,11 @@ newer=$(cd "$web" && find stranice -name '*.htm' -newer zadnji-rad | wc -l)
 all=$(cd "$web" && find stranice -name '*.htm' | wc -l)
 [[ $newer == "$all" && $all -gt 0 ]] || fail "find -newer zadnji-rad gives $newer of $all pages"
 
-# A second run starts afresh.
+# A second run starts afresh, in the same folder web: a shell in it is in the new site.
 echo changed >"$web/index.htm"
 touch "$web/nova.htm"
-bash "$source/scripts/demo-site.sh" "$work/demo" >/dev/null || fail "the second run exited with $?"
+(cd "$web" && bash "$source/scripts/demo-site.sh" "$work/demo" >/dev/null &&
+    [[ -f index.htm && -d stranice ]]) || fail "the second run, from web, did not leave it the site"
 [[ ! -e $web/nova.htm ]] || fail "the second run kept a file of the first site"
 [[ $(cat "$web/index.htm") != changed ]] || fail "the second run kept a changed page"
 
