@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes a small demo site, in Windows-1250 as old Croatian sites were written, for the examples
 # of the README and the screenshots of the window: DIR/web (default DIR: /tmp/velmora-demo) with
-# five pages, the folders arhiva, slike and stranice, a DOS 852 text and a stamp file for find
+# six pages, the folders arhiva, slike and stranice, a DOS 852 text and a stamp file for find
 # -newer. An earlier demo site in DIR/web is replaced, so every run starts afresh; the folder web
 # itself stays, so that a shell in it stays in the new site.
 # Usage: scripts/demo-site.sh [DIR]
