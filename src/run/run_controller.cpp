@@ -131,6 +131,8 @@ void RunController::ShowTotals() {
     host_.AppendLog(std::string(run_texts::kRule));
     host_.AppendLog(std::string(run_texts::kTotalsPrefix) + count_text + joiner +
                     counters_.bytes_text() + " Byte");
+    result_.file_count = counters_.files();
+    result_.byte_count = counters_.bytes();
     host_.AppendLog(std::string(run_texts::kRule));
     if (settings_.dry_run)
         host_.AppendLog(std::string(run_texts::kCheckRunEndRow));
