@@ -28,7 +28,7 @@ bool Finish::NotInOldTable(std::string_view text, const PreparedFile* prepared) 
     return true;
 }
 
-bool Finish::Settled(const NewBytes& bytes, PreparedFile* prepared) {
+bool Finish::Settled(const ConvertedFile& bytes, PreparedFile* prepared) {
     if (parts_.settings.dry_run) {
         parts_.report.Row(run_texts::CheckRow(path_, bytes.length, bytes.changes.letters,
                                               bytes.changes.texts, bytes.unchanged));
@@ -52,8 +52,8 @@ bool Finish::Settled(const NewBytes& bytes, PreparedFile* prepared) {
     return true;
 }
 
-void Finish::WriteInPlace(const std::vector<std::string_view>& stretches, const NewBytes& bytes,
-                          UniqueFd& read_file) {
+void Finish::WriteInPlace(const std::vector<std::string_view>& stretches,
+                          const ConvertedFile& bytes, UniqueFd& read_file) {
     parts_.report.Drain();
     const long long written =
         RewriteInPlaceIn(parts_.folder.Get(), name_, stretches, bytes.identity, read_file,
@@ -62,7 +62,7 @@ void Finish::WriteInPlace(const std::vector<std::string_view>& stretches, const 
     parts_.report.Row(run_texts::FileRow(path_, written));
 }
 
-Next Finish::Enqueue(const NewBytes& bytes, PreparedRewrite rewrite, UniqueFd read_file) {
+Next Finish::Enqueue(const ConvertedFile& bytes, PreparedRewrite rewrite, UniqueFd read_file) {
     WaitingRewrite waiting = Waiting(bytes);
     waiting.rewrite = std::move(rewrite);
     waiting.read_file = std::move(read_file);
@@ -70,7 +70,7 @@ Next Finish::Enqueue(const NewBytes& bytes, PreparedRewrite rewrite, UniqueFd re
     return Next::kNextName;
 }
 
-WaitingRewrite Finish::Waiting(const NewBytes& bytes) const {
+WaitingRewrite Finish::Waiting(const ConvertedFile& bytes) const {
     WaitingRewrite waiting;
     waiting.folder = parts_.folder.Shared();
     waiting.name = name_;

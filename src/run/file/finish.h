@@ -13,7 +13,7 @@
 
 #include "base/platform_error.h"
 #include "fs/attributes.h"
-#include "run/file/new_bytes.h"
+#include "run/file/converted_file.h"
 #include "run/file/turn_parts.h"
 
 namespace velmora {
@@ -32,13 +32,13 @@ class Finish {
     // A check run's rows (nothing is written), or a file whose new bytes are its old ones (its
     // prepared rewrite goes, and it stays as it is: its inode, its times, its links): true when
     // either ends the turn.
-    bool Settled(const NewBytes& bytes, PreparedFile* prepared);
+    bool Settled(const ConvertedFile& bytes, PreparedFile* prepared);
     // The file's rewrite, from make(): first its write permission where the user let a read-only
     // file be changed (make_writable), which updates bytes.identity. Nothing where the file keeps
     // its bytes for a reason of its own, with its message; any other error goes on. Either way
     // the counters go back to bytes.mark.
     template <typename Make>
-    std::optional<PreparedRewrite> Rewrite(NewBytes& bytes, int read_fd, bool make_writable,
+    std::optional<PreparedRewrite> Rewrite(ConvertedFile& bytes, int read_fd, bool make_writable,
                                            Make&& make) {
         try {
             if (make_writable)
@@ -54,13 +54,13 @@ class Finish {
     }
     // A rewrite that a rename would rob of something (in_place()): the file's bytes written at
     // once, after the files before it, with its row.
-    void WriteInPlace(const std::vector<std::string_view>& stretches, const NewBytes& bytes,
+    void WriteInPlace(const std::vector<std::string_view>& stretches, const ConvertedFile& bytes,
                       UniqueFd& read_file);
     // The rewrite waits for its rename, with the file read held open.
-    Next Enqueue(const NewBytes& bytes, PreparedRewrite rewrite, UniqueFd read_file);
+    Next Enqueue(const ConvertedFile& bytes, PreparedRewrite rewrite, UniqueFd read_file);
 
   private:
-    WaitingRewrite Waiting(const NewBytes& bytes) const;
+    WaitingRewrite Waiting(const ConvertedFile& bytes) const;
 
     TurnParts& parts_;
     const std::string& name_;

@@ -186,7 +186,7 @@ bool StreamedFile::BeginRewrite() {
 // The stream's end: the file's new bytes to the turn's end; nothing where it is written in place
 // after all, as the whole file.
 std::optional<Next> StreamedFile::End(const FileIdentity& identity, bool make_writable) {
-    NewBytes bytes;
+    ConvertedFile bytes;
     bytes.identity = identity;
     bytes.mark = mark_;
     bytes.counted = parts_.counters.CountedSince(mark_);

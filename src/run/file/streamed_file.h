@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "fs/chunked_file.h"
+#include "run/file/converted_file.h"
 #include "run/file/finish.h"
-#include "run/file/new_bytes.h"
 #include "run/file/piece_stream.h"
 #include "run/file/turn_parts.h"
 

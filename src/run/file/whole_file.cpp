@@ -43,7 +43,7 @@ Next WholeFile::Run(std::string& text, const FileIdentity& identity, UniqueFd re
     if (!spans)
         return Next::kEndLevel;  // stopped while cutting; the file stays as it was
 
-    NewBytes bytes;
+    ConvertedFile bytes;
     bytes.identity = identity;
     bytes.misread = parts_.plan.CountMisread(text);
     bytes.mark = parts_.counters.Mark();
@@ -72,7 +72,8 @@ Next WholeFile::Run(std::string& text, const FileIdentity& identity, UniqueFd re
 // Each piece with the options read before it, counted as it is converted; a Next where the turn
 // ends there, with the counters back.
 std::optional<Next> WholeFile::ConvertPieces(std::string& text, const std::vector<PieceSpan>& spans,
-                                             NewBytes& bytes, std::vector<std::string_view>& pieces,
+                                             ConvertedFile& bytes,
+                                             std::vector<std::string_view>& pieces,
                                              std::deque<std::string>& own_bytes) {
     const bool whole_page = program_.converts_pages();
     const bool dry_run = parts_.settings.dry_run;
@@ -133,7 +134,7 @@ std::optional<std::string_view> WholeFile::ConvertPage(const std::string& text,
 // The prepared rewrite where it holds exactly these bytes, else one made now; a file that a
 // rename would rob of something is written in place now (nothing then).
 PreparedRewrite WholeFile::Make(const std::vector<std::string_view>& stretches,
-                                const NewBytes& bytes, UniqueFd& read_file,
+                                const ConvertedFile& bytes, UniqueFd& read_file,
                                 PreparedFile* prepared) {
     PreparedRewrite rewrite;
     if (prepared != nullptr && prepared->rewrite && SameBytes(stretches, prepared->bytes)) {

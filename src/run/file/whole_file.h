@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "fs/file_read.h"
+#include "run/file/converted_file.h"
 #include "run/file/finish.h"
-#include "run/file/new_bytes.h"
 #include "run/file/turn_parts.h"
 
 namespace velmora {
@@ -34,12 +34,12 @@ class WholeFile {
 
   private:
     std::optional<Next> ConvertPieces(std::string& text, const std::vector<PieceSpan>& spans,
-                                      NewBytes& bytes, std::vector<std::string_view>& pieces,
+                                      ConvertedFile& bytes, std::vector<std::string_view>& pieces,
                                       std::deque<std::string>& own_bytes);
     std::optional<std::string_view> ConvertPage(const std::string& text, const PieceRecipe& recipe,
                                                 std::deque<std::string>& own_bytes,
                                                 ChangeCounts* changes);
-    PreparedRewrite Make(const std::vector<std::string_view>& stretches, const NewBytes& bytes,
+    PreparedRewrite Make(const std::vector<std::string_view>& stretches, const ConvertedFile& bytes,
                          UniqueFd& read_file, PreparedFile* prepared);
     PreparedRewrite Prepare(const std::vector<std::string_view>& stretches,
                             const FileIdentity& identity, int read_fd);

@@ -9,7 +9,7 @@
 
 namespace velmora {
 
-struct NewBytes {
+struct ConvertedFile {
     FileIdentity identity;   // of the file read (its write permission given back: updated)
     CounterMark mark;        // the byte counter before the file's first piece
     long long counted = 0;   // what the byte counter got from the file
