@@ -2,6 +2,14 @@
 // is never opened, a read-only one is asked about), its source (the file as prepared ahead, read
 // whole, or streamed), its conversion and its end. A read that ends early is tried once more.
 // The level's files are prepared ahead from the first file's turn on.
+//
+// A turn hands its converter (WholeFile, StreamedFile) the program it converts the file with:
+// the level's (LevelPlan::program()). Each converter first judges the file (Finish::NotInOldTable,
+// the table check, on the text read whole or on the start of the stream) and only then converts
+// it with that program; the files prepared ahead are judged and converted ahead with the program
+// their preparer was given (StartPreparing). Where a level takes each file from its own table,
+// that judgement is where the file's program is chosen: the converters convert with the program
+// they are given.
 #pragma once
 
 #include <cstddef>
