@@ -21,17 +21,34 @@ struct stat StatNoLink(const FolderRef& folder, const std::string& name) {
     return st;
 }
 
+// A name that is neither an ordinary file nor a folder nor a link.
+bool IsSpecialFile(const struct stat& status) {
+    return S_ISSOCK(status.st_mode) || S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode) ||
+           S_ISBLK(status.st_mode);
+}
+
 }  // namespace
 
 bool IsReadOnly(const FolderRef& folder, const std::string& name) {
-    struct stat status {};
-    return IsReadOnly(folder, name, status);
+    return LookAtFileIn(folder, name).read_only;
 }
 
-bool IsReadOnly(const FolderRef& folder, const std::string& name, struct stat& status) {
+FileStatus LookAtFileIn(const FolderRef& folder, const std::string& name) {
+    const struct stat st = StatNoLink(folder, name);
+    FileStatus status;
+    status.identity = IdentityOfStatus(st);
+    status.ordinary = S_ISREG(st.st_mode);
+    status.special = IsSpecialFile(st);
     // Only an ordinary file carries the attribute; anything else is refused by the read.
-    status = StatNoLink(folder, name);
-    return S_ISREG(status.st_mode) && (status.st_mode & S_IWUSR) == 0;
+    status.read_only = status.ordinary && (st.st_mode & S_IWUSR) == 0;
+    return status;
+}
+
+bool SameFile(const FileStatus& status, const FileIdentity& read) {
+    const FileIdentity& now = status.identity;
+    return status.ordinary && now.device == read.device && now.inode == read.inode &&
+           now.change_seconds == read.change_seconds &&
+           now.change_nanoseconds == read.change_nanoseconds && now.size == read.size;
 }
 
 void SetAttributesNormal(const FolderRef& folder, const std::string& name) {
@@ -97,11 +114,6 @@ std::optional<unsigned long long> WritableFileSize(const FolderRef& folder,
 bool NameExists(const FolderRef& folder, const std::string& name) {
     struct stat st {};
     return ::fstatat(folder.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-}
-
-bool IsSpecialFile(const struct stat& status) {
-    return S_ISSOCK(status.st_mode) || S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode) ||
-           S_ISBLK(status.st_mode);
 }
 
 }  // namespace velmora

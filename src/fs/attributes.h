@@ -15,17 +15,26 @@ namespace velmora {
 // Throws PlatformError: 53 when there is no such name or it is a symbolic link (the file list
 // never shows one, and the walk never follows one out of its tree), other errors by their number.
 bool IsReadOnly(const FolderRef& folder, const std::string& name);
-// The same, with the status of the name as it was read for that.
-bool IsReadOnly(const FolderRef& folder, const std::string& name, struct stat& status);
+
+// What one look at a name in a folder (not followed) tells the walk of the file there.
+struct FileStatus {
+    FileIdentity identity;   // of what the name stands for now: its size, its names, ...
+    bool ordinary = false;   // an ordinary file
+    bool special = false;    // a socket, a pipe or a device: never opened for a conversion
+    bool read_only = false;  // an ordinary file that lacks the owner's write permission
+};
+
+// The status of the name, for the walk. Throws PlatformError as IsReadOnly does.
+FileStatus LookAtFileIn(const FolderRef& folder, const std::string& name);
+
+// True when the status is that of the ordinary file read with that identity: the same file,
+// whose status has not changed since, of the same size.
+bool SameFile(const FileStatus& status, const FileIdentity& read);
 
 // The size of the name in the folder when it is an ordinary file with the owner's write
 // permission (not followed); nothing for any other name, and where the look fails.
 std::optional<unsigned long long> WritableFileSize(const FolderRef& folder,
                                                    const std::string& name);
-
-// True for the status of a socket, a pipe or a device: a name that is neither an ordinary file
-// nor a folder nor a link.
-bool IsSpecialFile(const struct stat& status);
 
 // Attributes set to normal: the owner's write permission is given back, other bits are kept.
 // Throws PlatformError.

@@ -25,6 +25,8 @@ class ChunkedRead {
 
     // The file's status at the open.
     const struct stat& opened() const { return opened_; }
+    // What it tells of the file, for its rewrite.
+    FileIdentity opened_identity() const { return IdentityOfStatus(opened_); }
     // The file's next bytes, at most `most` of them, into `into`: how many, fewer only at its
     // end. Throws PlatformError.
     std::size_t ReadMore(char* into, std::size_t most);

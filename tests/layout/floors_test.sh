@@ -18,6 +18,8 @@ declare -A allowed=(
 )
 # Headers of the system's calls, which only fs and the faces use.
 system_headers='^#include <(unistd|fcntl|dirent|poll|signal|sys/[a-z_]+|linux/[a-z_0-9]+)\.h>'
+# The system's status of a file, which fs turns into values of its own (FileIdentity, FileStatus).
+system_status='\bstruct stat\b|\.st_(size|nlink|mode|dev|ino|uid|gid|[amc]tim)\b'
 
 faults=0
 fault() {
@@ -44,6 +46,7 @@ for floor in "${!allowed[@]}"; do
         done < <(grep -E '^#include "[a-z_]+/' "$file" || true)
         if [[ $floor != fs && $floor != cli && $floor != ui ]]; then
             forbid "$system_headers" "$file" "system calls belong in src/fs"
+            forbid "$system_status" "$file" "the system's file status stays in src/fs"
         fi
         [[ $floor == ui ]] || forbid '^#include <Q' "$file" "Qt belongs in src/ui"
     done < <(sources_of "$src/$floor")

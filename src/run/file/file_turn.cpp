@@ -38,11 +38,10 @@ Next FileTurns::Run(std::size_t index) {
         std::optional<PreparedFile> prepared;
         if (shortfall == 0 && preparer_)
             prepared = preparer_->Take(index);
-        struct stat status {};
-        const bool read_only = IsReadOnly(folder, name, status);
-        if (const std::optional<Next> next = Look(path, status, read_only, write_allowed, prepared))
+        const FileStatus status = LookAtFileIn(folder, name);
+        if (const std::optional<Next> next = Look(path, status, write_allowed, prepared))
             return *next;
-        if (!read_only && prepared && SameFileStatus(status, prepared->identity)) {
+        if (!status.read_only && prepared && SameFile(status, prepared->identity)) {
             // Still the file that was read.
             return WholeFile(parts_, parts_.plan.program(), name, path)
                 .Run(prepared->text, prepared->identity, std::move(prepared->read_file), &*prepared,
@@ -50,7 +49,7 @@ Next FileTurns::Run(std::size_t index) {
         }
         if (prepared)
             ++parts_.stats.prepared_dropped;
-        if (const std::optional<Next> next = Read(name, path, status, shortfall, read_only))
+        if (const std::optional<Next> next = Read(name, path, status, shortfall))
             return *next;
     }
 }
@@ -76,16 +75,16 @@ void FileTurns::StartPreparing(const FolderRef& folder) {
 
 // The file's status: a special file is never opened (a read of a pipe or a device may wait or
 // change the device); a read-only one is asked about, once. A Next where that ends the turn.
-std::optional<Next> FileTurns::Look(const std::string& path, const struct stat& status,
-                                    bool read_only, bool& write_allowed,
+std::optional<Next> FileTurns::Look(const std::string& path, const FileStatus& status,
+                                    bool& write_allowed,
                                     const std::optional<PreparedFile>& prepared) {
-    if (IsSpecialFile(status)) {
+    if (status.special) {
         if (prepared)
             ++parts_.stats.prepared_dropped;
         parts_.report.FileMessage(path, run_texts::NotAnOrdinaryFileMessage(path));
         return Next::kNextName;
     }
-    if (!read_only || write_allowed)
+    if (!status.read_only || write_allowed)
         return std::nullopt;  // a read-only file was answered before the read that ended early
     const Answer answer =
         parts_.report.Ask(run_texts::ReadOnlyQuestion(path), MessageIcon::kWarning, kWalkerTitle);
@@ -106,7 +105,7 @@ std::optional<Next> FileTurns::Look(const std::string& path, const struct stat& 
 // early the first time (it is read once more); a second time, it keeps its bytes, and the user
 // is told.
 std::optional<Next> FileTurns::Read(const std::string& name, const std::string& path,
-                                    const struct stat& status, int shortfall, bool read_only) {
+                                    const FileStatus& status, int shortfall) {
     std::optional<std::string> text;
     FileIdentity identity;
     UniqueFd read_file;
@@ -114,7 +113,7 @@ std::optional<Next> FileTurns::Read(const std::string& name, const std::string& 
         if (Streamed(status)) {
             if (const std::optional<Next> next =
                     StreamedFile(parts_, parts_.plan.program(), name, path)
-                        .Run(shortfall, read_only))
+                        .Run(shortfall, status.read_only))
                 return *next;
         }
         text = ReadFileTextIn(parts_.folder.Get(), name, shortfall, &identity, &read_file);
@@ -127,16 +126,16 @@ std::optional<Next> FileTurns::Read(const std::string& name, const std::string& 
         return Next::kNextName;
     }
     return WholeFile(parts_, parts_.plan.program(), name, path)
-        .Run(*text, identity, std::move(read_file), nullptr, read_only);
+        .Run(*text, identity, std::move(read_file), nullptr, status.read_only);
 }
 
 // A file larger than a stretch of the stream goes as one (StreamedFile), unless its level
 // converts whole pages, it has other names, which only a write in place keeps, or a check run
 // looks for the bytes the new code page would misread (their places count from the file's
 // start).
-bool FileTurns::Streamed(const struct stat& status) const {
-    return static_cast<unsigned long long>(status.st_size) > parts_.tuning.stream_above &&
-           status.st_nlink == 1 && !parts_.plan.converts_pages() &&
+bool FileTurns::Streamed(const FileStatus& status) const {
+    return status.identity.size > parts_.tuning.stream_above && status.identity.links == 1 &&
+           !parts_.plan.converts_pages() &&
            !(parts_.settings.dry_run && parts_.plan.checks_misread());
 }
 

@@ -41,11 +41,11 @@ class FileTurns {
 
   private:
     void StartPreparing(const FolderRef& folder);
-    std::optional<Next> Look(const std::string& path, const struct stat& status, bool read_only,
-                             bool& write_allowed, const std::optional<PreparedFile>& prepared);
+    std::optional<Next> Look(const std::string& path, const FileStatus& status, bool& write_allowed,
+                             const std::optional<PreparedFile>& prepared);
     std::optional<Next> Read(const std::string& name, const std::string& path,
-                             const struct stat& status, int shortfall, bool read_only);
-    bool Streamed(const struct stat& status) const;
+                             const FileStatus& status, int shortfall);
+    bool Streamed(const FileStatus& status) const;
 
     RunHost& host_;
     TurnParts& parts_;

@@ -17,7 +17,7 @@ StreamedFile::StreamedFile(TurnParts& parts, LevelProgram& program, const std::s
       read_(parts.folder.Get(), name) {}
 
 std::optional<Next> StreamedFile::Run(int shortfall, bool make_writable) {
-    if (read_.opened().st_nlink != 1)
+    if (read_.opened_identity().links != 1)
         return std::nullopt;
     stream_.emplace(
         read_, [this] { return parts_.report.Pause(); }, parts_.tuning.stream_chunk);
@@ -175,7 +175,7 @@ bool StreamedFile::Write(const std::vector<std::string_view>& stretches) {
 bool StreamedFile::BeginRewrite() {
     rewrite_.emplace(parts_.folder.Get(), name_, parts_.writes,
                      [this] { return parts_.committer.ReleaseSpace(parts_.report.sink()); });
-    if (!rewrite_->KeepsEverything(read_.file().get(), IdentityOfStatus(read_.opened()))) {
+    if (!rewrite_->KeepsEverything(read_.file().get(), read_.opened_identity())) {
         rewrite_.reset();
         return false;
     }
