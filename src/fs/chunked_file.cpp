@@ -11,16 +11,9 @@
 #include "base/platform_error.h"
 #include "base/shown_path.h"
 #include "fs/pass_on.h"
+#include "fs/rewrite_parts.h"
 
 namespace velmora {
-
-// From fs/rewrite.cpp: the temporary file as a rewrite makes it, what a full disk frees, and a
-// write of stretches.
-UniqueFd CreateRewriteTemporary(const FolderRef& folder, const std::string& name,
-                                const RewriteContext& context, std::string& tmp_name);
-void ReleaseRewriteSpace(const RewriteContext& context);
-int WriteStretches(int fd, const std::vector<std::string_view>& stretches);
-
 namespace {
 
 constexpr std::size_t kCompareBlock = std::size_t{64} << 10;

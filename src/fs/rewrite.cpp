@@ -22,6 +22,7 @@
 #include "fs/leftovers.h"
 #include "fs/pass_on.h"
 #include "fs/path.h"
+#include "fs/rewrite_parts.h"
 
 namespace velmora {
 namespace {
@@ -411,7 +412,6 @@ void ReplaceFollowingLinks(const std::string& path, const std::vector<std::strin
 
 }  // namespace
 
-// For the rewrite written a stretch at a time (fs/chunked_file.h).
 UniqueFd CreateRewriteTemporary(const FolderRef& folder, const std::string& name,
                                 const RewriteContext& context, std::string& tmp_name) {
     UniqueFd fd;
