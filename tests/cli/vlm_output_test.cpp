@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "support/row_name.h"
+#include "support/case_name.h"
 #include "support/temp_tree.h"
 #include "support/vlm_process.h"
 
@@ -165,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
         WriteOutCase{"full, tables", Sink::kFullDevice, {"--list-tables=tab"}, kFullMessage},
         WriteOutCase{"full, detect", Sink::kFullDevice, {"--detect", "-R"}, kFullMessage},
         WriteOutCase{"full, a quiet run", Sink::kFullDevice, {"-q", "-R"}, nullptr}),
-    [](const auto& info) { return velmora::testing::RowName(info.param.label); });
+    velmora::testing::ByLabel());
 
 }  // namespace
 }  // namespace velmora::cli_test

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "support/row_name.h"
+#include "support/case_name.h"
 #include "support/temp_tree.h"
 #include "support/vlm_process.h"
 
@@ -225,7 +225,7 @@ INSTANTIATE_TEST_SUITE_P(
         RedirectCase{"a pipe, listing the tables", {"--list-tables"}, Input::kPipe, nullptr},
         RedirectCase{"dev null, a run", {"-R"}, Input::kDevNull, nullptr},
         RedirectCase{"closed, a run", {"-R"}, Input::kClosed, nullptr}),
-    [](const auto& info) { return velmora::testing::RowName(info.param.label); });
+    velmora::testing::ByLabel());
 
 }  // namespace
 }  // namespace velmora::cli_test
