@@ -4,6 +4,7 @@
 #include <grp.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -105,8 +106,8 @@ void ChildSetup(const VlmLaunch& launch, int out_fd, int err_fd, const char* ter
     if (!launch.cwd.empty() && ::chdir(launch.cwd.c_str()) != 0)
         _exit(122);
     if (launch.uid) {
-        if (::setgroups(0, nullptr) != 0 || ::setgid(*launch.uid) != 0 ||
-            ::setuid(*launch.uid) != 0)
+        if (::setgroups(launch.groups.size(), launch.groups.data()) != 0 ||
+            ::setgid(launch.gid.value_or(*launch.uid)) != 0 || ::setuid(*launch.uid) != 0)
             _exit(123);
     }
 }
@@ -359,13 +360,15 @@ VlmOutput VlmProcess::Finish() {
         KeepTime();
     }
     int status = 0;
+    struct rusage usage {};
     for (;;) {
-        if (::waitpid(pid_, &status, 0) == pid_)
+        if (::wait4(pid_, &status, 0, &usage) == pid_)
             break;
         if (errno != EINTR)
-            Fail("waitpid");
+            Fail("wait4");
     }
     output_.seconds = MonotonicSeconds() - start_;
+    output_.peak_memory_kb = usage.ru_maxrss;
     pid_ = -1;
     if (master_fd_ >= 0) {
         // What the terminal still holds.

@@ -38,6 +38,8 @@ struct VlmLaunch {
     std::optional<rlim_t> file_size_limit{};  // RLIMIT_FSIZE in bytes
     bool ignore_sigxfsz = false;              // as a shell started with SIGXFSZ ignored
     std::optional<uid_t> uid{};               // run as this user (and its group), without groups
+    std::optional<gid_t> gid{};               // with uid: this group instead of the user's number
+    std::vector<gid_t> groups{};              // with uid: these supplementary groups
     int timeout_seconds = 0;                  // when not 0: then killed and reported as a hang
     std::optional<long> signal_after_us{};    // send signal_number this long after the start
     int signal_number = SIGKILL;
@@ -57,6 +59,7 @@ struct VlmOutput {
     bool timed_out = false;
     bool signal_sent = false;  // signal_after_us came while it still ran
     double seconds = 0;
+    long peak_memory_kb = 0;  // the largest resident set it had (after Finish through a pipe)
 
     // Standard output cut at LF; every row ends with one, so a trailing empty part is dropped
     // (a last row without one is marked "<no LF>").
