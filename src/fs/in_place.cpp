@@ -42,43 +42,28 @@ void BirthOf(int fd, long long& seconds, long long& nanoseconds) {
     }
 }
 
-// Copies [0, length) of from to `to` at offset `at`, a stretch at a time; with hash, the bytes
-// are hashed on the way. Returns 0, an errno value, or ENODATA when from ended before length.
+// Copies [from_offset, from_offset + length) of from to `to` at offset `at`, a stretch at a time;
+// with hash, the bytes are hashed on the way. Returns 0, an errno value, or ENODATA when from
+// ended before.
 int CopyStretches(int from, unsigned long long from_offset, int to, unsigned long long at,
                   unsigned long long length, JournalHash* hash) {
-    std::string buffer;
-    for (unsigned long long done = 0; done < length;) {
-        const std::size_t want = static_cast<std::size_t>(
-            std::min<unsigned long long>(length - done, kInPlaceStretch));
-        if (const int err = ReadAllAt(from, buffer, want, from_offset + done))
-            return err;
-        if (buffer.size() != want)
-            return ENODATA;
+    return VisitFile(from, from_offset, length, [&](std::string_view piece) {
         if (hash != nullptr)
-            hash->Add(buffer);
-        if (const int err = WriteAllAt(to, buffer, at + done))
-            return err;
-        done += want;
-    }
-    return 0;
+            hash->Add(piece);
+        const int err = WriteAllAt(to, piece, at);
+        at += piece.size();
+        return err;
+    });
 }
 
 // The hash of [offset, offset + length) of fd. Returns 0 or an errno value (ENODATA when the
 // file ends before).
 int HashStretches(int fd, unsigned long long offset, unsigned long long length,
                   JournalHash& hash) {
-    std::string buffer;
-    for (unsigned long long done = 0; done < length;) {
-        const std::size_t want = static_cast<std::size_t>(
-            std::min<unsigned long long>(length - done, kInPlaceStretch));
-        if (const int err = ReadAllAt(fd, buffer, want, offset + done))
-            return err;
-        if (buffer.size() != want)
-            return ENODATA;
-        hash.Add(buffer);
-        done += want;
-    }
-    return 0;
+    return VisitFile(fd, offset, length, [&](std::string_view piece) {
+        hash.Add(piece);
+        return 0;
+    });
 }
 
 // The journal's old bytes over the file's start, the file cut to their length, and synced.

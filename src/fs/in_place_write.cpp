@@ -210,18 +210,23 @@ int NewBytes::Visit(unsigned long long from, unsigned long long length,
         }
         return 0;
     }
+    const int err = VisitFile(fd_, from, length, sink);
+    return err == ENODATA ? EIO : err;  // shorter than the bytes written to it
+}
+
+int VisitFile(int fd, unsigned long long offset, unsigned long long length,
+              const std::function<int(std::string_view)>& sink) {
     std::string buffer;
-    while (length > 0) {
+    for (unsigned long long done = 0; done < length;) {
         const std::size_t want =
-            static_cast<std::size_t>(std::min<unsigned long long>(length, kInPlaceStretch));
-        if (const int err = ReadAllAt(fd_, buffer, want, from))
+            static_cast<std::size_t>(std::min<unsigned long long>(length - done, kInPlaceStretch));
+        if (const int err = ReadAllAt(fd, buffer, want, offset + done))
             return err;
         if (buffer.size() != want)
-            return EIO;  // shorter than the bytes written to it
+            return ENODATA;
         if (const int err = sink(buffer))
             return err;
-        from += want;
-        length -= want;
+        done += want;
     }
     return 0;
 }

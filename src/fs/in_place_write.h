@@ -55,6 +55,12 @@ int WriteOverKeepingAppends(int fd, unsigned long long old_size, const NewBytes&
 int MoveWithinFile(int fd, unsigned long long from, unsigned long long to,
                    unsigned long long length);
 
+// Hands the bytes [offset, offset + length) of the file fd to sink, a stretch of at most
+// kInPlaceStretch at a time, in their order. Returns 0, the first value sink returned that was
+// not 0, the errno value of a failed read, or ENODATA when the file ends before.
+int VisitFile(int fd, unsigned long long offset, unsigned long long length,
+              const std::function<int(std::string_view)>& sink);
+
 // Writes all of bytes at offset. Returns 0 or an errno value.
 int WriteAllAt(int fd, std::string_view bytes, unsigned long long offset);
 

@@ -603,18 +603,12 @@ void BackupCopyIn(const FolderRef& folder, const std::string& name, const std::s
         throw PlatformError(kErrFileKept, error.description());
     }
     // The old bytes a stretch at a time.
-    int err = 0;
-    std::string buffer;
-    for (unsigned long long done = 0; err == 0 && done < identity.size;) {
-        const std::size_t want = static_cast<std::size_t>(
-            std::min<unsigned long long>(identity.size - done, kInPlaceStretch));
-        err = ReadAllAt(read_fd, buffer, want, done);
-        if (err == 0 && buffer.size() != want)
-            err = ENODATA;
-        if (err == 0)
-            err = WriteAllAt(fd.get(), buffer, done);
-        done += want;
-    }
+    unsigned long long at = 0;
+    int err = VisitFile(read_fd, 0, identity.size, [&](std::string_view piece) {
+        const int write_error = WriteAllAt(fd.get(), piece, at);
+        at += piece.size();
+        return write_error;
+    });
     bool kept = false;
     if (err == 0)
         err = PassOnEverything(fd.get(), read_fd, identity, InodeFlagsOf(read_fd), kept);

@@ -197,7 +197,8 @@ std::string JournalLeftMessage(const std::string& journal, const std::string& re
 
 std::string ForeignJournalMessage(const std::string& journal) {
     return "Dnevnik prekinutog prepisivanja " + ShownPath(journal) +
-           " nije napravio rad ovog korisnika pa ga ovaj rad ne primjenjuje i ne uklanja";
+           " nije napravio rad ovog korisnika (vlasnik ili broj imena nisu kao u dnevniku koji rad "
+           "ostavlja) pa ga ovaj rad ne primjenjuje i ne uklanja";
 }
 
 std::string KeptForJournalMessage(const std::string& path, const std::string& journal) {

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <dirent.h>
 #include <functional>
@@ -94,6 +95,18 @@ bool SetInodeFlags(const std::string& path, int flags) {
     return ok;
 }
 
+// Clears inode flags again.
+void ClearInodeFlags(const std::string& path, int flags) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int now = 0;
+    if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &now) == 0) {
+        now &= ~flags;
+        ::ioctl(fd, FS_IOC_SETFLAGS, &now);
+    }
+    if (fd >= 0)
+        ::close(fd);
+}
+
 int InodeFlags(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     int flags = 0;
@@ -102,6 +115,13 @@ int InodeFlags(const std::string& path) {
         ::close(fd);
     }
     return flags;
+}
+
+// The peak of the resident set of a process since its exec (VmHWM), in KB; 0 where unknown.
+long PeakMemoryKb(pid_t pid) {
+    const std::string status = ReadFile("/proc/" + std::to_string(pid) + "/status");
+    const std::size_t at = status.find("VmHWM:");
+    return at == std::string::npos ? 0 : std::atol(status.c_str() + at + 6);
 }
 
 // Whether the file system of folder takes whole blocks out of a file's middle (ext4, XFS).
@@ -377,9 +397,16 @@ void BigLinkedPageStreams() {
         WriteFile(elsewhere / "expected", DefaultConversion(text));
     }  // gone before vlm is started: a child's peak counts what it shared with its parent
     ASSERT_EQ(::link(page.c_str(), (elsewhere / "big-link.htm").c_str()), 0);
-    const RunResult run = RunVlm(In(dir.path()));
+    // Its peak at its end, as the system counts it for the program alone (since its exec).
+    Tracee tracee(In(dir.path()));
+    ASSERT_TRUE(RunUntil(tracee, [](const Tracee& t) {
+        return t.at_entry() && t.number() == SYS_exit_group;
+    }));
+    const long peak_kb = PeakMemoryKb(tracee.pid());
+    const RunResult run = tracee.Finish();
     EXPECT_EQ(run.exit_code, 0) << run.Describe();
-    EXPECT_LT(run.peak_memory_kb, 40 * 1024) << "a page of 64 MB held whole";
+    EXPECT_GT(peak_kb, 0);
+    EXPECT_LT(peak_kb, 40 * 1024) << "a page of 64 MB held whole";
     EXPECT_TRUE(ReadFile(page) == ReadFile(elsewhere / "expected"));
     EXPECT_EQ(InodeOf(page), InodeOf(elsewhere / "big-link.htm")) << "its links stay";
 }
@@ -444,19 +471,33 @@ void FlaggedPageInSubfolder(int flag, const std::string& says) {
     if (!SetInodeFlags(dir / "A/S/s2.htm", flag))
         GTEST_SKIP() << "the file system of " << dir.path() << " keeps no inode flags";
     const RunResult run = RunVlm(In(dir.path(), {"-R"}));
+    const std::string flagged_text = ReadFile(dir / "A/S/s2.htm");
+    ClearInodeFlags(dir / "A/S/s2.htm", flag);
+    EXPECT_EQ(flagged_text, texts[7]);
     EXPECT_EQ(run.exit_code, 1) << run.Describe();
     EXPECT_NE(run.err.find("s2.htm: " + says), std::string::npos) << run.Describe();
     EXPECT_EQ(run.err.find("read-only mediju"), std::string::npos) << run.Describe();
     for (std::size_t i = 0; i < pages.size(); ++i) {
-        const bool flagged = pages[i] == "A/S/s2.htm";
-        EXPECT_EQ(ReadFile(dir / pages[i]), flagged ? texts[i] : DefaultConversion(texts[i]))
-            << pages[i];
+        if (pages[i] != "A/S/s2.htm") {
+            EXPECT_EQ(ReadFile(dir / pages[i]), DefaultConversion(texts[i])) << pages[i];
+        }
     }
     EXPECT_TRUE(TemporaryFiles(dir.path()).empty());
 }
 
 // Row 11: the owner (not root) converts her pages: one with the inode flags +d and +A, one with
 // an attribute of the trusted namespace, which she cannot see. Both keep them.
+// The page at dir/name, its folder and the page given to the other user, converted by her run.
+void ConvertAsOwner(const TempDir& dir, const std::string& name, const std::string& text) {
+    Own(dir / name, kOther, kOther, 0644);
+    Own(dir.path(), kOther, kOther, 0755);
+    RunSpec request = In(dir.path());
+    request.uid = kOther;
+    const RunResult run = RunVlm(request);
+    EXPECT_EQ(run.exit_code, 0) << run.Describe();
+    EXPECT_EQ(ReadFile(dir / name), DefaultConversion(text));
+}
+
 void OwnersInodeFlags() {
     TempDir dir;
     const std::string page = dir / "p.htm";
@@ -464,13 +505,7 @@ void OwnersInodeFlags() {
     WriteFile(page, text);
     if (!SetInodeFlags(page, FS_NODUMP_FL | FS_NOATIME_FL))
         GTEST_SKIP() << "the file system of " << dir.path() << " keeps no inode flags";
-    Own(page, kOther, kOther, 0644);
-    Own(dir.path(), kOther, kOther, 0755);
-    RunSpec request = In(dir.path());
-    request.uid = kOther;
-    const RunResult run = RunVlm(request);
-    EXPECT_EQ(run.exit_code, 0) << run.Describe();
-    EXPECT_EQ(ReadFile(page), DefaultConversion(text));
+    ConvertAsOwner(dir, "p.htm", text);
     EXPECT_EQ(InodeFlags(page) & (FS_NODUMP_FL | FS_NOATIME_FL), FS_NODUMP_FL | FS_NOATIME_FL);
 }
 
@@ -481,13 +516,7 @@ void OwnersHiddenAttribute() {
     WriteFile(page, text);
     if (::setxattr(page.c_str(), "trusted.velmora-test", "kept", 4, 0) != 0)
         GTEST_SKIP() << "the file system of " << dir.path() << " keeps no trusted attributes";
-    Own(page, kOther, kOther, 0644);
-    Own(dir.path(), kOther, kOther, 0755);
-    RunSpec request = In(dir.path());
-    request.uid = kOther;
-    const RunResult run = RunVlm(request);
-    EXPECT_EQ(run.exit_code, 0) << run.Describe();
-    EXPECT_EQ(ReadFile(page), DefaultConversion(text));
+    ConvertAsOwner(dir, "q.htm", text);
     char value[16] = {};
     EXPECT_EQ(::getxattr(page.c_str(), "trusted.velmora-test", value, sizeof value), 4);
     EXPECT_EQ(std::string(value), "kept");
@@ -574,7 +603,7 @@ INSTANTIATE_TEST_SUITE_P(
         Attack{"group_member_append_growing",
                [] { GroupMemberAppend({"-f", "cp1250", "-t", "pravi-utf8"}, false); }, true},
         Attack{"group_member_append_at_every_write", [] { GroupMemberAppend({}, true); }, true},
-        Attack{"big_linked_page_streams", BigLinkedPageStreams},
+        Attack{"big_linked_page_streams", BigLinkedPageStreams, true},
         Attack{"input_folder_after_kill", InputFolderAfterKill, true},
         Attack{"immutable_page_in_subfolder",
                [] { FlaggedPageInSubfolder(FS_IMMUTABLE_FL, "Datoteka je nepromjenjiva"); }},

@@ -4,7 +4,6 @@
 #include <grp.h>
 #include <poll.h>
 #include <stdlib.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -360,15 +359,13 @@ VlmOutput VlmProcess::Finish() {
         KeepTime();
     }
     int status = 0;
-    struct rusage usage {};
     for (;;) {
-        if (::wait4(pid_, &status, 0, &usage) == pid_)
+        if (::waitpid(pid_, &status, 0) == pid_)
             break;
         if (errno != EINTR)
-            Fail("wait4");
+            Fail("waitpid");
     }
     output_.seconds = MonotonicSeconds() - start_;
-    output_.peak_memory_kb = usage.ru_maxrss;
     pid_ = -1;
     if (master_fd_ >= 0) {
         // What the terminal still holds.

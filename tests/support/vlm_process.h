@@ -59,7 +59,6 @@ struct VlmOutput {
     bool timed_out = false;
     bool signal_sent = false;  // signal_after_us came while it still ran
     double seconds = 0;
-    long peak_memory_kb = 0;  // the largest resident set it had (after Finish through a pipe)
 
     // Standard output cut at LF; every row ends with one, so a trailing empty part is dropped
     // (a last row without one is marked "<no LF>").
