@@ -100,17 +100,18 @@ UniqueFd MakeJournal(const FolderRef& folder, const std::string& name, const std
     throw ErrorFromErrno(EEXIST, path);
 }
 
-// A run as root writes a file with other names only where it can vouch for them: the file is
-// root's own, or the user's whose folder holds this name. Anyone else's file may have been
-// linked in from outside the tree by a user who wants root to write it.
+// A run as root writes a file with other names only where it can vouch for them: the file
+// belongs to the user whose folder holds this name (root's own file in root's folder too). Any
+// other file, root's own included, may have been linked in from outside the tree by a user who
+// wants root to write it (where the system does not keep users from linking others' files).
 void RefuseLinksRootCannotVouchFor(const FolderRef& folder, const FileIdentity& file,
                                    const std::string& path) {
-    if (::geteuid() != 0 || file.links <= 1 || file.owner == 0 || file.owner == folder.owner())
+    if (::geteuid() != 0 || file.links <= 1 || file.owner == folder.owner())
         return;
     throw Kept(
-        "Datoteka ima više imena (tvrdih veza), a nije ni korisnika root ni vlasnika "
-        "direktorija, pa joj druga imena mogu biti izvan stabla: rad pod korisnikom root ne "
-        "piše kroz takvu vezu pa datoteka nije prepisana: ",
+        "Datoteka ima više imena (tvrdih veza), a ne pripada vlasniku direktorija, pa joj "
+        "druga imena mogu biti izvan stabla: rad pod korisnikom root ne piše kroz takvu vezu "
+        "pa datoteka nije prepisana: ",
         path);
 }
 

@@ -522,18 +522,25 @@ void OwnersHiddenAttribute() {
     EXPECT_EQ(std::string(value), "kept");
 }
 
-// Row 12: a user hard-links another user's group-writable page into her tree; root converts her
-// tree and leaves that page, with a message.
+// Row 12: a user hard-links another user's group-writable page into her tree, and a file of
+// root's (as she may where the system lets users link others' files); root converts her tree
+// and leaves both, with a message each.
 void ForeignHardLinkUnderRoot() {
     TempDir base;
     MakeDirs(base / "hers");
     MakeDirs(base / "theirs");
+    MakeDirs(base / "roots");
     const std::string theirs = base / "theirs/v.htm";
     const std::string text = Page(3000, 72);
     WriteFile(theirs, text);
     Own(theirs, kOther, kSiteGroup, 0664);
     Own(base / "theirs", kOther, kSiteGroup, 0775);
     ASSERT_EQ(::link(theirs.c_str(), (base / "hers/v.htm").c_str()), 0);
+    const std::string roots = base / "roots/r.htm";
+    const std::string root_text = Page(3000, 75);
+    WriteFile(roots, root_text);
+    Own(roots, 0, 0, 0644);
+    ASSERT_EQ(::link(roots.c_str(), (base / "hers/r.htm").c_str()), 0);
     const std::string own = Page(3000, 73);
     WriteFile(base / "hers/own.htm", own);
     Own(base / "hers/own.htm", kAttacker, kAttacker, 0644);
@@ -541,7 +548,9 @@ void ForeignHardLinkUnderRoot() {
     const RunResult run = RunVlm(In(base / "hers"));
     EXPECT_EQ(run.exit_code, 1) << run.Describe();
     EXPECT_NE(run.err.find("v.htm: Datoteka ima više imena"), std::string::npos) << run.Describe();
+    EXPECT_NE(run.err.find("r.htm: Datoteka ima više imena"), std::string::npos) << run.Describe();
     EXPECT_EQ(ReadFile(theirs), text);
+    EXPECT_EQ(ReadFile(roots), root_text);
     EXPECT_EQ(ReadFile(base / "hers/own.htm"), DefaultConversion(own));
 }
 
