@@ -15,7 +15,9 @@
 //
 // A page's characters other than the ten letters, written as the table's page would hold them:
 //   Windows-1250, ISO 8859-2, DOS 852: in that code page (iconv); what it cannot hold is left out
-//   Unicode UTF-8 (the letters as &#268;, declared charset=utf-8): as UTF-8
+//   Unicode UTF-8 (the letters as &#268;, declared charset=utf-8): from 0x80 up as references
+//       too (&#8222;), an ASCII page as such pages are written (real UTF-8 around the letters'
+//       references is UTF-8, whatever its letters)
 //   Symbolic HTML tags (declared windows-1250): in Windows-1250, what it cannot hold left out
 //   CROSCII (7-bit, declared ISO-8859-1): ASCII and ISO 8859-1 characters; the ten signs that
 //       CROSCII gives the letters, and what ISO 8859-1 cannot hold, left out
@@ -215,6 +217,8 @@ std::string EncodePage(const std::vector<char32_t>& page, const BenchTable& tabl
             // CROSCII cannot hold these signs: they are its letters.
         } else if (cp < 0x80) {
             out += static_cast<char>(cp);
+        } else if (name == velmora::table_names::kUnicodeUtf8) {
+            out += "&#" + std::to_string(cp) + ";";
         } else if (code_page) {
             out += code_page->Of(cp);
         } else {

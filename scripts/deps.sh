@@ -7,10 +7,12 @@
 set -euo pipefail
 
 cli=(build-essential cmake pkg-config gzip)
-ui=(qt6-base-dev qt6-base-dev-tools libgl-dev)
+# With Qt's Croatian translation, which the window loads for Qt's own texts.
+ui=(qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n)
 package=(dpkg-dev debhelper)
+# openbox: the window manager under Xvfb for the window's test on a small screen.
 test=(googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-      xvfb xauth desktop-file-utils appstream groff-base man-db file lintian)
+      xvfb xauth openbox desktop-file-utils appstream groff-base man-db file lintian)
 
 packages=()
 (($#)) || set -- test

@@ -92,7 +92,7 @@ UniqueFd MakeJournal(const FolderRef& folder, const std::string& name, const std
             continue;
         if (err == EACCES || err == EPERM || err == EROFS) {
             throw PlatformError(kErrPathFileAccess,
-                                "U direktorij nije moguce zapisati privremenu datoteku: " +
+                                "U direktorij nije moguće zapisati privremenu datoteku: " +
                                     ShownPath(path));
         }
         throw ErrorFromErrno(err, path);

@@ -51,6 +51,11 @@ std::string LogList::SaveText(bool only_selected, bool with_size) const {
     return SaveLogText(rows(), only_selected, with_size);
 }
 
+std::string DroppedRowsRow(unsigned long long dropped) {
+    return "Izostavljeno najstarijih redova: " + std::to_string(dropped) + " (lista drži najviše " +
+           std::to_string(kMaxLogRows) + " redova)";
+}
+
 std::string LogFileName(const std::string& box_text) {
     if (box_text.find('.') != std::string::npos)
         return box_text;

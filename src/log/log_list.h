@@ -50,6 +50,10 @@ class LogList {
     unsigned long long dropped_ = 0;
 };
 
+// The first row of a log list that has dropped its oldest rows to keep to kMaxLogRows (the
+// window's): how many are not there.
+std::string DroppedRowsRow(unsigned long long dropped);
+
 // The name the save uses: ".txt" appended when the name holds no "." anywhere.
 std::string LogFileName(const std::string& box_text);
 

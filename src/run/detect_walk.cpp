@@ -10,7 +10,7 @@ namespace velmora {
 namespace {
 
 void DetectFolder(const std::string& folder, const DetectWalkOptions& options,
-                  const std::vector<DetectionCandidate>& candidates,
+                  const TableDetector& detector,
                   const std::function<void(const DetectedFile&)>& report) {
     if (options.include_subfolders) {
         std::vector<std::string> subfolders;
@@ -20,7 +20,7 @@ void DetectFolder(const std::string& folder, const DetectWalkOptions& options,
             report({folder, {}, error.description()});
         }
         for (auto it = subfolders.rbegin(); it != subfolders.rend(); ++it)
-            DetectFolder(*it, options, candidates, report);
+            DetectFolder(*it, options, detector, report);
     }
     FolderRef held;
     std::vector<std::string> names;
@@ -34,7 +34,7 @@ void DetectFolder(const std::string& folder, const DetectWalkOptions& options,
     for (const std::string& name : names) {
         DetectedFile file{JoinPath(folder, name), {}, {}};
         try {
-            file.detection = DetectTable(ReadFileTextIn(held, name, 0, nullptr), candidates);
+            file.detection = detector.Detect(ReadFileTextIn(held, name, 0, nullptr));
         } catch (const PlatformError& error) {
             file.error = error.description();
         }
@@ -47,7 +47,9 @@ void DetectFolder(const std::string& folder, const DetectWalkOptions& options,
 void DetectFiles(const DetectWalkOptions& options,
                  const std::vector<DetectionCandidate>& candidates,
                  const std::function<void(const DetectedFile&)>& report) {
-    DetectFolder(options.start_folder, options, candidates, report);
+    // The readings of the candidates are made once, for every file.
+    const TableDetector detector(candidates);
+    DetectFolder(options.start_folder, options, detector, report);
 }
 
 }  // namespace velmora

@@ -48,13 +48,13 @@ std::string ConvertedPieces(const std::string& text, const PieceRecipe& recipe,
 FilePreparer::FilePreparer(PrepareThreads& threads, const FolderRef& folder,
                            std::vector<std::string> names, LevelProgram& program,
                            const PieceRecipe& recipe, const Limits& limits,
-                           const TableDetector* detector, std::string old_table)
+                           const TableDetector* detector, TableCheckJob check_job)
     : folder_(folder),
       names_(std::move(names)),
       program_(program),
       limits_(limits),
       detector_(detector),
-      old_table_(std::move(old_table)),
+      check_job_(std::move(check_job)),
       slots_(names_.size()),
       recipe_(recipe),
       threads_(threads) {
@@ -148,7 +148,7 @@ std::optional<PreparedFile> FilePreparer::Prepare(std::size_t index, const Piece
     if (detector_ != nullptr) {
         try {
             file.table_check =
-                AheadTableCheck{old_table_, LettersElsewhere(*detector_, old_table_, file.text)};
+                AheadTableCheck{check_job_, LettersElsewhere(*detector_, check_job_, file.text)};
         } catch (...) {
             return std::nullopt;  // the turn checks it itself
         }

@@ -58,11 +58,11 @@ class FilePreparer {
 
     // Prepares the files of names (in the folder) in their order, with recipe and the level's
     // program, on the threads lent, until it ends. With a detector (which outlives the
-    // preparer), each file is first checked against old_table as its turn's table check would
+    // preparer), each file is first checked for check_job as its turn's table check would
     // check it.
     FilePreparer(PrepareThreads& threads, const FolderRef& folder, std::vector<std::string> names,
                  LevelProgram& program, const PieceRecipe& recipe, const Limits& limits,
-                 const TableDetector* detector = nullptr, std::string old_table = {});
+                 const TableDetector* detector = nullptr, TableCheckJob check_job = {});
     ~FilePreparer();
     FilePreparer(const FilePreparer&) = delete;
     FilePreparer& operator=(const FilePreparer&) = delete;
@@ -96,8 +96,8 @@ class FilePreparer {
     const std::vector<std::string> names_;
     LevelProgram& program_;
     const Limits limits_;
-    const TableDetector* const detector_;  // with old_table_: the check made ahead
-    const std::string old_table_;
+    const TableDetector* const detector_;  // with check_job_: the check made ahead
+    const TableCheckJob check_job_;
 
     std::mutex mutex_;
     std::condition_variable work_;  // a slot may be claimed, or the preparer ends

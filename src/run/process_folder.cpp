@@ -181,7 +181,7 @@ class FolderLevel {
             detector = &Detector();
         preparer_ = std::make_unique<FilePreparer>(*run_.prepare_pool, folder, names, *program_,
                                                    prepared_recipe_, limits, detector,
-                                                   last_options_.old_table_name);
+                                                   CheckJob());
         // A rewrite that finds the disk full first frees what the prepared files hold.
         rewrite_context_.release_space = [preparer = preparer_.get()] { preparer->DropAll(); };
     }
@@ -921,21 +921,29 @@ class FolderLevel {
         if (!run_.table_check || !last_options_.convert_letters ||
             last_options_.old_table_name == last_options_.new_table_name)
             return false;
-        const std::string& old_table = last_options_.old_table_name;
-        std::optional<Detection> elsewhere;
-        if (prepared != nullptr && prepared->table_check &&
-            prepared->table_check->old_table == old_table)
+        const TableCheckJob job = CheckJob();
+        std::optional<TableCheckFinding> elsewhere;
+        if (prepared != nullptr && prepared->table_check && prepared->table_check->job == job)
             elsewhere = prepared->table_check->elsewhere;
         else
-            elsewhere = LettersElsewhere(Detector(), old_table, text);
+            elsewhere = LettersElsewhere(Detector(), job, text);
         if (!elsewhere)
             return false;
         CommitWaiting();  // the rows of the files before come first
-        host_.AppendLog(run_texts::NotInOldTableRow(path, old_table, *elsewhere));
+        host_.AppendLog(elsewhere->verdict == ConversionVerdict::kAlreadyUtf8
+                            ? run_texts::AlreadyUtf8Row(path, elsewhere->detection)
+                            : run_texts::NotInOldTableRow(path, job.old_table,
+                                                          elsewhere->detection));
         ++run_.not_in_old_table;
         --run_.file_count;
         host_.ShowFileCount(std::to_string(run_.file_count));
         return true;
+    }
+
+    // The job the table check judges: the level's pair of tables, whole pages or letters.
+    TableCheckJob CheckJob() const {
+        return {last_options_.old_table_name, last_options_.new_table_name,
+                program_->converts_pages()};
     }
 
     // The tables the table check tells apart, made once a level: the old selector's tables, the
@@ -1374,19 +1382,24 @@ class FolderLevel {
     }
 
     // A file of a level that converts pages: its new bytes, in own_bytes or (when they are its
-    // old ones) in the text; or nothing when the file stays as it was, with its message, and
-    // the level goes on. A check run shows the message too.
+    // old ones) in the text; or nothing when the file stays as it was: it gets a row that says
+    // why, is counted apart from the files done, and its message goes to the host (which may
+    // show only the first of a run), and the level goes on. A check run does the same.
     std::optional<std::string_view> ConvertPage(const std::string& name, const std::string& text,
                                                 const PieceRecipe& recipe,
                                                 std::deque<std::string>& own_bytes,
                                                 ChangeCounts* changes) {
         WholePageResult result = ConvertWholeFile(text, name, recipe, *program_, changes);
         if (!result.converted()) {
-            CommitWaiting();
-            host_.ShowMessageAbout(
+            CommitWaiting();  // the rows of the files before come first
+            const std::string_view page = program_->Page().TargetName();
+            host_.AppendLog(run_texts::PageKeptRow(current_path_, RefusalReason(result, page)));
+            ++run_.pages_kept;
+            --run_.file_count;
+            host_.ShowFileCount(std::to_string(run_.file_count));
+            host_.ShowPageKept(
                 current_path_,
-                run_texts::PageKeptMessage(current_path_,
-                                           RefusalMessage(result, program_->Page().TargetName())),
+                run_texts::PageKeptMessage(current_path_, RefusalMessage(result, page)),
                 MessageIcon::kError, kWalkerTitle);
             run_.result.level_ended_early = true;
             return std::nullopt;

@@ -87,6 +87,7 @@ RunResult RunController::Run() {
     walk_.table_check = options.table_check;
     walk_.not_in_old_table = 0;
     walk_.misread_files = 0;
+    walk_.pages_kept = 0;
 
     bool cancelled = false;
     // Backups that the mask would take for pages: the run does not start.
@@ -136,9 +137,13 @@ RunResult RunController::Run() {
             host_.AppendLog(run_texts::NotInOldTableCountRow(walk_.not_in_old_table));
         if (walk_.misread_files > 0)
             host_.AppendLog(run_texts::MisreadCountRow(walk_.misread_files));
+        if (walk_.pages_kept > 0)
+            host_.AppendLog(run_texts::PageKeptCountRow(walk_.pages_kept));
         host_.AppendLog(std::string(run_texts::kRule));
         host_.AppendLog(std::string(run_texts::kTotalsPrefix) + count_text + joiner +
                         walk_.byte_count_text + " Byte");
+        walk_.result.file_count = walk_.file_count;
+        walk_.result.byte_count = walk_.byte_count;
         host_.AppendLog(std::string(run_texts::kRule));
         if (walk_.dry_run)
             host_.AppendLog(std::string(run_texts::kCheckRunEndRow));

@@ -45,6 +45,12 @@ class RunHost {
         (void)path;
         ShowMessage(text, icon, title);
     }
+    // The message about a whole page that the run leaves as it was, after its row in the log: a
+    // host that tells such a file by its row may show only the first of a run.
+    virtual void ShowPageKept(const std::string& path, const std::string& text, MessageIcon icon,
+                              const std::string& title) {
+        ShowMessageAbout(path, text, icon, title);
+    }
     virtual void AppendLog(const std::string& row) = 0;
     // The current file's path, as ShownPath shows it.
     virtual void ShowCurrentFile(const std::string& path) = 0;

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "tables/code_table.h"
+
 namespace velmora {
 namespace {
 
@@ -20,18 +22,33 @@ bool SurelyIn(const Detection& detection, const std::string& table_name) {
                detection.tables.end();
 }
 
+// The new table of a job: a built-in one, or one of the table file's among the candidates.
+const CodeTable* NewTable(const TableDetector& detector, const std::string& name) {
+    if (const CodeTable* table = FindCodeTable(name, {}))
+        return table;
+    for (const DetectionCandidate& candidate : detector.candidates()) {
+        if (candidate.name == name)
+            return candidate.table;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
-std::optional<Detection> LettersElsewhere(const TableDetector& detector,
-                                          const std::string& old_table, std::string_view text) {
+std::optional<TableCheckFinding> LettersElsewhere(const TableDetector& detector,
+                                                  const TableCheckJob& job,
+                                                  std::string_view text) {
     const std::vector<DetectionCandidate>& candidates = detector.candidates();
     if (std::none_of(
             candidates.begin(), candidates.end(),
-            [&](const DetectionCandidate& candidate) { return candidate.name == old_table; }))
+            [&](const DetectionCandidate& candidate) { return candidate.name == job.old_table; }))
+        return std::nullopt;
+    const CodeTable* new_table = NewTable(detector, job.new_table);
+    if (new_table == nullptr)
         return std::nullopt;
     // A look at the start settles most files: letters surely in the old table there, and the
     // file is converted, as it would be when the rest of it read otherwise (mixed). Ruling the
-    // old table out takes the whole file, or its first kLastLook bytes: far more than a sure
+    // conversion out takes the whole file, or its first kLastLook bytes: far more than a sure
     // answer needs, and a bound on the time a large file takes.
     const auto prefix = [&text](std::size_t size) {
         std::size_t cut = std::min(size, text.size());
@@ -40,18 +57,16 @@ std::optional<Detection> LettersElsewhere(const TableDetector& detector,
             --cut;  // not inside a UTF-8 sequence
         return text.substr(0, cut);
     };
-    Detection detection;
-    for (std::size_t look = kFirstLook;; look *= 4) {
-        if (look >= text.size() || look >= kLastLook) {
-            detection = detector.Detect(prefix(kLastLook));
-            break;
-        }
-        if (SurelyIn(detector.Detect(prefix(look)), old_table))
+    for (std::size_t look = kFirstLook; look < text.size() && look < kLastLook; look *= 4) {
+        if (SurelyIn(detector.Detect(prefix(look)), job.old_table))
             return std::nullopt;
     }
-    if (!ConfidentlyNotIn(detection, old_table))
+    const std::string_view look = prefix(kLastLook);
+    ConversionCheck check = detector.CheckConversion(
+        look, ConversionJob{job.old_table, new_table, job.whole_page, look.size() == text.size()});
+    if (check.verdict == ConversionVerdict::kHarmless)
         return std::nullopt;
-    return detection;
+    return TableCheckFinding{check.verdict, std::move(check.detection)};
 }
 
 }  // namespace velmora

@@ -30,6 +30,9 @@ struct RunResult {
     bool level_ended_early = false;  // a message was shown or Cancel answered in a level
     bool stopped = false;            // the stop request ended the walk
     bool program_ended = false;      // an error ended the program (no totals)
+    // The counts of the totals row, once the run has written it.
+    long long file_count = 0;
+    long long byte_count = 0;
 };
 
 // A rewrite waiting for its rename, with what the counters got from its file. Its folder is
@@ -112,6 +115,9 @@ struct WalkContext {
     // A check run's files that the ten-letter pass would leave with bytes the new code page
     // reads otherwise.
     long long misread_files = 0;
+    // Whole pages left as they were: a character the new code page lacks in a file that is not
+    // HTML, bytes that are not valid UTF-8.
+    long long pages_kept = 0;
 
     // The files selected when the run started: every folder of the walk takes them.
     std::int16_t selection_count = 0;

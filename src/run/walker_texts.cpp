@@ -48,12 +48,19 @@ std::string Alternatives(const std::vector<std::string>& names) {
 
 std::string Sureness(const Detection& detection, bool same_bytes) {
     return std::string(" (") + (same_bytes ? "isti bajtovi, " : "") +
-           std::to_string(detection.confidence) + " %, " + LetterCount(detection.letters) + ")";
+           std::to_string(detection.confidence) + " %, " +
+           (detection.letters == 0 ? std::string("bez slova") : LetterCount(detection.letters)) +
+           ")";
 }
 
-}  // namespace
+// The text's own declaration where the bytes say otherwise.
+std::string Declaration(const Detection& detection) {
+    if (!detection.declaration_disagrees)
+        return {};
+    return "; deklarirano " + Cp1250ToUtf8(detection.declared) + ", ne slaže se s bajtovima";
+}
 
-std::string DetectionText(const Detection& detection) {
+std::string DetectionAnswer(const Detection& detection) {
     switch (detection.kind) {
         case DetectedKind::kNoLetters:
             return "bez slova";
@@ -79,10 +86,21 @@ std::string DetectionText(const Detection& detection) {
     return {};
 }
 
+}  // namespace
+
+std::string DetectionText(const Detection& detection) {
+    return DetectionAnswer(detection) + Declaration(detection);
+}
+
 std::string NotInOldTableRow(const std::string& path, const std::string& old_table_name,
                              const Detection& detection) {
     return ShownPath(path) + " - nije promijenjena, slova nisu u tablici " +
            Cp1250ToUtf8(old_table_name) + ": " + DetectionText(detection);
+}
+
+std::string AlreadyUtf8Row(const std::string& path, const Detection& detection) {
+    return ShownPath(path) + " - nije promijenjena, već je u pravom UTF-8: " +
+           DetectionText(detection);
 }
 
 std::string NotInOldTableCountRow(long long count) {
@@ -164,12 +182,20 @@ std::string PageKeptMessage(const std::string& path, const std::string& refusal)
     return ShownPath(path) + ": " + refusal;
 }
 
+std::string PageKeptRow(const std::string& path, const std::string& reason) {
+    return ShownPath(path) + " - nije promijenjena: " + reason;
+}
+
+std::string PageKeptCountRow(long long count) {
+    return "Nije promijenjeno datoteka koje se ne mogu pretvoriti cijele: " + std::to_string(count);
+}
+
 std::string ChangedWhileReadingMessage(const std::string& path) {
     std::string text = "Datoteka ";
     text += kCrLf;
     text += kCrLf;
     text += ShownPath(path);
-    text += " se mijenja tijekom citanja i nije promijenjena.";
+    text += " se mijenja tijekom čitanja i nije promijenjena.";
     return text;
 }
 

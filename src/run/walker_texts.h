@@ -39,6 +39,9 @@ std::string DetectionText(const Detection& detection);
 // The row of a file left as it was because its letters are surely not in the old table.
 std::string NotInOldTableRow(const std::string& path, const std::string& old_table_name,
                              const Detection& detection);
+// A file the table check leaves because it is real UTF-8 already, which a job into "Pravi
+// UTF-8" would decode a second time.
+std::string AlreadyUtf8Row(const std::string& path, const Detection& detection);
 
 // The row after the files of a run that left some for that reason.
 std::string NotInOldTableCountRow(long long count);
@@ -83,6 +86,12 @@ std::string NotAnOrdinaryFileMessage(const std::string& path);
 // A whole page that cannot be converted (a character the new code page lacks in a file that is
 // not HTML, bytes that are not valid UTF-8): the path, then the refusal (text/whole_page.h).
 std::string PageKeptMessage(const std::string& path, const std::string& refusal);
+
+// The row of a whole page left as it was, and why (RefusalReason, text/whole_page.h).
+std::string PageKeptRow(const std::string& path, const std::string& reason);
+
+// The row after the files of a run that left whole pages for that reason.
+std::string PageKeptCountRow(long long count);
 
 // A temporary file of the run that could not be removed, and why.
 std::string TemporaryLeftMessage(const std::string& temporary, const std::string& reason);

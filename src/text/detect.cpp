@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "tables/codepage.h"
+#include "text/detect_evidence.h"
 #include "text/detect_model.h"
 #include "text/detect_plain_letters.h"
 #include "text/scan/scan.h"
@@ -241,18 +242,18 @@ std::size_t Utf8SequenceAt(std::string_view text, std::size_t i) {
     return length;
 }
 
-// True when every byte from 0x80 up is part of valid UTF-8 and there is at least one. Looks
-// only at the stops (which hold every byte from 0x80 up), in order.
-bool WhollyUtf8(std::string_view text, const std::vector<std::size_t>& stops) {
-    bool any = false;
+// The UTF-8 sequences of the text when every byte from 0x80 up is part of valid UTF-8, or 0.
+// Looks only at the stops (which hold every byte from 0x80 up), in order.
+std::size_t WhollyUtf8(std::string_view text, const std::vector<std::size_t>& stops) {
+    std::size_t any = 0;
     std::size_t next = 0;  // where the next character starts
     for (const std::size_t at : stops) {
         if (at < next || static_cast<unsigned char>(text[at]) < 0x80)
             continue;
         const std::size_t length = Utf8SequenceAt(text, at);
         if (length == 0)
-            return false;
-        any = true;
+            return 0;
+        ++any;
         next = at + length;
     }
     return any;
@@ -311,6 +312,12 @@ std::size_t MarkupEnd(std::string_view text, std::size_t i) {
                          IsAsciiLetter(static_cast<unsigned char>(text[i + 2]));
     if (!IsAsciiLetter(next) && !closing && next != '!' && next != '?')
         return i;
+    // An element's name is ASCII: "<tekst_pogled_greška>" of a message is text with a letter.
+    std::size_t name = i + (closing ? 2 : 1);
+    while (name < text.size() && static_cast<unsigned char>(text[name]) > ' ' &&
+           text[name] != '>' && text[name] != '/')
+        if (static_cast<unsigned char>(text[name++]) >= 0x80)
+            return i;
     std::size_t end = i + 1;
     while (end < text.size() && end - i < kLongestTag && text[end] != '>' && text[end] != '<')
         ++end;
@@ -335,17 +342,157 @@ std::size_t MarkupEnd(std::string_view text, std::size_t i) {
     return end;
 }
 
-// The ranges of markup, in order.
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// The attributes whose values are text that a reader sees (an image's alt, a link's title, a
+// page's description), read as the text is.
+bool TextAttribute(std::string_view name) {
+    static constexpr std::string_view kNames[] = {
+        "alt",        "title",       "content",          "value",           "placeholder",
+        "label",      "summary",     "abbr",             "aria-label",      "aria-description",
+        "standby",    "prompt",      "aria-placeholder", "aria-valuetext",  "aria-roledescription"};
+    for (std::string_view known : kNames) {
+        if (name.size() == known.size() && StartsWithFolded(name, 0, known))
+            return true;
+    }
+    return false;
+}
+
+// The values of the text attributes among the attributes from `i` to `close`; with cut_name,
+// also the value of an attribute whose name starts right at `i` (cut off with the text's start).
+void AttributeValues(std::string_view text, std::size_t i, std::size_t close,
+                     std::vector<std::pair<std::size_t, std::size_t>>& values,
+                     bool cut_name = false) {
+    const std::size_t first = i;
+    while (i < close) {
+        while (i < close && (IsSpace(text[i]) || text[i] == '/'))
+            ++i;
+        const std::size_t name_start = i;
+        while (i < close && !IsSpace(text[i]) && text[i] != '=' && text[i] != '/' &&
+               text[i] != '"' && text[i] != '\'')
+            ++i;
+        const std::string_view name = text.substr(name_start, i - name_start);
+        while (i < close && IsSpace(text[i]))
+            ++i;
+        if (i >= close || text[i] != '=') {
+            if (i == name_start)
+                ++i;  // a stray quote
+            continue;
+        }
+        ++i;
+        while (i < close && IsSpace(text[i]))
+            ++i;
+        std::size_t value_start = i;
+        std::size_t value_end = i;
+        if (i < close && (text[i] == '"' || text[i] == '\'')) {
+            value_start = i + 1;
+            const std::size_t quote = text.find(text[i], value_start);
+            value_end = quote == std::string_view::npos || quote > close ? close : quote;
+            i = value_end < close ? value_end + 1 : close;
+        } else {
+            while (i < close && !IsSpace(text[i]))
+                ++i;
+            value_end = i;
+        }
+        if (value_end > value_start &&
+            (TextAttribute(name) || (cut_name && name_start == first)))
+            values.emplace_back(value_start, value_end);
+    }
+}
+
+// The ranges from `start` to `end` without the values read as text.
+void AddRangesAround(std::size_t start, std::size_t end,
+                     const std::vector<std::pair<std::size_t, std::size_t>>& values,
+                     std::vector<std::pair<std::size_t, std::size_t>>& ranges) {
+    std::size_t from = start;
+    for (const auto& [value_start, value_end] : values) {
+        if (value_start > from)
+            ranges.emplace_back(from, value_start);
+        from = value_end;
+    }
+    if (end > from)
+        ranges.emplace_back(from, end);
+}
+
+// The ranges of a tag from `start` to `end` without the values of its text attributes, or of
+// an entity declaration without its quoted values, which are read as text. `close` is its ">",
+// or the text's end for a tag cut off there.
+void AddTagRanges(std::string_view text, std::size_t start, std::size_t close, std::size_t end,
+                  std::vector<std::pair<std::size_t, std::size_t>>& ranges) {
+    std::vector<std::pair<std::size_t, std::size_t>> values;
+    if (StartsWithFolded(text, start, "<!entity")) {
+        for (std::size_t i = start; i < close; ++i) {
+            if (text[i] == '"' || text[i] == '\'') {
+                const std::size_t quote = text.find(text[i], i + 1);
+                const std::size_t value_end = quote == std::string_view::npos || quote > close ? close : quote;
+                values.emplace_back(i + 1, value_end);
+                i = value_end;
+            }
+        }
+    } else if (start + 1 < close && IsAsciiLetter(static_cast<unsigned char>(text[start + 1]))) {
+        std::size_t i = start + 1;
+        while (i < close && !IsSpace(text[i]) && text[i] != '/')
+            ++i;  // the element's name
+        AttributeValues(text, i, close, values);
+    }
+    AddRangesAround(start, end, values, ranges);
+}
+
+// The ranges of a tag cut off at the text's start, to its ">" at `close`: where its quotation
+// marks are odd, the text begins inside a value, read as text to its closing mark; the
+// attributes after are read as in any tag.
+void AddCutStartRanges(std::string_view text, std::size_t close,
+                       std::vector<std::pair<std::size_t, std::size_t>>& ranges) {
+    const char quote = text[close - 1];
+    const auto marks = std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(close), quote);
+    std::vector<std::pair<std::size_t, std::size_t>> values;
+    std::size_t from = 0;
+    if (marks % 2 == 1) {
+        const std::size_t first = text.find(quote);
+        if (first > 0)
+            values.emplace_back(0, first);
+        from = first + 1;
+    }
+    AttributeValues(text, from, close, values, from == 0);
+    AddRangesAround(0, close + 1, values, ranges);
+}
+
+// The most of a tag cut off at a text's start or end that is taken for one.
+constexpr std::size_t kLongestCutTag = 256;
+
+// The ranges of markup, in order: tags without the values of their text attributes,
+// comments, and scripts and styles whole. A text cut out of a page may start inside a tag
+// (its first ">" after a quotation mark, no "<" before it) and end inside one (a "<" and a
+// letter or "/" with no ">" after it): those pieces are markup too.
 std::vector<std::pair<std::size_t, std::size_t>> MarkupRanges(std::string_view text) {
     std::vector<std::pair<std::size_t, std::size_t>> ranges;
     std::size_t i = text.find('<');
+    const std::size_t first_close = text.substr(0, std::min(text.size(), kLongestCutTag)).find('>');
+    if (first_close != std::string_view::npos && first_close > 0 && first_close < i &&
+        (text[first_close - 1] == '"' || text[first_close - 1] == '\'')) {
+        AddCutStartRanges(text, first_close, ranges);
+        i = text.find('<', first_close + 1);
+    }
     while (i != std::string_view::npos && i < text.size()) {
         const std::size_t end = MarkupEnd(text, i);
         if (end > i) {
-            ranges.emplace_back(i, end);
+            // A tag alone ends at its first ">"; a comment, script or style goes further.
+            if (text[end - 1] == '>' && text.find('>', i) == end - 1 &&
+                text.compare(i, 4, "<!--") != 0)
+                AddTagRanges(text, i, end - 1, end, ranges);
+            else
+                ranges.emplace_back(i, end);
             i = text.find('<', end);
         } else {
-            i = text.find('<', i + 1);
+            const std::size_t next = text.find('<', i + 1);
+            if (next == std::string_view::npos && text.size() - i <= kLongestCutTag &&
+                i + 1 < text.size() &&
+                (IsAsciiLetter(static_cast<unsigned char>(text[i + 1])) || text[i + 1] == '/') &&
+                text.find('>', i) == std::string_view::npos)
+                AddTagRanges(text, i, text.size(), text.size(), ranges);
+            i = next;
         }
     }
     return ranges;
@@ -412,6 +559,13 @@ struct Form {
     std::string bytes;
     int letter = 0;  // 0 to 9 for the ten letters in table order; 10 up for further entries
     FormKind kind = FormKind::kHighByte;
+    // Whether the form counts for at least kLeastFormGain in any context: not a reference to
+    // another letter, nor alone (no letter on either side) where another code page holds its
+    // byte as a common sign ("© 2024").
+    bool floor = true;
+    bool sign_elsewhere = false;
+    // What is taken off its gain: for a reference to another letter, kNamedLetterCost.
+    double cost = 0;
 };
 
 // How one table (or UTF-8) reads a text: its forms by their first byte, longest first.
@@ -426,6 +580,7 @@ struct Reader {
     // UTF-8 sequences. Between two of them it only needs the class of the last byte.
     std::array<bool, 256> stops{};
     std::array<bool, 256> stops_in_utf8{};  // the stops in a text that is all valid UTF-8
+    std::array<char32_t, 256> decoded{};    // what a whole page out of its table makes of a byte
 };
 
 FormKind KindOf(const std::string& bytes) {
@@ -446,10 +601,19 @@ bool Unreadable(const std::string& bytes) {
     return c < 0x80 && (IsAsciiWord(c) || c <= ' ' || c == 0x7F);
 }
 
-void AddForm(Reader& reader, const std::string& bytes, int letter) {
+void AddForm(Reader& reader, const std::string& bytes, int letter,
+             std::optional<CodePage> own = std::nullopt) {
     if (Unreadable(bytes))
         return;
-    reader.forms.push_back({bytes, letter, KindOf(bytes)});
+    Form form{bytes, letter, KindOf(bytes)};
+    if (form.kind == FormKind::kHighByte &&
+        detect_evidence::SymbolElsewhere(static_cast<unsigned char>(bytes[0]), own))
+        form.sign_elsewhere = true;
+    if (form.kind == FormKind::kMarkup && detect_evidence::NamesAnotherLetter(bytes, letter)) {
+        form.floor = false;
+        form.cost = kNamedLetterCost;
+    }
+    reader.forms.push_back(std::move(form));
 }
 
 void IndexForms(Reader& reader) {
@@ -490,10 +654,16 @@ Reader TableReader(const DetectionCandidate& candidate) {
     Reader reader;
     const CodeTable& table = *candidate.table;
     const int last = std::min<int>(candidate.letter_entries, static_cast<int>(table.size()) - 1);
+    const std::optional<CodePage> own = CodePageOfTable(candidate.name);
     for (int entry = 1; entry <= last; ++entry)
-        AddForm(reader, table[static_cast<std::size_t>(entry)], entry - 1);
+        AddForm(reader, table[static_cast<std::size_t>(entry)], entry - 1, own);
     IndexForms(reader);
     MarkControlBytes(reader, candidate);
+    // How a whole page out of it reads the bytes from 0x80 up: its code page's characters, or
+    // Windows-1250's for a table that is no code page.
+    for (int byte = 0x80; byte < 0x100; ++byte)
+        reader.decoded[static_cast<std::size_t>(byte)] = CodePageToUnicode(
+            own.value_or(CodePage::kWindows1250), static_cast<unsigned char>(byte));
     return reader;
 }
 
@@ -514,6 +684,7 @@ struct FoundLetter {
     std::size_t at = 0;
     std::size_t end = 0;
     double gain = 0;
+    int letter = 0;
 };
 
 struct Reading {
@@ -528,6 +699,9 @@ struct TextFacts {
     std::string_view text;
     std::vector<std::pair<std::size_t, std::size_t>> markup;
     bool wholly_utf8 = false;
+    std::size_t utf8_sequences = 0;  // when wholly_utf8
+    // A reference to a code from 128 to 159: the text writes a code page's bytes as references.
+    bool byte_references = false;
     // Where brackets of a pair stand that hold code: "{" and "}", or "[" and "]", with one of
     // ; : = ( between them, as in CSS rules, program blocks and indexes ("{color:red}",
     // "a[i+1]" does not, but "[i]" reads badly as letters anyway). In order.
@@ -542,7 +716,46 @@ bool InsideWord(std::string_view text, std::size_t i) {
            IsAsciiLetter(static_cast<unsigned char>(text[i + 1]));
 }
 
-std::vector<std::size_t> CodeBrackets(std::string_view text) {
+// True when the word holds an address or a path: "http://", "www.", "/~ana", "~/.bashrc",
+// "C:\\TEMP", "\\\\server\\share".
+bool AddressWord(std::string_view word) {
+    return word.find("://") != std::string_view::npos || word.find(":\\") != std::string_view::npos ||
+           std::count(word.begin(), word.end(), '\\') >= 2 ||
+           word.find("www.") != std::string_view::npos ||
+           word.find("/~") != std::string_view::npos || word.starts_with("~/") ||
+           word.starts_with("/") || word.find("mailto:") != std::string_view::npos;
+}
+
+// True when the backslash at k of the word starts an escape of code: \n \t \r \" \' \\ \0 \/
+// or \u with four hexadecimal digits.
+bool EscapeAt(std::string_view word, std::size_t k) {
+    if (k + 1 >= word.size())
+        return false;
+    const char next = word[k + 1];
+    if (std::string_view("ntr\"'\\0/").find(next) != std::string_view::npos)
+        return true;
+    if (next != 'u' || k + 6 > word.size())
+        return false;
+    for (std::size_t d = k + 2; d < k + 6; ++d) {
+        const char c = word[d];
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')))
+            return false;
+    }
+    return true;
+}
+
+std::vector<std::size_t> CodeBrackets(std::string_view original,
+                                      const std::vector<std::pair<std::size_t, std::size_t>>& markup) {
+    // Markup is read as spaces: a tag ends a word ("<b>Po~etak</b>"), and what it holds is
+    // not read.
+    std::string spaced;
+    if (!markup.empty()) {
+        spaced.assign(original);
+        for (const auto& [from, to] : markup)
+            std::fill(spaced.begin() + static_cast<std::ptrdiff_t>(from),
+                      spaced.begin() + static_cast<std::ptrdiff_t>(to), ' ');
+    }
+    const std::string_view text = markup.empty() ? original : std::string_view(spaced);
     constexpr std::size_t kLongestPair = 4096;
     constexpr std::size_t kLongestQuote = 80;
     static constexpr ByteSet kSpaces = SetOf(" \t\r\n");
@@ -643,12 +856,24 @@ std::vector<std::size_t> CodeBrackets(std::string_view text) {
             return IsAsciiLetter(static_cast<unsigned char>(c)) ||
                    static_cast<unsigned char>(c) >= 0x80;
         });
-        // A "_" that opens a word marks the key of a menu item ("_Pomo}"), not a name.
-        const std::string_view inside = word.front() == '_' ? word.substr(1) : word;
-        if (no_letter || AnyIn(inside, kFormatSigns)) {
+        // A "_" that opens a word, after any quotation marks or brackets, marks the key of a
+        // menu item ("_Pomo}", "\"_Veli~ina"), not a name.
+        std::size_t opens = 0;
+        while (opens < word.size() && (word[opens] == '"' || word[opens] == '\'' ||
+                                       word[opens] == '(' || word[opens] == '['))
+            ++opens;
+        const std::string_view inside =
+            opens < word.size() && word[opens] == '_' ? word.substr(opens + 1) : word;
+        if (no_letter || AnyIn(inside, kFormatSigns) || AddressWord(word)) {
             for (std::size_t k = 0; k < word.size(); ++k) {
                 if (kSigns[static_cast<unsigned char>(word[k])])
                     found.push_back(start + k);
+            }
+        }
+        for (std::size_t k = 0; k < word.size(); ++k) {
+            if (word[k] == '\\' && EscapeAt(word, k)) {
+                found.push_back(start + k);
+                ++k;  // "\\" is one escape
             }
         }
         for (std::size_t k = 0; k + 1 < word.size(); ++k) {
@@ -658,6 +883,68 @@ std::vector<std::size_t> CodeBrackets(std::string_view text) {
             if (twice || two == "{}" || two == "[]" || two == "()") {
                 found.push_back(start + k);
                 found.push_back(start + k + 1);
+            }
+        }
+    }
+    // A format directive: "~" and one letter, the whole word ("~a", "~s.").
+    for (std::size_t i = text.find('~'); i != std::string_view::npos; i = text.find('~', i + 1)) {
+        if ((i == 0 || !IsAsciiWord(static_cast<unsigned char>(text[i - 1]))) &&
+            i + 1 < size && IsAsciiLetter(static_cast<unsigned char>(text[i + 1])) &&
+            (i + 2 >= size || !IsAsciiWord(static_cast<unsigned char>(text[i + 2]))))
+            found.push_back(i);
+    }
+    // The contents of elements of code (HTML's <code>, <pre>, <kbd>, <samp>, <tt>, <var>; the
+    // help formats' <screen>, <cmd>, <sys>, <file>, <literal>, <command>, <filename>,
+    // <userinput>, <computeroutput>, <programlisting>): commands, paths and expressions,
+    // whose signs are signs.
+    static constexpr std::string_view kCodeElements[] = {
+        "code",    "pre",      "kbd",       "samp",          "tt",
+        "var",     "screen",   "cmd",       "sys",           "file",
+        "literal", "command",  "filename",  "userinput",     "computeroutput",
+        "programlisting"};
+    static constexpr ByteSet kCodeInitials = SetOf("cpkstvfluCPKSTVFLU");
+    for (std::size_t r = 0; r < markup.size(); ++r) {
+        const std::size_t open = markup[r].first;
+        if (open + 1 >= size || !kCodeInitials[static_cast<unsigned char>(original[open + 1])])
+            continue;
+        for (std::string_view element : kCodeElements) {
+            const std::size_t after = open + 1 + element.size();
+            if (original[open] != '<' || !StartsWithFolded(original, open + 1, element) ||
+                (after < size && IsAsciiWord(static_cast<unsigned char>(original[after]))))
+                continue;
+            std::size_t close = r + 1;
+            while (close < markup.size() &&
+                   !(original.compare(markup[close].first, 2, "</") == 0 &&
+                     StartsWithFolded(original, markup[close].first + 2, element)))
+                ++close;
+            if (close >= markup.size())
+                break;  // an element that is not closed holds nothing known
+            const std::size_t end = markup[close].first;
+            for (std::size_t k = markup[r].second; k < end; ++k) {
+                if (kSigns[static_cast<unsigned char>(original[k])])
+                    found.push_back(k);
+            }
+            break;
+        }
+    }
+    constexpr std::size_t kLongestWikiLink = 1024;
+    // "|" inside a wiki's link or template on its line: "[[Posebno:Pomo\u0107|pomo\u0107]]",
+    // "{{a|b}}".
+    for (std::size_t i = text.find('|'); i != std::string_view::npos; i = text.find('|', i + 1)) {
+        // On its line, at most kLongestWikiLink bytes back.
+        const std::size_t reach = i > kLongestWikiLink ? i - kLongestWikiLink : 0;
+        const std::size_t line = text.substr(reach, i - reach).rfind('\n');
+        const std::size_t from = line == std::string_view::npos ? reach : reach + line + 1;
+        const std::string_view before = text.substr(from, i - from);
+        for (std::string_view open : {std::string_view("[["), std::string_view("{{")}) {
+            const std::size_t at = before.rfind(open);
+            const std::string_view close = open == "[[" ? "]]" : "}}";
+            if (at != std::string_view::npos &&
+                before.substr(at).find(close) == std::string_view::npos &&
+                text.substr(i, std::min(size - i, kLongestWikiLink)).find(close) !=
+                    std::string_view::npos) {
+                found.push_back(i);
+                break;
             }
         }
     }
@@ -747,8 +1034,14 @@ Reading Read(const TextFacts& facts, const Reader& reader) {
                                           [static_cast<std::size_t>(next_letter)];
             if (form.kind != FormKind::kSign) {
                 // The byte is a character all the same, and any other than these letters is
-                // rare: a form in a poor context still counts for a little.
-                gain = std::max(gain, kLeastFormGain);
+                // rare: a form in a poor context still counts for a little, unless the byte is
+                // a common sign elsewhere or the form names another letter.
+                const bool named = form.cost > 0 && !facts.byte_references;
+                if (named)
+                    gain -= form.cost;
+                const bool alone = (pending_prev == kS || pending_prev == kW) && next_cls == kS;
+                if ((form.floor || !named) && !(form.sign_elsewhere && alone))
+                    gain = std::max(gain, kLeastFormGain);
             } else {
                 gain -= sign_logs.value[static_cast<unsigned char>(form.bytes[0])]
                                        [static_cast<std::size_t>(pending_prev * 3 + next_cls)];
@@ -761,7 +1054,7 @@ Reading Read(const TextFacts& facts, const Reader& reader) {
         reading.fingerprint = (reading.fingerprint ^ pending_at) * 1099511628211ull;
         reading.fingerprint =
             (reading.fingerprint ^ static_cast<std::uint64_t>(form.letter)) * 1099511628211ull;
-        reading.found.push_back({pending_at, pending_at + form.bytes.size(), gain});
+        reading.found.push_back({pending_at, pending_at + form.bytes.size(), gain, form.letter});
     };
 
     std::size_t next_markup = 0;
@@ -933,22 +1226,46 @@ Detection DetectTable(std::string_view text, const std::vector<DetectionCandidat
     return TableDetector(candidates).Detect(text);
 }
 
-Detection TableDetector::Detect(std::string_view text) const {
+// The readings of one text, grouped, and what they come to.
+struct TableDetector::Analysis {
+    TextFacts facts;
+    std::vector<Reading> readings;  // one for each reader
+    std::vector<Group> groups;      // groups[0]: no letters
+    std::size_t best = 0;           // the group with the best score
+    std::size_t winner = 0;         // the group the answer names (real UTF-8 in a text all of it)
+    double spread = 1;              // the sum over the groups of exp(score - best score)
+    Detection detection;
+};
+
+TableDetector::Analysis TableDetector::Analyze(std::string_view text) const {
     const std::vector<DetectionCandidate>& candidates = prepared_->candidates;
     const std::vector<Reader>& readers = prepared_->readers;
     const std::size_t utf8_index = prepared_->utf8_index;
-    TextFacts facts;
+    Analysis analysis;
+    TextFacts& facts = analysis.facts;
     facts.text = text;
     fast::ByteSetFinder(prepared_->any_stop).FindAll(text.data(), text.size(), 0, facts.stops);
     facts.markup = MarkupRanges(text);
-    facts.wholly_utf8 = WhollyUtf8(text, facts.stops);
-    facts.code_brackets = CodeBrackets(text);
+    facts.utf8_sequences = WhollyUtf8(text, facts.stops);
+    facts.wholly_utf8 = facts.utf8_sequences > 0;
+    facts.code_brackets = CodeBrackets(text, facts.markup);
+    for (const std::size_t at : facts.stops) {
+        if (text[at] == '&') {
+            const long code = detect_evidence::NumericReferenceAt(text, at);
+            if (code >= 128 && code <= 159) {
+                facts.byte_references = true;
+                break;
+            }
+        }
+    }
+    const std::string declared = detect_evidence::DeclaredEncoding(text);
 
     // The readings, grouped where they find the same letters in the same places: converting
     // from any table of a group gives the same bytes. The group without letters is "none".
-    std::vector<Reading> readings;
+    std::vector<Reading>& readings = analysis.readings;
+    std::vector<Group>& groups = analysis.groups;
     std::map<std::pair<std::uint64_t, long long>, std::size_t> group_of;
-    std::vector<Group> groups{Group{}};  // groups[0]: no letters, score 0
+    groups.push_back(Group{});  // no letters, score 0
     group_of[{Reading{}.fingerprint, 0}] = 0;
     std::optional<double> without_diacritics;
     for (std::size_t r = 0; r < readers.size(); ++r) {
@@ -959,8 +1276,16 @@ Detection TableDetector::Detect(std::string_view text) const {
         if (reading.letters > 0 && reading.only_signs) {
             if (!without_diacritics)
                 without_diacritics = std::max(0.0, WithoutDiacritics(text, facts.markup));
-            reading.score -= *without_diacritics;
+            reading.score -= std::min(*without_diacritics,
+                                      kMostWithoutDiacriticsPerSign *
+                                          static_cast<double>(reading.letters));
         }
+        if (!declared.empty() && detect_evidence::DeclarationNames(
+                                     declared, r == utf8_index ? table_names::kRealUtf8
+                                                               : std::string_view(candidates[r].name),
+                                     r == utf8_index ? *FindCodeTable(table_names::kRealUtf8, {})
+                                                     : *candidates[r].table))
+            reading.score += kDeclaredPrior;
         const std::pair<std::uint64_t, long long> key{reading.fingerprint, reading.letters};
         auto [it, inserted] = group_of.emplace(key, groups.size());
         if (inserted) {
@@ -970,6 +1295,16 @@ Detection TableDetector::Detect(std::string_view text) const {
         }
         groups[it->second].members.push_back(r);
     }
+    Summarize(analysis, declared);
+    return analysis;
+}
+
+void TableDetector::Summarize(Analysis& analysis, const std::string& declared) const {
+    const std::vector<DetectionCandidate>& candidates = prepared_->candidates;
+    const std::size_t utf8_index = prepared_->utf8_index;
+    const std::vector<Reading>& readings = analysis.readings;
+    const std::vector<Group>& groups = analysis.groups;
+    const TextFacts& facts = analysis.facts;
 
     std::size_t best = 0;
     for (std::size_t g = 1; g < groups.size(); ++g) {
@@ -979,11 +1314,10 @@ Detection TableDetector::Detect(std::string_view text) const {
     double spread = 0;
     for (const Group& group : groups)
         spread += std::exp(group.score - groups[best].score);
-    Detection detection;
-    detection.confidence = static_cast<int>(std::lround(100.0 / spread));
-    detection.letters = groups[best].letters;
-    if (best == 0)
-        return detection;
+    analysis.best = best;
+    analysis.spread = spread;
+    Detection& detection = analysis.detection;
+    detection.declared = declared;
 
     auto names_of = [&](const Group& group) {
         std::vector<std::string> names;
@@ -993,50 +1327,260 @@ Detection TableDetector::Detect(std::string_view text) const {
         }
         return names;
     };
-    const Group& winner = groups[best];
-    detection.tables = names_of(winner);
-    detection.kind =
-        std::find(winner.members.begin(), winner.members.end(), utf8_index) != winner.members.end()
-            ? DetectedKind::kUtf8
-            : DetectedKind::kTable;
+    auto has_utf8 = [&](const Group& group) {
+        return std::find(group.members.begin(), group.members.end(), utf8_index) !=
+               group.members.end();
+    };
 
-    // Mixed: another reading finds sure letters on bytes the best one leaves.
-    const std::vector<FoundLetter>& covered = readings[winner.members.front()].found;
-    double best_residue = 0;
-    std::size_t residue_group = 0;
-    for (std::size_t g = 1; g < groups.size(); ++g) {
-        if (g == best)
-            continue;
-        double residue = 0;
-        long long residue_letters = 0;
-        // Both lists are in order and their letters do not overlap: one walk over each.
-        std::size_t w = 0;
-        for (const FoundLetter& letter : readings[groups[g].members.front()].found) {
-            if (letter.gain < kResidueLetter)
-                continue;
-            while (w < covered.size() && covered[w].end <= letter.at)
-                ++w;
-            if (w < covered.size() && covered[w].at < letter.end)
-                continue;
-            residue += letter.gain;
-            ++residue_letters;
+    // A text that is all valid UTF-8, with a character from U+0080 up, is UTF-8 whatever its
+    // letters: no code page makes such bytes by chance, above all not a whole file of them.
+    std::size_t winner = best;
+    if (facts.wholly_utf8) {
+        winner = 0;
+        for (std::size_t g = 0; g < groups.size(); ++g) {
+            if (has_utf8(groups[g]))
+                winner = g;
         }
-        if (residue_letters >= 2 && residue > best_residue) {
-            best_residue = residue;
-            residue_group = g;
+        detection.kind = DetectedKind::kUtf8;
+        detection.letters = groups[winner].letters;
+        detection.confidence =
+            facts.utf8_sequences >= 3 ? 100 : facts.utf8_sequences == 2 ? 99 : kConfidentPercent - 1;
+        if (winner == 0) {
+            for (const DetectionCandidate& candidate : candidates) {
+                if (candidate.name == table_names::kRealUtf8)
+                    detection.tables.push_back(candidate.name);
+            }
+        } else {
+            detection.tables = names_of(groups[winner]);
+        }
+    } else {
+        detection.confidence = static_cast<int>(std::lround(100.0 / spread));
+        detection.letters = groups[best].letters;
+        // One letter is never sure.
+        if (detection.letters < 2)
+            detection.confidence = std::min(detection.confidence, kConfidentPercent - 1);
+        if (best != 0) {
+            detection.tables = names_of(groups[best]);
+            detection.kind = has_utf8(groups[best]) ? DetectedKind::kUtf8 : DetectedKind::kTable;
         }
     }
-    if (residue_group != 0 && best_residue >= kResidueSum &&
-        best_residue >= kResidueShare * winner.score) {
-        detection.kind = DetectedKind::kMixed;
-        detection.mixed_with = names_of(groups[residue_group]);
-        if (std::find(groups[residue_group].members.begin(), groups[residue_group].members.end(),
-                      utf8_index) != groups[residue_group].members.end())
-            detection.mixed_with.push_back("UTF-8");
-        if (detection.tables.empty())
-            detection.tables.push_back("UTF-8");
+    analysis.winner = winner;
+
+    // Mixed: another reading finds sure letters on bytes the answer's reading leaves. Letters
+    // that are ASCII signs alone make no text mixed whose answer has letters of another kind:
+    // a page of 8-bit or UTF-8 letters holds such signs as signs ("|", "{0}", "~").
+    if (winner != 0 || facts.wholly_utf8) {
+        const Reading& main = readings[groups[winner].members.front()];
+        const std::vector<FoundLetter>& covered = main.found;
+        double best_residue = 0;
+        std::size_t residue_group = 0;
+        for (std::size_t g = 1; g < groups.size(); ++g) {
+            if (g == winner)
+                continue;
+            const Reading& other = readings[groups[g].members.front()];
+            if (other.only_signs && !main.only_signs && (main.letters > 0 || facts.wholly_utf8))
+                continue;
+            double residue = 0;
+            long long residue_letters = 0;
+            // Both lists are in order and their letters do not overlap: one walk over each.
+            std::size_t w = 0;
+            for (const FoundLetter& letter : other.found) {
+                if (letter.gain < kResidueLetter)
+                    continue;
+                while (w < covered.size() && covered[w].end <= letter.at)
+                    ++w;
+                if (w < covered.size() && covered[w].at < letter.end)
+                    continue;
+                residue += letter.gain;
+                ++residue_letters;
+            }
+            if (residue_letters >= 2 && residue > best_residue) {
+                best_residue = residue;
+                residue_group = g;
+            }
+        }
+        if (residue_group != 0 && best_residue >= kResidueSum &&
+            best_residue >= kResidueShare * std::max(0.0, groups[winner].score)) {
+            detection.kind = DetectedKind::kMixed;
+            detection.mixed_with = names_of(groups[residue_group]);
+            if (has_utf8(groups[residue_group]))
+                detection.mixed_with.push_back("UTF-8");
+            if (detection.tables.empty())
+                detection.tables.push_back("UTF-8");
+        }
     }
-    return detection;
+
+    // The declaration against the bytes.
+    if (!declared.empty()) {
+        const bool utf8_declared = detect_evidence::DeclarationNames(
+            declared, table_names::kRealUtf8, *FindCodeTable(table_names::kRealUtf8, {}));
+        const bool high_bytes = std::any_of(facts.stops.begin(), facts.stops.end(), [&](std::size_t at) {
+            return static_cast<unsigned char>(facts.text[at]) >= 0x80;
+        });
+        if (facts.wholly_utf8) {
+            detection.declaration_disagrees = !utf8_declared;
+        } else if (utf8_declared && high_bytes) {
+            detection.declaration_disagrees = true;
+        } else if (detection.kind == DetectedKind::kTable &&
+                   detection.confidence >= kConfidentPercent) {
+            detection.declaration_disagrees = std::none_of(
+                groups[winner].members.begin(), groups[winner].members.end(), [&](std::size_t r) {
+                    return r != utf8_index &&
+                           detect_evidence::DeclarationNames(declared, candidates[r].name,
+                                                             *candidates[r].table);
+                });
+        }
+    }
+}
+
+Detection TableDetector::Detect(std::string_view text) const {
+    return Analyze(text).detection;
+}
+
+ConversionCheck TableDetector::CheckConversion(std::string_view text,
+                                               const ConversionJob& job) const {
+    const std::vector<DetectionCandidate>& candidates = prepared_->candidates;
+    const std::vector<Reader>& readers = prepared_->readers;
+    const std::size_t utf8_index = prepared_->utf8_index;
+    ConversionCheck check;
+    const auto old_it =
+        std::find_if(candidates.begin(), candidates.end(),
+                     [&](const DetectionCandidate& candidate) { return candidate.name == job.old_table; });
+    Analysis analysis = Analyze(text);
+    check.detection = analysis.detection;
+    if (old_it == candidates.end() || old_it->table == nullptr || job.new_table == nullptr ||
+        job.old_table == table_names::kRealUtf8)
+        return check;
+    const std::size_t x = static_cast<std::size_t>(old_it - candidates.begin());
+    const TextFacts& facts = analysis.facts;
+    const Reader& old_reader = readers[x];
+    const CodeTable& new_table = *job.new_table;
+    const bool whole_page = job.whole_page || new_table == *FindCodeTable(table_names::kRealUtf8, {});
+
+    // Whether the conversion changes the old table's form of a letter: in a whole page every
+    // form becomes the new table's character, otherwise the form of the same entry.
+    auto changes = [&](const Form& form) {
+        if (whole_page)
+            return true;
+        const auto entry = static_cast<std::size_t>(form.letter) + 1;
+        return entry >= new_table.size() || new_table[entry] != form.bytes;
+    };
+    // The old table's forms in the text as the conversion finds them, leftmost and longest
+    // first, wherever they stand (tags and UTF-8 sequences too); `visit` returns true to stop.
+    auto each_form = [&](const auto& visit) {
+        for (std::size_t i = 0; i < text.size();) {
+            const auto byte = static_cast<unsigned char>(text[i]);
+            const Form* found = nullptr;
+            for (std::uint32_t k = old_reader.first_begin[byte]; k < old_reader.first_begin[byte + 1]; ++k) {
+                const Form& form = old_reader.forms[k];
+                if (form.bytes.size() <= text.size() - i &&
+                    SameBytes(text.data() + i + 1, form.bytes.data() + 1, form.bytes.size() - 1)) {
+                    found = &form;
+                    break;
+                }
+            }
+            if (found != nullptr) {
+                if (visit(*found, i))
+                    return;
+                i += found->bytes.size();
+            } else {
+                ++i;
+            }
+        }
+    };
+
+    const Reading& old_reading = analysis.readings[x];
+    const double top = analysis.groups[analysis.best].score;
+    const double share = std::exp(old_reading.score - top) / analysis.spread;
+    check.old_table_share = static_cast<int>(std::lround(100.0 * std::min(1.0, share)));
+
+    if (facts.wholly_utf8) {
+        // Real UTF-8 is in no other table: a whole page out of one decodes it a second time,
+        // and a conversion of letters changes bytes of its sequences or its signs.
+        check.old_table_share = 0;
+        if (whole_page) {
+            check.verdict = ConversionVerdict::kAlreadyUtf8;
+            return check;
+        }
+        each_form([&](const Form& form, std::size_t) {
+            if (!changes(form))
+                return false;
+            check.verdict = ConversionVerdict::kHarmful;
+            return true;
+        });
+        return check;
+    }
+    // Signs that a table writes letters with, where its reading finds no letter at all: the
+    // conversion would only make signs of code and markup into letters ("{" of a script).
+    const bool builtin_old =
+        std::any_of(BuiltinTables().begin(), BuiltinTables().end(),
+                    [&](const NamedTable& table) { return &table.table == old_it->table; });
+    const bool sign_table =
+        !old_reader.forms.empty() &&
+        std::all_of(old_reader.forms.begin(), old_reader.forms.end(),
+                    [](const Form& form) { return form.kind == FormKind::kSign; });
+    if (builtin_old && sign_table && old_reading.letters == 0 && job.whole_text) {
+        each_form([&](const Form& form, std::size_t) {
+            if (!changes(form))
+                return false;
+            check.verdict = ConversionVerdict::kHarmful;
+            return true;
+        });
+        if (check.verdict == ConversionVerdict::kHarmful)
+            return check;
+    }
+    // Only a sure reading rules the old table out: sure of its letters, or sure that the text
+    // has none (one letter may do, where the old table's reading of it is far less likely). A
+    // table of signs alone is ruled out where a text without letters reads better than it.
+    const bool signs_read_worse = builtin_old && sign_table && job.whole_text &&
+                                  analysis.best == 0 && 2 * check.old_table_share < 100;
+    if (!signs_read_worse && (check.old_table_share >= kUnlikelyPercent ||
+                              100.0 / analysis.spread < kConfidentPercent))
+        return check;
+
+    // The likeliest reading: the best of the answer's group, or of the readings without letters.
+    const Group& winner = analysis.groups[analysis.winner];
+    std::size_t likeliest = readers.size();
+    for (std::size_t r : winner.members) {
+        if (likeliest == readers.size() ||
+            analysis.readings[r].score > analysis.readings[likeliest].score)
+            likeliest = r;
+    }
+    if (likeliest == readers.size() || likeliest == x)
+        return check;
+    // Sure of no letters: only a built-in table's forms are known well enough to call them no
+    // letters here; a custom table's may be anything.
+    if (analysis.winner == 0 && !builtin_old)
+        return check;
+    const bool utf8_likeliest = likeliest == utf8_index;
+    const CodeTable* likeliest_table = utf8_likeliest ? nullptr : candidates[likeliest].table;
+    bool harmful = false;
+    each_form([&](const Form& form, std::size_t) {
+        if (!changes(form))
+            return false;
+        // The same bytes are the same letter in the likeliest table.
+        const auto entry = static_cast<std::size_t>(form.letter) + 1;
+        if (likeliest_table != nullptr && form.letter < 10 && entry < likeliest_table->size() &&
+            (*likeliest_table)[entry] == form.bytes)
+            return false;
+        harmful = true;
+        return true;
+    });
+    if (!harmful && whole_page) {
+        // Every byte from 0x80 up becomes the character the old table reads it as.
+        for (const std::size_t at : facts.stops) {
+            const auto byte = static_cast<unsigned char>(text[at]);
+            if (byte < 0x80)
+                continue;
+            if (utf8_likeliest || old_reader.decoded[byte] != readers[likeliest].decoded[byte]) {
+                harmful = true;
+                break;
+            }
+        }
+    }
+    if (harmful)
+        check.verdict = ConversionVerdict::kHarmful;
+    return check;
 }
 
 bool ConfidentlyNotIn(const Detection& detection, std::string_view table_name) {

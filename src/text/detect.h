@@ -48,6 +48,38 @@ struct Detection {
     int confidence = 0;
     // The letters the best reading finds.
     long long letters = 0;
+    // The encoding the text declares (charset=, <?xml ... encoding=), as written; empty when it
+    // declares none.
+    std::string declared;
+    // True when the text is surely not in what it declares: a sure reading of no table the
+    // declaration names, bytes that are not valid UTF-8 under a UTF-8 declaration, or real UTF-8
+    // under another.
+    bool declaration_disagrees = false;
+};
+
+// A conversion the table check judges: from the old table into the new one, letters only or
+// whole pages (between a code page and real UTF-8, or between two code pages with --whole-page).
+struct ConversionJob {
+    std::string old_table;
+    const CodeTable* new_table = nullptr;
+    bool whole_page = false;
+    // False where the text checked is only the file's start: what a table of signs finds no
+    // letter among there says nothing of the rest.
+    bool whole_text = true;
+};
+
+// What the conversion would do to a text, as the detection reads it.
+enum class ConversionVerdict {
+    kHarmless,    // it changes only what the text's letters in the old table are
+    kAlreadyUtf8, // the text is real UTF-8 already, and would be decoded a second time
+    kHarmful,     // it would change bytes that are not letters of the old table in this text
+};
+
+struct ConversionCheck {
+    ConversionVerdict verdict = ConversionVerdict::kHarmless;
+    Detection detection;
+    // How likely the old table's own reading of the text is, 0 to 100, among all readings.
+    int old_table_share = 100;
 };
 
 // The detection of a text (8-bit bytes as a file holds them) among the candidates.
@@ -62,14 +94,30 @@ class TableDetector {
     TableDetector& operator=(TableDetector&&) noexcept;
     const std::vector<DetectionCandidate>& candidates() const;
     Detection Detect(std::string_view text) const;
+    // Whether converting the text as the job says would harm it. Harmful: the conversion would
+    // change a byte that the likeliest reading does not take for the same letter, or (whole
+    // pages) a byte from 0x80 up that it reads as another character, where the old table's own
+    // reading is unlikely (below kUnlikelyPercent) and the detection is sure (kConfidentPercent;
+    // for a table of ASCII signs, CROSCII, it is enough that a text without letters reads better
+    // than it); signs of a built-in table of signs that its reading finds no letter among; and
+    // real UTF-8 with any character from U+0080 up that a job from another table would change
+    // (kAlreadyUtf8 where a whole page would be decoded a second time). A table the detector does
+    // not know is never judged harmful, nor one of the table file where the text has no letters.
+    ConversionCheck CheckConversion(std::string_view text, const ConversionJob& job) const;
 
   private:
     struct Prepared;
+    struct Analysis;
+    Analysis Analyze(std::string_view text) const;
+    void Summarize(Analysis& analysis, const std::string& declared) const;
     std::unique_ptr<Prepared> prepared_;
 };
 
-// From this confidence on a detection counts as sure.
+// From this confidence on a detection counts as sure. One letter is never sure.
 inline constexpr int kConfidentPercent = 95;
+
+// Below this share the old table's reading is too unlikely to convert from where that harms.
+inline constexpr int kUnlikelyPercent = 5;
 
 // True only when the detection says with confidence that the text's letters are not in the
 // table of that name, so that converting from it would turn letters into others: a table or

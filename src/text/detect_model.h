@@ -325,6 +325,15 @@ constexpr double kLeastFormGain = 0.5;
 // How far the letter after a letter may move its gain either way (the counts of the rare
 // letters are few).
 constexpr double kMostNextLetter = 3.0;
+// What the plain letters of a 7-bit text say against its letters written as ASCII signs weighs
+// at most this much for each such letter: a page of English with one Croatian word in CROSCII
+// ("Po~etak") has plenty of plain c, s, z and d that say nothing of Croatian.
+constexpr double kMostWithoutDiacriticsPerSign = 5.0;
+// A reference to another letter than the form's (the symbolic table's &#232; is č there, è
+// in any other page) is taken off this much: a letter there only in a Croatian context.
+constexpr double kNamedLetterCost = 3.0;
+// The page's own declaration of its encoding, for the readings of the tables it names.
+constexpr double kDeclaredPrior = 1.5;
 // The residue that makes a text mixed: letters of another reading, each this sure, on bytes the
 // best reading leaves; at least two, at least this sum, and at least this share of the best score.
 constexpr double kResidueLetter = 2.0;

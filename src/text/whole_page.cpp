@@ -347,7 +347,7 @@ std::string CodePointName(char32_t code_point) {
     return "U+" + digits;
 }
 
-std::string RefusalMessage(const WholePageResult& result, std::string_view page_name) {
+std::string RefusalReason(const WholePageResult& result, std::string_view page_name) {
     const TextPlace& at = result.place;
     const std::string place = "redak " + std::to_string(at.line) + ", stupac " +
                               std::to_string(at.column) + ", bajt " + std::to_string(at.offset) +
@@ -355,15 +355,18 @@ std::string RefusalMessage(const WholePageResult& result, std::string_view page_
     switch (result.outcome) {
         case PageOutcome::kLacking:
             return "Kodna stranica " + std::string(page_name) + " nema znak " +
-                   CodePointName(result.code_point) + " (" + place +
-                   "). Datoteka nije promijenjena.";
+                   CodePointName(result.code_point) + " (" + place + ")";
         case PageOutcome::kInvalidUtf8:
-            return "Datoteka nije ispravan UTF-8: neispravan niz bajtova (" + place +
-                   "). Datoteka nije promijenjena.";
+            return "Datoteka nije ispravan UTF-8: neispravan niz bajtova (" + place + ")";
         case PageOutcome::kConverted:
             break;
     }
     return {};
+}
+
+std::string RefusalMessage(const WholePageResult& result, std::string_view page_name) {
+    const std::string reason = RefusalReason(result, page_name);
+    return reason.empty() ? reason : reason + ". Datoteka nije promijenjena.";
 }
 
 }  // namespace velmora

@@ -148,8 +148,10 @@ class TableToUtf8 {
 };
 
 // The Croatian message for a refused text, naming the character or the invalid bytes and the
-// place; `page_name` is the name of the new code page's table.
+// place; `page_name` is the name of the new code page's table. The reason is the message
+// without its last sentence, that the file was not changed.
 std::string RefusalMessage(const WholePageResult& result, std::string_view page_name);
+std::string RefusalReason(const WholePageResult& result, std::string_view page_name);
 
 // "U+20AC": the code point in four or more upper-case hex digits.
 std::string CodePointName(char32_t code_point);

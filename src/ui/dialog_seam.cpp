@@ -56,11 +56,15 @@ std::string BoxTitle(const std::string& title) {
 }
 
 Answer QtDialogs::AskYesNoCancel(const std::string& text, MessageIcon icon,
-                                 const std::string& title) {
+                                 const std::string& title, Answer default_answer) {
     QMessageBox box(BoxIcon(icon), QString::fromStdString(BoxTitle(title)), BoxText(text),
                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, owner_);
     box.setTextFormat(Qt::PlainText);
     box.setEscapeButton(QMessageBox::Cancel);
+    // The default button has the focus when the box opens: Enter presses it.
+    box.setDefaultButton(default_answer == Answer::kYes  ? QMessageBox::Yes
+                         : default_answer == Answer::kNo ? QMessageBox::No
+                                                         : QMessageBox::Cancel);
     CaptionButtons(box);
     box.exec();
     if (box.clickedButton() == box.button(QMessageBox::Yes))

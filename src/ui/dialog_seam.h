@@ -14,9 +14,10 @@ namespace velmora {
 class DialogSeam {
   public:
     virtual ~DialogSeam() = default;
-    // Texts are UTF-8 with CR LF line ends; the title is never empty here.
+    // Texts are UTF-8 with CR LF line ends; the title is never empty here. Enter gives the
+    // default answer.
     virtual Answer AskYesNoCancel(const std::string& text, MessageIcon icon,
-                                  const std::string& title) = 0;
+                                  const std::string& title, Answer default_answer) = 0;
     virtual void ShowMessage(const std::string& text, MessageIcon icon,
                              const std::string& title) = 0;
     // The same box over another of the program's windows (centred on it), for a box that window
@@ -41,8 +42,8 @@ std::string BoxTitle(const std::string& title);
 class QtDialogs final : public DialogSeam {
   public:
     explicit QtDialogs(QWidget* owner) : owner_(owner) {}
-    Answer AskYesNoCancel(const std::string& text, MessageIcon icon,
-                          const std::string& title) override;
+    Answer AskYesNoCancel(const std::string& text, MessageIcon icon, const std::string& title,
+                          Answer default_answer) override;
     void ShowMessage(const std::string& text, MessageIcon icon, const std::string& title) override;
     void ShowMessageOver(QWidget* owner, const std::string& text, MessageIcon icon,
                          const std::string& title) override;

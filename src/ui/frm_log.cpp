@@ -169,18 +169,23 @@ void FrmLog::Append(const QStringList& rows) {
     const qsizetype max = static_cast<qsizetype>(kMaxLogRows);
     const qsizetype count = ui_.lstLog->count();
     // A full list drops its oldest rows, and of a batch longer than the list only the last rows
-    // stay; that is no selection change of the user's.
-    const qsizetype drop = count + rows.size() - max;
+    // stay; that is no selection change of the user's. Its first row then says how many rows
+    // are not there, so that neither the list nor a file saved from it passes for the whole log.
     qsizetype skip = 0;
-    if (drop > 0) {
-        const qsizetype old_rows = std::min(drop, count);
+    if (count + rows.size() > max) {
+        const qsizetype note = dropped_note_ != nullptr ? 1 : 0;
+        const qsizetype kept = count - note;
+        const qsizetype drop = kept + rows.size() - (max - 1);
+        const qsizetype old_rows = std::min(drop, kept);
         // The widest row given so far counts a dropped one too.
-        if (count - unmeasured_ < old_rows)
-            MeasureUnmeasured(old_rows);
-        unmeasured_ = std::min(unmeasured_, count - old_rows);
+        if (count - unmeasured_ < note + old_rows)
+            MeasureUnmeasured(note + old_rows);
+        unmeasured_ = std::min(unmeasured_, count - note - old_rows);
         const QSignalBlocker blocker(ui_.lstLog);
-        ui_.lstLog->model()->removeRows(0, static_cast<int>(old_rows));
+        ui_.lstLog->model()->removeRows(static_cast<int>(note), static_cast<int>(old_rows));
         skip = drop - old_rows;
+        dropped_ += static_cast<unsigned long long>(drop);
+        ShowDroppedRows();
     }
     if (skip >= rows.size())
         return;
@@ -199,6 +204,20 @@ void FrmLog::Append(const QStringList& rows) {
     ui_.lstLog->addItems(added);
     if (at_end)
         ui_.lstLog->scrollToBottom();
+}
+
+// The first row, which says how many of the oldest rows the list has dropped.
+void FrmLog::ShowDroppedRows() {
+    const QString text = QString::fromStdString(DroppedRowsRow(dropped_));
+    if (dropped_note_ == nullptr) {
+        dropped_note_ = new QListWidgetItem(text);
+        const QSignalBlocker blocker(ui_.lstLog);
+        ui_.lstLog->insertItem(0, dropped_note_);
+    } else {
+        dropped_note_->setText(text);
+    }
+    if (row_delegate_->Measure({text}, ui_.lstLog->fontMetrics()))
+        emit row_delegate_->sizeHintChanged(ui_.lstLog->model()->index(0, 0));
 }
 
 void FrmLog::MeasureUnmeasured(qsizetype first) {
@@ -257,12 +276,21 @@ void FrmLog::DeleteRows() {
     CatchUp();
     if (ui_.chkLog->isChecked()) {
         for (int row = ui_.lstLog->count() - 1; row >= 0; --row) {
-            if (ui_.lstLog->item(row)->isSelected())
-                delete ui_.lstLog->takeItem(row);
+            QListWidgetItem* item = ui_.lstLog->item(row);
+            if (!item->isSelected())
+                continue;
+            // Without its first row the list counts its dropped rows afresh.
+            if (item == dropped_note_) {
+                dropped_note_ = nullptr;
+                dropped_ = 0;
+            }
+            delete ui_.lstLog->takeItem(row);
         }
     } else {
         ui_.lstLog->clear();
         row_delegate_->Forget();
+        dropped_note_ = nullptr;
+        dropped_ = 0;
     }
     ui_.chkLog->setEnabled(false);
     ui_.chkLog->setChecked(false);

@@ -14,6 +14,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
 class QPushButton;
 
 namespace velmora {
@@ -68,6 +69,7 @@ class FrmLog : public QWidget {
     void MeasureUnmeasured(qsizetype first);
     // What a hidden list has left for its showing: the rows' widths and following its end.
     void CatchUp();
+    void ShowDroppedRows();
 
     DialogSeam& seam_;
     std::filesystem::path start_dir_;
@@ -77,6 +79,10 @@ class FrmLog : public QWidget {
     // the list follows its end once it shows.
     qsizetype unmeasured_ = 0;
     bool follow_end_ = false;
+    // The oldest rows dropped to keep the list at kMaxLogRows since it was last emptied, and the
+    // first row that says so (none while nothing is dropped).
+    unsigned long long dropped_ = 0;
+    QListWidgetItem* dropped_note_ = nullptr;
 };
 
 }  // namespace velmora

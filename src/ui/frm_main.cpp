@@ -1,5 +1,6 @@
 #include "ui/frm_main.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <QApplication>
@@ -18,10 +19,13 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <QWindow>
 #include <set>
+#include <vector>
 
 #include "base/platform_error.h"
 #include "run/run_controller.h"
@@ -37,6 +41,7 @@
 #include "ui/file_list.h"
 #include "ui/frm_log.h"
 #include "ui/logo.h"
+#include "ui/path_label.h"
 #include "ui/qt_run_host.h"
 #include "ui/ui_colours.h"
 #include "ui/ui_fonts.h"
@@ -96,8 +101,15 @@ FrmMain::FrmMain(DialogSeam* seam) : QWidget(nullptr) {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
-    setFixedSize(520, 455);
     setFont(UiFont(FontFace::kArial, 9.75));
+    // The controls lie on the face, 520 x 455, in a frameless scroll area that fills the window:
+    // where the face fits the screen the window is exactly the face and never scrolls.
+    scroller_ = new QScrollArea(this);
+    scroller_->setFrameShape(QFrame::NoFrame);
+    scroller_->setFocusPolicy(Qt::NoFocus);  // Tab goes from control to control, scrolling to it
+    face_ = new QWidget;
+    face_->setFixedSize(kFaceSize);
+    scroller_->setWidget(face_);
 
     log_ = std::make_unique<FrmLog>(*seam_, start_dir_);
     host_ = std::make_unique<QtRunHost>(*this);
@@ -107,9 +119,100 @@ FrmMain::FrmMain(DialogSeam* seam) : QWidget(nullptr) {
     ConnectRules();
     StartAtWorkingDirectory();
 
+    FitToScreen();
     // Centred on the screen.
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
+    if (const QScreen* screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
+}
+
+// The window's frame around its client area, as the window system reports it (none known before
+// the window is shown).
+QMargins FrmMain::FrameMargins() const {
+    const QRect frame = frameGeometry();
+    const QRect client = geometry();
+    return {client.left() - frame.left(), client.top() - frame.top(),
+            frame.right() - client.right(), frame.bottom() - client.bottom()};
+}
+
+// The classic window is fixed at the face's size. Where that does not fit the screen's available
+// area with the window's frame (a large scale factor on a small screen), the window takes the
+// room there is, with the scroll bars it then needs, and can be made smaller still; never larger
+// than the face with those bars.
+void FrmMain::FitToScreen() {
+    const QScreen* screen = this->screen();
+    if (screen == nullptr)
+        return;
+    const QRect available = screen->availableGeometry();
+    const QMargins frame = FrameMargins();
+    fitted_for_ = {available, frame};
+    const QSize room = available.size().shrunkBy(frame);
+    if (room.width() >= kFaceSize.width() && room.height() >= kFaceSize.height()) {
+        scroller_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroller_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setFixedSize(kFaceSize);
+        return;
+    }
+    scroller_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroller_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // A scroll bar takes room across the other way: the face with the bars it needs.
+    const int bar = scroller_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroller_);
+    QSize largest = kFaceSize;
+    for (int i = 0; i < 2; ++i) {
+        if (room.height() < largest.height())
+            largest.setWidth(kFaceSize.width() + bar);
+        if (room.width() < largest.width())
+            largest.setHeight(kFaceSize.height() + bar);
+    }
+    setMinimumSize(kSmallestFittedSize.boundedTo(room));
+    setMaximumSize(largest);
+    resize(largest.boundedTo(room));
+    // The frame within the available area: its top left corner in it at least.
+    QRect placed = frameGeometry();
+    placed.moveLeft(std::clamp(placed.left(), available.left(),
+                               std::max(available.left(), available.right() + 1 - placed.width())));
+    placed.moveTop(std::clamp(placed.top(), available.top(),
+                              std::max(available.top(), available.bottom() + 1 - placed.height())));
+    if (placed.topLeft() != frameGeometry().topLeft())
+        move(placed.topLeft());
+}
+
+void FrmMain::FitToScreenAgain() {
+    const QScreen* screen = this->screen();
+    if (screen != nullptr &&
+        (screen->availableGeometry() != fitted_for_.first || FrameMargins() != fitted_for_.second))
+        FitToScreen();
+}
+
+void FrmMain::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    scroller_->setGeometry(rect());
+}
+
+// Once shown, the window system tells the frame and the screen the window is on; the window fits
+// itself to them again when they change.
+void FrmMain::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (QWindow* handle = windowHandle(); handle != nullptr && !watching_screen_) {
+        watching_screen_ = true;
+        connect(handle, &QWindow::screenChanged, this, [this](QScreen* screen) {
+            WatchScreen(screen);
+            FitToScreenAgain();
+        });
+        WatchScreen(handle->screen());
+    }
+    FitToScreenAgain();
+}
+
+void FrmMain::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    FitToScreenAgain();
+}
+
+void FrmMain::WatchScreen(QScreen* screen) {
+    disconnect(screen_watch_);
+    if (screen != nullptr)
+        screen_watch_ =
+            connect(screen, &QScreen::availableGeometryChanged, this, &FrmMain::FitToScreenAgain);
 }
 
 FrmMain::~FrmMain() {
@@ -127,13 +230,15 @@ void FrmMain::BuildControls() {
     BuildSearchReplace();
 
     const QFont control_font = UiFont(FontFace::kMsSansSerif, 8.25);
-    ui_.lblIme = Make<QLabel>(this, "lblIme", control_font, QString::fromLatin1(kWebAddress));
+    ui_.lblIme = Make<PathLabel>(face_, "lblIme", control_font);
     ui_.lblIme->setTextFormat(Qt::PlainText);
     ui_.lblIme->setAlignment(Qt::AlignCenter);
     ui_.lblIme->setGeometry(6, 431, 508, 20);
+    ui_.lblIme->SetPath(QString::fromLatin1(kWebAddress));
 
     ApplyColours();
     NameControls();
+    SetTabOrder();
     setAcceptDrops(true);
 
     // F1 shows the About box, as a click on the logo does.
@@ -184,49 +289,73 @@ void FrmMain::ApplyColours() {
     log_->ApplyColours();
 }
 
-// What a screen reader reads for each control; a control without a caption also gets a tooltip.
+// What a screen reader reads for each control. A button or box is named by its caption, as it
+// reads at the moment (Stop during a run, Ukloni in tag mode); one without a caption gets a name
+// and a tooltip. A label that shows a value (a counter, the current file, a preview) is read as
+// it shows, its role in its description.
 void FrmMain::NameControls() {
     const auto name = [](QWidget* widget, const char* text) {
         widget->setAccessibleName(QString::fromUtf8(text));
     };
+    const auto describe = [](QWidget* widget, const char* text) {
+        widget->setAccessibleDescription(QString::fromUtf8(text));
+    };
     name(ui_.frmOpen, "U datotekama");
-    name(ui_.drvList, "Pogon");
+    NameByHiddenLabel(ui_.drvList, "lblDrvList", "Pogon");
     name(ui_.cmdFolder, "Odaberi direktorij");
     ui_.cmdFolder->setToolTip(QString::fromUtf8("Odaberi direktorij u prozoru za odabir"));
     name(ui_.dirList, "Direktoriji");
-    name(ui_.cmbMaska, "Maska datoteka");
+    NameByHiddenLabel(ui_.cmbMaska, "lblMaska", "Maska datoteka");
     name(ui_.filList, "Datoteke");
-    name(ui_.chkSubfolder, "Kroz sve poddirektorije");
     name(ui_.frmOld, "Promijeni kodni sustav");
-    name(ui_.lblPreview[0], "Slova starog kodnog sustava");
-    name(ui_.lblPreview[1], "Slova novog kodnog sustava");
+    describe(ui_.lblPreview[0], "Slova starog kodnog sustava");
+    describe(ui_.lblPreview[1], "Slova novog kodnog sustava");
     name(ui_.Label2, "u");
-    name(ui_.cmbOldCP, "Stari kodni sustav");
-    name(ui_.cmbNewCP, "Novi kodni sustav");
+    NameByHiddenLabel(ui_.cmbOldCP, "lblOldCP", "Stari kodni sustav");
+    NameByHiddenLabel(ui_.cmbNewCP, "lblNewCP", "Novi kodni sustav");
     name(ui_.chkCPhide, "Promijeni kodni sustav");
     ui_.chkCPhide->setToolTip(QString::fromUtf8("Pretvorba slova: uključena ili isključena"));
-    name(ui_.lblBrojFiles, "Broj datoteka");
-    name(ui_.Label1, "Datoteka");
-    name(ui_.lblSize, "Broj bajtova");
-    name(ui_.Label5, "Byte");
-    name(ui_.cmdChange, "Promijeni");
-    name(ui_.cmdExit, "Izlaz");
-    name(ui_.cmdLog, "Log");
+    describe(ui_.lblBrojFiles, "Broj obrađenih datoteka");
+    describe(ui_.lblSize, "Broj zapisanih bajtova");
     name(ui_.imgOrva, "O programu");
     name(ui_.Frame1, "Traženje i zamjena");
     name(ui_.lblFind, "Uzorak teksta");
     name(ui_.txtSearch, "Uzorak teksta");
     name(ui_.lblReplace, "zamijeni s");
     name(ui_.txtReplace, "zamijeni s");
-    name(ui_.chkCase, "Razlikuj velika slova");
-    name(ui_.chkTag, "Ukloni HTML tagove");
     name(ui_.chkSRhide, "Traženje i zamjena");
     ui_.chkSRhide->setToolTip(QString::fromUtf8("Traženje i zamjena: uključeni ili isključeni"));
     name(ui_.frmTag, "Uklanjanje HTML tagova");
     name(ui_.lblWarning, "Oprez");
     name(ui_.lblTags, "Uklanjaju se svi HTML tagovi");
-    name(ui_.lblIme, "Trenutna datoteka");
-    name(ui_.lblProgress, "Mjesto u direktoriju");
+    describe(ui_.lblIme, "Trenutna datoteka");
+    describe(ui_.lblProgress, "Mjesto u direktoriju");
+}
+
+// Where the platform names a combo box by its current text (Linux, over AT-SPI), a screen reader
+// takes its name from the label that has it for its buddy; the label is hidden, so that the
+// window looks as it always has. Elsewhere the box's own name is read.
+void FrmMain::NameByHiddenLabel(QWidget* control, const char* label_name, const char* text) {
+    auto* label = new QLabel(QString::fromUtf8(text), control->parentWidget());
+    label->setObjectName(QString::fromLatin1(label_name));
+    label->setBuddy(control);
+    label->hide();
+    control->setAccessibleName(label->text());
+}
+
+// Tab follows the reading order: the left column from the top, then the right one, each frame's
+// switch (on its top right corner, in the caption's line) before the frame's contents, the
+// buttons from left to right.
+void FrmMain::SetTabOrder() {
+    const std::vector<QWidget*> order = {
+        ui_.drvList,      ui_.cmdFolder, ui_.dirList,   ui_.cmbMaska,  ui_.filList,
+        ui_.chkSubfolder, ui_.chkCPhide, ui_.cmbOldCP,  ui_.cmbNewCP,  ui_.chkWholePage,
+        ui_.cmdChange,    ui_.cmdCheck,  ui_.cmdExit,   ui_.chkBackup, ui_.chkTableCheck,
+        ui_.imgOrva,      ui_.cmdLog,    ui_.chkSRhide, ui_.txtSearch, ui_.txtReplace,
+        ui_.chkCase,      ui_.chkTag,
+    };
+    for (std::size_t i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
 void FrmMain::changeEvent(QEvent* event) {
@@ -237,7 +366,7 @@ void FrmMain::changeEvent(QEvent* event) {
 
 void FrmMain::BuildFileChoice() {
     const QFont font = UiFont(FontFace::kMsSansSerif, 8.25);
-    ui_.frmOpen = Make<QGroupBox>(this, "frmOpen", font, QString::fromUtf8("U datotekama "));
+    ui_.frmOpen = Make<QGroupBox>(face_, "frmOpen", font, QString::fromUtf8("U datotekama "));
     ui_.frmOpen->setGeometry(6, 4, 200, 422);
 
     ui_.drvList = Make<DriveList>(ui_.frmOpen, "drvList", font);
@@ -268,7 +397,7 @@ void FrmMain::BuildFileChoice() {
 void FrmMain::BuildTableChoice() {
     const QFont font = UiFont(FontFace::kMsSansSerif, 8.25);
     ui_.frmOld =
-        Make<QGroupBox>(this, "frmOld", font, QString::fromUtf8("Promijeni kodni sustav "));
+        Make<QGroupBox>(face_, "frmOld", font, QString::fromUtf8("Promijeni kodni sustav "));
     ui_.frmOld->setGeometry(212, 4, 302, 86);
 
     const QFont preview_font = UiFont(FontFace::kArial, 9.75, true);
@@ -290,12 +419,11 @@ void FrmMain::BuildTableChoice() {
     ui_.cmbNewCP = Make<QComboBox>(ui_.frmOld, "cmbNewCP", font);
     ui_.cmbNewCP->setGeometry(156, 39, 140, 22);
 
-    // Under the two selectors: the whole page between two code pages (WholePageRule).
+    // Under the two selectors: the whole page between two code pages (WholePageRule). Its
+    // access key is C: S is the key of Stop during a run.
     ui_.chkWholePage = Make<QCheckBox>(ui_.frmOld, "chkWholePage", font,
-                                       QString::fromUtf8("Cijela &stranica (svi znakovi)"));
+                                       QString::fromUtf8("&Cijela stranica (svi znakovi)"));
     ui_.chkWholePage->setGeometry(6, 64, 290, 18);
-    ui_.chkWholePage->setAccessibleName(
-        QString::fromUtf8("Mijenjaj cijelu stranicu, ne samo deset slova"));
     ui_.chkWholePage->setToolTip(QString::fromUtf8(
         "Između dviju kodnih stranica svaki znak stare postaje njegov bajt u novoj, a znak koji "
         "nova nema postaje u HTML stranici brojčana oznaka (&#8222;), pa se ništa ne gubi; "
@@ -304,7 +432,7 @@ void FrmMain::BuildTableChoice() {
 
     // On the frame's top right corner, but not inside it: disabling the frame must leave the
     // switch usable.
-    ui_.chkCPhide = Make<QCheckBox>(this, "chkCPhide", font);
+    ui_.chkCPhide = Make<QCheckBox>(face_, "chkCPhide", font);
     ui_.chkCPhide->setGeometry(494, 15, 16, 18);
     ui_.chkCPhide->setChecked(true);
     ui_.chkCPhide->raise();
@@ -313,13 +441,13 @@ void FrmMain::BuildTableChoice() {
 void FrmMain::BuildCounters() {
     const QFont count_font = UiFont(FontFace::kMsSansSerif, 9.75, true);
     const QFont word_font = UiFont(FontFace::kMsSansSerif, 8.25, true);
-    ui_.lblBrojFiles = Make<QLabel>(this, "lblBrojFiles", count_font, QStringLiteral("0"));
+    ui_.lblBrojFiles = Make<QLabel>(face_, "lblBrojFiles", count_font, QStringLiteral("0"));
     ui_.lblBrojFiles->setGeometry(220, 96, 70, 20);
-    ui_.Label1 = Make<QLabel>(this, "Label1", word_font, QStringLiteral("Datoteka"));
+    ui_.Label1 = Make<QLabel>(face_, "Label1", word_font, QStringLiteral("Datoteka"));
     ui_.Label1->setGeometry(294, 96, 62, 20);
-    ui_.lblSize = Make<QLabel>(this, "lblSize", count_font, QStringLiteral("0"));
+    ui_.lblSize = Make<QLabel>(face_, "lblSize", count_font, QStringLiteral("0"));
     ui_.lblSize->setGeometry(360, 96, 90, 20);
-    ui_.Label5 = Make<QLabel>(this, "Label5", word_font, QStringLiteral("Byte"));
+    ui_.Label5 = Make<QLabel>(face_, "Label5", word_font, QStringLiteral("Byte"));
     ui_.Label5->setGeometry(454, 96, 56, 20);
     for (QLabel* count : {ui_.lblBrojFiles, ui_.lblSize}) {
         count->setTextFormat(Qt::PlainText);
@@ -331,59 +459,57 @@ void FrmMain::BuildCounters() {
     }
 
     const QFont font = UiFont(FontFace::kMsSansSerif, 8.25);
-    ui_.cmdChange = Make<QPushButton>(this, "cmdChange", font, QString::fromUtf8("&Promijeni"));
+    ui_.cmdChange = Make<QPushButton>(face_, "cmdChange", font, QString::fromUtf8("&Promijeni"));
     ui_.cmdChange->setGeometry(220, 120, 110, 28);
-    ui_.cmdExit = Make<QPushButton>(this, "cmdExit", font, QString::fromUtf8("Izla&z"));
+    ui_.cmdExit = Make<QPushButton>(face_, "cmdExit", font, QString::fromUtf8("Izla&z"));
     ui_.cmdExit->setGeometry(396, 120, 110, 28);
     // Between the two: the same run as cmdChange, written nowhere.
-    ui_.cmdCheck = Make<QPushButton>(this, "cmdCheck", font, QString::fromUtf8("Pro&vjeri"));
+    ui_.cmdCheck = Make<QPushButton>(face_, "cmdCheck", font, QString::fromUtf8("Pro&vjeri"));
     ui_.cmdCheck->setGeometry(334, 120, 58, 28);
-    ui_.cmdCheck->setAccessibleName(QString::fromUtf8("Provjeri bez pisanja"));
     ui_.cmdCheck->setToolTip(
         QString::fromUtf8("Cijeli rad bez pisanja: u logu što bi se u svakoj datoteci promijenilo "
                           "(slova i traženi tekstovi); datoteke ostaju kakve jesu"));
     for (QPushButton* button : {ui_.cmdChange, ui_.cmdCheck, ui_.cmdExit})
         button->setAutoDefault(false);
 
-    ui_.chkBackup = Make<QCheckBox>(this, "chkBackup", font, QString::fromUtf8("Sačuvaj k&opije"));
+    ui_.chkBackup = Make<QCheckBox>(face_, "chkBackup", font, QString::fromUtf8("Sačuvaj k&opije"));
     ui_.chkBackup->setGeometry(220, 156, 112, 19);
-    ui_.chkBackup->setAccessibleName(QString::fromUtf8("Sačuvaj stare datoteke"));
     ui_.chkBackup->setToolTip(
         QString::fromUtf8("Stari sadržaj svake prepisane datoteke ostaje uz nju, pod imenom s "
                           "dodanim nastavkom %1 (postojeća datoteka tog imena se zamjenjuje)")
             .arg(QString::fromLatin1(kDefaultBackupSuffix)));
     // On: a file whose letters are surely in another table than the old one stays as it is.
     ui_.chkTableCheck =
-        Make<QCheckBox>(this, "chkTableCheck", font, QString::fromUtf8("Provjeri &tablicu"));
+        Make<QCheckBox>(face_, "chkTableCheck", font, QString::fromUtf8("Provjeri &tablicu"));
     ui_.chkTableCheck->setGeometry(220, 176, 112, 19);
     ui_.chkTableCheck->setChecked(true);
-    ui_.chkTableCheck->setAccessibleName(
-        QString::fromUtf8("Ne mijenjaj datoteke čija slova nisu u staroj tablici"));
     ui_.chkTableCheck->setToolTip(QString::fromUtf8(
         "Prije promjene svake datoteke provjeri u kojoj su tablici njezina slova: datoteka "
         "čija su slova sigurno u drugoj tablici (npr. već promijenjena) ostaje kakva je, uz red "
         "u logu"));
 
-    ui_.imgOrva = Make<ClickablePicture>(this, "imgOrva", font);
+    ui_.imgOrva = Make<ClickablePicture>(face_, "imgOrva", font);
     ui_.imgOrva->setPixmap(LogoPixmap());
     ui_.imgOrva->setGeometry(348, 152, 30, 14);
     ui_.imgOrva->setCursor(Qt::PointingHandCursor);
     ui_.imgOrva->setToolTip(QString::fromLatin1(kAboutTitle));
     ui_.imgOrva->setFocusPolicy(Qt::TabFocus);  // Space or Enter on it, like a click
 
-    ui_.cmdLog = Make<QPushButton>(this, "cmdLog", font, QString::fromUtf8("&Log"));
+    ui_.cmdLog = Make<QPushButton>(face_, "cmdLog", font, QString::fromUtf8("&Log"));
     ui_.cmdLog->setGeometry(338, 169, 50, 22);
     ui_.cmdLog->setAutoDefault(false);
 
-    ui_.lblProgress = Make<QLabel>(this, "lblProgress", font);
+    ui_.lblProgress = Make<QLabel>(face_, "lblProgress", font);
     ui_.lblProgress->setTextFormat(Qt::PlainText);
-    ui_.lblProgress->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    ui_.lblProgress->setGeometry(392, 170, 116, 20);
+    // Two lines beside the logo and Log, right of them: the place in a folder of 100,000 files
+    // and more takes both; a short one sits on the lower, level with Log.
+    ui_.lblProgress->setAlignment(Qt::AlignRight | Qt::AlignBottom);
+    ui_.lblProgress->setGeometry(392, 150, 118, 40);
 }
 
 void FrmMain::BuildSearchReplace() {
     const QFont font = UiFont(FontFace::kMsSansSerif, 8.25);
-    ui_.Frame1 = Make<QGroupBox>(this, "Frame1", font);
+    ui_.Frame1 = Make<QGroupBox>(face_, "Frame1", font);
     ui_.Frame1->setGeometry(212, 196, 302, 230);
 
     ui_.lblFind = Make<QLabel>(ui_.Frame1, "lblFind", font, QString::fromUtf8("Uzorak teksta ..."));
@@ -425,7 +551,7 @@ void FrmMain::BuildSearchReplace() {
     ui_.lblTags->setGeometry(0, 86, 294, 28);
     ui_.frmTag->hide();
 
-    ui_.chkSRhide = Make<QCheckBox>(this, "chkSRhide", font);
+    ui_.chkSRhide = Make<QCheckBox>(face_, "chkSRhide", font);
     ui_.chkSRhide->setGeometry(494, 191, 16, 18);
     ui_.chkSRhide->setChecked(true);
     ui_.chkSRhide->raise();
@@ -524,11 +650,7 @@ void FrmMain::SetPreview(int index, const std::string& bytes) {
     // start, the whole text is in the tooltip.
     const bool fits = preview->fontMetrics().horizontalAdvance(text) <= preview->width();
     preview->setAlignment((fits ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
-    // A tooltip that looks like markup is shown as plain text all the same.
-    preview->setToolTip(Qt::mightBeRichText(text)
-                            ? QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() +
-                                  QStringLiteral("</p>")
-                            : text);
+    preview->setToolTip(PlainToolTip(text));
 }
 
 void FrmMain::OldTableClick() {

@@ -3,10 +3,14 @@
 #pragma once
 
 #include <QByteArray>
+#include <QMargins>
+#include <QRect>
+#include <QSize>
 #include <QWidget>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "tables/code_table.h"
 #include "ui/ui_colours.h"
@@ -18,6 +22,8 @@ class QGroupBox;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+class QScreen;
+class QScrollArea;
 
 namespace velmora {
 
@@ -27,6 +33,7 @@ class DirList;
 class DriveList;
 class FileList;
 class FrmLog;
+class PathLabel;
 class QtDialogs;
 class QtRunHost;
 class RunController;
@@ -82,7 +89,7 @@ class FrmMain : public QWidget {
         QFrame* frmTag = nullptr;
         QLabel* lblWarning = nullptr;
         QLabel* lblTags = nullptr;
-        QLabel* lblIme = nullptr;
+        PathLabel* lblIme = nullptr;
         QLabel* lblProgress = nullptr;  // during a run: the place in the folder's file set
     };
     const Controls& ui() const { return ui_; }
@@ -140,12 +147,27 @@ class FrmMain : public QWidget {
     // Set when the window was closed during a run; the run ends the program at its next pause.
     bool end_requested() const { return end_requested_; }
 
+    // The client area that holds every control, at its classic size; the window shows it in a
+    // scroll area, which scrolls only where the screen is too small for it.
+    QWidget* face() const { return face_; }
+    static constexpr QSize kFaceSize{520, 455};
+    // The smallest a window fitted to a small screen may be made.
+    static constexpr QSize kSmallestFittedSize{200, 150};
+
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
   private:
+    QMargins FrameMargins() const;
+    void FitToScreen();
+    void FitToScreenAgain();
+    void WatchScreen(QScreen* screen);
+
     void BuildControls();
     void BuildFileChoice();
     void BuildTableChoice();
@@ -175,7 +197,16 @@ class FrmMain : public QWidget {
     bool IsKeyPreviewTarget(QObject* watched) const;
     void AppendSelectorNames(const std::vector<std::string>& names);
     void NameControls();
+    static void NameByHiddenLabel(QWidget* control, const char* label_name, const char* text);
+    void SetTabOrder();
     bool HandleDrag(QObject* watched, QEvent* event);
+
+    QScrollArea* scroller_ = nullptr;
+    QWidget* face_ = nullptr;
+    // What the window was last fitted to: the screen's available area and the frame.
+    std::pair<QRect, QMargins> fitted_for_;
+    bool watching_screen_ = false;
+    QMetaObject::Connection screen_watch_;
 
     std::unique_ptr<QtDialogs> own_seam_;
     DialogSeam* seam_;

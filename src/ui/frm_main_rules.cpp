@@ -114,6 +114,13 @@ void FrmMain::TagModeRule(bool checked) {
                                    : QString::fromUtf8("&Promijeni"));
     ui_.chkCase->setVisible(!checked);
     ui_.chkSRhide->setVisible(!checked);
+    // The warning covers the two text boxes: Tab passes them by, and a box that had the focus
+    // gives it to the tag box.
+    for (QPlainTextEdit* box : {ui_.txtSearch, ui_.txtReplace}) {
+        if (checked && box->hasFocus())
+            ui_.chkTag->setFocus(Qt::OtherFocusReason);
+        box->setFocusPolicy(checked ? Qt::NoFocus : Qt::StrongFocus);
+    }
 }
 
 void FrmMain::MaskChanged() {

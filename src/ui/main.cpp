@@ -9,6 +9,7 @@
 
 #include "ui/command_line.h"
 #include "ui/frm_main.h"
+#include "ui/qt_translation.h"
 
 namespace {
 
@@ -89,6 +90,7 @@ int main(int argc, char** argv) {
         }
     }
     QApplication::setApplicationName(QStringLiteral("velmora"));
+    velmora::InstallQtTranslation(app);
     // Closing the main window ends the program; hiding the log window never does.
     QApplication::setQuitOnLastWindowClosed(false);
 

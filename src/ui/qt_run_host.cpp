@@ -18,11 +18,24 @@
 #include "ui/file_list.h"
 #include "ui/frm_log.h"
 #include "ui/frm_main.h"
+#include "ui/path_label.h"
 
 namespace velmora {
 
 std::string FolderProgressText(std::size_t number, std::size_t total) {
     return "datoteka " + std::to_string(number) + " od " + std::to_string(total);
+}
+
+// The place in the folder on one line where it fits the label, else on two, "od" starting the
+// second: every digit is shown (the label holds two lines).
+QString FittedProgressText(const QString& text, const QLabel& label) {
+    if (label.fontMetrics().horizontalAdvance(text) <= label.contentsRect().width())
+        return text;
+    QString lines = text;
+    const qsizetype at = lines.lastIndexOf(QStringLiteral(" od "));
+    if (at >= 0)
+        lines[at] = QLatin1Char('\n');
+    return lines;
 }
 
 QtRunHost::QtRunHost(FrmMain& window) : window_(window) {
@@ -87,7 +100,11 @@ void QtRunHost::PumpEvents() {
 Answer QtRunHost::AskYesNoCancel(const std::string& text, MessageIcon icon,
                                  const std::string& title) {
     ShowPending();
-    const Answer answer = window_.seam().AskYesNoCancel(text, icon, BoxTitle(title));
+    // The walker asks about a read-only file under its own title: Yes there removes the file's
+    // protection, so Enter answers No. The controller's question whether to stay in the start
+    // folder carries the application title; Yes, the answer it recommends, is the safe one.
+    const Answer safe = title == kWalkerTitle ? Answer::kNo : Answer::kYes;
+    const Answer answer = window_.seam().AskYesNoCancel(text, icon, BoxTitle(title), safe);
     AfterBox();
     return answer;
 }
@@ -96,6 +113,18 @@ void QtRunHost::ShowMessage(const std::string& text, MessageIcon icon, const std
     ShowPending();
     window_.seam().ShowMessage(text, icon, BoxTitle(title));
     AfterBox();
+}
+
+void QtRunHost::ShowPageKept(const std::string& path, const std::string& text, MessageIcon icon,
+                             const std::string& title) {
+    if (page_kept_shown_)
+        return;
+    page_kept_shown_ = true;
+    ShowMessageAbout(path,
+                     text +
+                         "\r\n\r\nSvaka takva datoteka ima svoj red u logu; za ostale ovaj rad "
+                         "ne prikazuje poruku.",
+                     icon, title);
 }
 
 // A box runs events of its own while it waits, and may wait long; what came in meanwhile for the
@@ -167,11 +196,11 @@ QRect QtRunHost::ShowCounter(Counter counter) {
     show.has_pending = false;
     const FrmMain::Controls& ui = window_.ui();
     QLabel* label = nullptr;
-    QRect area;  // the label's place before, in the window (whose own child it is)
+    QRect area;  // the label's place before, on the window's face (whose own child it is)
     switch (counter) {
         case kCurrentFile:
             label = ui.lblIme;
-            label->setText(QFile::decodeName(QByteArray::fromStdString(show.pending)));
+            ui.lblIme->SetPath(QFile::decodeName(QByteArray::fromStdString(show.pending)));
             break;
         case kFileCount:
         case kByteCount: {
@@ -190,7 +219,7 @@ QRect QtRunHost::ShowCounter(Counter counter) {
             break;
         case kFolderProgress:
             label = ui.lblProgress;
-            label->setText(QString::fromStdString(show.pending));
+            label->setText(FittedProgressText(QString::fromStdString(show.pending), *label));
             break;
     }
     return area.united(label->geometry());
@@ -213,7 +242,7 @@ QRegion QtRunHost::ShowPendingCounters() {
 void QtRunHost::ShowProgressNow() {
     const QRegion changed = ShowPendingCounters();
     if (!changed.isEmpty())
-        window_.repaint(changed);
+        window_.face()->repaint(changed);
 }
 
 // The walk asks for a folder's subfolders or files right after opening it; the lists that the
@@ -286,22 +315,38 @@ void QtRunHost::ShowRunState(RunState state) {
     const bool running = state == RunState::kRunning;
     running_ = running;
     events_at_ = -kEventIntervalNs;
+    if (running)
+        page_kept_shown_ = false;
     ui.cmdExit->setText(running ? QString::fromUtf8("&Stop") : QString::fromUtf8("Izla&z"));
     ui.cmdChange->setEnabled(!running);
     ui.cmdCheck->setEnabled(!running);
     ui.chkBackup->setEnabled(!running);
     ui.chkTableCheck->setEnabled(!running);
+    ui.cmdFolder->setEnabled(!running);  // the folder a run starts in is fixed
     // The place in a folder means something only while a run goes.
     ui.lblProgress->clear();
-    if (!running)
+    if (!running) {
+        for (QCheckBox* option : ticked_before_check_)
+            option->setChecked(true);
+        ticked_before_check_.clear();
         ui.cmdChange->setFocus();
+    }
 }
 
+// A real run leaves the subfolders and tag mode off; a check run leaves every control as it was,
+// so that the run after it does what the check showed: a box it unticks (Yes at the question
+// whether to stay in the start folder, which holds for the check's walk, and the end of the run)
+// is ticked again when it ends.
 void QtRunHost::UncheckOption(OptionBox box) {
     ForgetListing();
     options_.reset();
     const FrmMain::Controls& ui = window_.ui();
-    (box == OptionBox::kSubfolder ? ui.chkSubfolder : ui.chkTag)->setChecked(false);
+    QCheckBox* option = box == OptionBox::kSubfolder ? ui.chkSubfolder : ui.chkTag;
+    if (window_.check_run() && option->isChecked() &&
+        std::find(ticked_before_check_.begin(), ticked_before_check_.end(), option) ==
+            ticked_before_check_.end())
+        ticked_before_check_.push_back(option);
+    option->setChecked(false);
 }
 
 void QtRunHost::EndProgram() {

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QRect>
 #include <QRegion>
+#include <QString>
 #include <QStringList>
 #include <optional>
 #include <string>
@@ -11,12 +12,17 @@
 
 #include "run/run_host.h"
 
+class QCheckBox;
+class QLabel;
+
 namespace velmora {
 
 class FrmMain;
 
 // The text of the place in a folder's file set: "datoteka 12 od 40".
 std::string FolderProgressText(std::size_t number, std::size_t total);
+// That text as the label shows it: on one line where it fits, else on two.
+QString FittedProgressText(const QString& text, const QLabel& label);
 
 class QtRunHost final : public RunHost {
   public:
@@ -31,6 +37,10 @@ class QtRunHost final : public RunHost {
     Answer AskYesNoCancel(const std::string& text, MessageIcon icon,
                           const std::string& title) override;
     void ShowMessage(const std::string& text, MessageIcon icon, const std::string& title) override;
+    // The first whole page of a run left as it was shows its box, which says that the others are
+    // in the log only; the others show none.
+    void ShowPageKept(const std::string& path, const std::string& text, MessageIcon icon,
+                      const std::string& title) override;
     void AppendLog(const std::string& row) override;
     void ShowCurrentFile(const std::string& path) override;
     void ShowFileCount(const std::string& text) override;
@@ -74,10 +84,10 @@ class QtRunHost final : public RunHost {
     };
 
     void SetCounter(Counter counter, const std::string& text);
-    // Puts a counter's pending value in its label; the label's place in the window before and
+    // Puts a counter's pending value in its label; the label's place on the face before and
     // after, which it paints at the next pass over the events (empty when nothing was pending).
     QRect ShowCounter(Counter counter);
-    // Every pending value in its label; where the labels changed, in the window.
+    // Every pending value in its label; where the labels changed, on the face.
     QRegion ShowPendingCounters();
     void ShowPendingLog();
     void AfterBox();
@@ -92,11 +102,14 @@ class QtRunHost final : public RunHost {
     bool subfolders_read_ = false;
     bool files_read_ = false;
     bool running_ = false;               // between ShowRunState(kRunning) and ShowRunState(kIdle)
+    bool page_kept_shown_ = false;       // the run has shown the box of a whole page kept
     std::optional<RunOptions> options_;  // the settings as read last, while running
     QStringList log_rows_;               // rows given while running, not yet in the log list
     QElapsedTimer clock_;
     qint64 events_at_ = -kEventIntervalNs;  // clock_ time of the last pause that ran events
     CounterShow counters_[kCounterCount];
+    // The option boxes that the check run going now has unticked; ticked again at its end.
+    std::vector<QCheckBox*> ticked_before_check_;
 };
 
 }  // namespace velmora

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/cli_options.h"
+#include "support/case_name.h"
 
 namespace velmora::cli {
 namespace {
@@ -147,6 +148,7 @@ namespace {
 
 // -n/--dry-run and --backup[=SUFFIX]: the suffix only attached, ".bak" without one.
 struct CheckAndBackupCase {
+    const char* label;
     std::vector<std::string> args;
     bool dry_run;
     std::optional<std::string> backup_suffix;
@@ -170,19 +172,32 @@ TEST_P(CheckAndBackupOptions, ParseAsTheWindowsControls) {
 INSTANTIATE_TEST_SUITE_P(
     Forms, CheckAndBackupOptions,
     ::testing::Values(
-        CheckAndBackupCase{{}, false, std::nullopt, {}, ""},
-        CheckAndBackupCase{{"-n"}, true, std::nullopt, {}, ""},
-        CheckAndBackupCase{{"-Rn", "--dry-run"}, true, std::nullopt, {}, ""},
-        CheckAndBackupCase{{"--backup"}, false, ".bak", {}, ""},
-        CheckAndBackupCase{{"--backup", ".orig"}, false, ".bak", {".orig"}, ""},
-        CheckAndBackupCase{{"--backup=~"}, false, "~", {}, ""},
-        CheckAndBackupCase{{"--backup="}, false, std::nullopt, {}, "opcija --backup= traži nastavak"},
-        CheckAndBackupCase{{"--backup=x/y"},
+        CheckAndBackupCase{"none", {}, false, std::nullopt, {}, ""},
+        CheckAndBackupCase{"dry run short", {"-n"}, true, std::nullopt, {}, ""},
+        CheckAndBackupCase{"dry run twice", {"-Rn", "--dry-run"}, true, std::nullopt, {}, ""},
+        CheckAndBackupCase{"backup", {"--backup"}, false, ".bak", {}, ""},
+        CheckAndBackupCase{
+            "backup then a name", {"--backup", ".orig"}, false, ".bak", {".orig"}, ""},
+        CheckAndBackupCase{"backup suffix tilde", {"--backup=~"}, false, "~", {}, ""},
+        CheckAndBackupCase{"backup empty suffix",
+                           {"--backup="},
+                           false,
+                           std::nullopt,
+                           {},
+                           "opcija --backup= traži nastavak"},
+        CheckAndBackupCase{"backup suffix with slash",
+                           {"--backup=x/y"},
                            false,
                            std::nullopt,
                            {},
                            "nastavak sigurnosne kopije 'x/y' ne smije sadržavati '/'"},
-        CheckAndBackupCase{{"--dry-run=da"}, false, std::nullopt, {}, "opcija --dry-run ne uzima vrijednost"}));
+        CheckAndBackupCase{"dry run with a value",
+                           {"--dry-run=da"},
+                           false,
+                           std::nullopt,
+                           {},
+                           "opcija --dry-run ne uzima vrijednost"}),
+    velmora::testing::ByLabel{});
 
 }  // namespace
 }  // namespace velmora::cli

@@ -194,6 +194,22 @@ TEST_F(VlmDetect, RefusesTheOptionsOfARunAndAMissingFolder) {
     EXPECT_EQ(Snapshot(tree_), before);
 }
 
+// A page's declaration is named where the bytes say otherwise, and real UTF-8 without any of
+// the ten letters is UTF-8.
+TEST(VlmDetectDeclaration, SaysWhereThePageLiesAndNamesUtf8WithoutLetters) {
+    TempTree tree;
+    tree.Write("a.htm", "<meta charset=ISO-8859-2>\r\n" +
+                            Encode(Fixture("tail.txt"), table_names::kWindows1250));
+    tree.Write("b.htm", "<meta charset=UTF-8>\r\n<p>Caf\xC3\xA9 \xE2\x80\x94 5\xC2\xA0kn</p>\r\n");
+    const VlmOutput result = RunVlm({"--detect"}, tree.root());
+    EXPECT_EQ(result.exit_code, 0) << result.Describe();
+    EXPECT_EQ(result.Rows(),
+              (std::vector<std::string>{
+                  tree.Path("a.htm") + ": Windows CP-1250 (100 %, 12 slova); deklarirano "
+                                       "ISO-8859-2, ne slaže se s bajtovima",
+                  tree.Path("b.htm") + ": UTF-8 (100 %, bez slova)"}));
+}
+
 // The custom tables of vlm.cfg are candidates too: a table of the same bytes as Windows-1250
 // ties with it, one of its own forms is named alone.
 TEST(VlmDetectCustom, NamesTheCustomTablesOfTheTableFile) {
@@ -218,7 +234,7 @@ TEST(VlmDetectCustom, NamesTheCustomTablesOfTheTableFile) {
               (std::vector<std::string>{
                   tree.Path("a.htm") +
                       ": Windows CP-1250 ili ISO 8859-2 ili Isti (isti bajtovi, 100 %, 4 slova)",
-                  tree.Path("b.htm") + ": TeX (100 %, 4 slova)"}));
+                  tree.Path("b.htm") + ": TeX (96 %, 4 slova)"}));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "expected_rows.h"
+#include "support/case_name.h"
 #include "support/temp_tree.h"
 #include "support/vlm_process.h"
 
@@ -135,7 +136,8 @@ INSTANTIATE_TEST_SUITE_P(
                               "charset=utf-8 &#352;&#382;\r\n",
                               {"Windows CP-1250 => Unicode UTF-8", "Pronadji: charset=windows-1250",
                                "Zamijeni: charset=utf-8"},
-                              "UKUPNO: 1 datoteka =   28 Byte"}));
+                              "UKUPNO: 1 datoteka =   28 Byte"}),
+    velmora::testing::ByLabel{});
 
 TEST(VlmFatal, AnErrorThatEndsTheProgramExitsThreeWithoutTotalsLeavingTheFile) {
     TempTree tree;

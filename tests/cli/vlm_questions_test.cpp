@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "expected_rows.h"
+#include "support/case_name.h"
 #include "support/temp_tree.h"
 #include "support/vlm_process.h"
 
@@ -111,11 +112,9 @@ INSTANTIATE_TEST_SUITE_P(
         ReadOnlyCase{"terminal: o", {}, true, {"o"}, &kLevelEnded},
         ReadOnlyCase{"terminal: unclear, asked again", {}, true, {"mozda", " Y "}, &kConverted},
         ReadOnlyCase{"terminal: c", {}, true, {"c"}, &kLevelEnded},
-        ReadOnlyCase{"an answer given in advance is not asked",
-                     {"--read-only", "no"},
-                     true,
-                     {},
-                     &kSkipped}));
+        ReadOnlyCase{
+            "an answer given in advance is not asked", {"--read-only", "no"}, true, {}, &kSkipped}),
+    velmora::testing::ByLabel{});
 
 TEST(VlmTerminal, TheSeveralFilesWarningIsAskedThereWithItsText) {
     TempTree tree;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "expected_rows.h"
+#include "support/case_name.h"
 #include "support/published_tables.h"
 #include "support/temp_tree.h"
 #include "support/vlm_process.h"
@@ -98,7 +99,13 @@ INSTANTIATE_TEST_SUITE_P(
                   {"Pravi UTF-8 => MS DOS CP-852", "Pronadji: charset=UTF-8", "Zamijeni: "}},
         AliasCase{{"-f", "cp1250", "-t", "pravi"},
                   {"Windows CP-1250 => Pravi UTF-8", "Pronadji: charset=windows-1250",
-                   "Zamijeni: charset=UTF-8"}}));
+                   "Zamijeni: charset=UTF-8"}}),
+    [](const auto& info) {
+        std::string args;
+        for (const std::string& arg : info.param.args)
+            args += arg + " ";
+        return velmora::testing::CaseName(args);
+    });
 
 TEST(VlmCustomTables, ConvertWithACustomTableOnEachSideBothWays) {
     TempTree tree;
@@ -179,7 +186,8 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCfgCase{"chr(-1), listing tables",
                       "(set1);\r\n___Imena\r\nA\r\n___Start\r\nchr(-1)\r\n",
                       {"--list-tables"}},
-        BrokenCfgCase{"a folder named vlm.cfg", "", {"-R"}}));
+        BrokenCfgCase{"a folder named vlm.cfg", "", {"-R"}}),
+    velmora::testing::ByLabel{});
 
 }  // namespace
 }  // namespace velmora::cli_test

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "support/case_name.h"
 #include "support/temp_tree.h"
 #include "support/vlm_process.h"
 
@@ -72,7 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"a name given twice", {"a.htm", "S", "a.htm"}, "a.htm"},
         UsageCase{"the whole page beside a table that is not a code page",
                   {"-R", "--whole-page", "-t", "utf8"},
-                  "--whole-page"}));
+                  "--whole-page"}),
+    velmora::testing::ByLabel{});
 
 TEST(VlmHelp, ListsEveryOptionAndTheExamplesAndTouchesNothing) {
     TempTree tree;
@@ -110,13 +112,13 @@ TEST(VlmHelp, ListsEveryOptionAndTheExamplesAndTouchesNothing) {
     EXPECT_EQ(tree.Read("a.htm"), kOld);
 }
 
-TEST(VlmVersion, PrintsTheTitleAndVersion) {
+TEST(VlmVersion, PrintsTheProgramTheTitleAndTheVersion) {
     TempTree tree;
     tree.Write("a.htm", kOld);
     for (const char* flag : {"-V", "--version"}) {
         const VlmOutput result = RunVlm({flag}, tree.root());
         EXPECT_EQ(result.exit_code, 0);
-        EXPECT_EQ(result.out, "Orva. Velmora 2.8.2\n");
+        EXPECT_EQ(result.out, "vlm (Orva. Velmora) 2.8.2\n");
         EXPECT_EQ(result.err, "");
     }
     EXPECT_EQ(tree.Read("a.htm"), kOld);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "expected_rows.h"
+#include "support/case_name.h"
 #include "support/deep_tree.h"
 #include "support/temp_tree.h"
 #include "support/vlm_process.h"
@@ -163,11 +164,13 @@ TEST_P(VlmHereOnly, TheAnswerDecidesWhichFoldersTheSelectedNamesAreTakenIn) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, VlmHereOnly,
-                         ::testing::Values(HereOnlyCase{nullptr, 0, true, false},
-                                           HereOnlyCase{"yes", 0, true, false},
-                                           HereOnlyCase{"NO", 1, true, true},
-                                           HereOnlyCase{"cancel", 1, false, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Answers, VlmHereOnly,
+    ::testing::Values(HereOnlyCase{nullptr, 0, true, false}, HereOnlyCase{"yes", 0, true, false},
+                      HereOnlyCase{"NO", 1, true, true}, HereOnlyCase{"cancel", 1, false, false}),
+    [](const auto& info) {
+        return std::string(info.param.answer == nullptr ? "default" : info.param.answer);
+    });
 
 TEST(VlmNames, ANameBeginningWithADashFollowsTheEndOfOptions) {
     TempTree tree;
@@ -236,7 +239,14 @@ TEST_P(VlmDeepTree, EveryFileOfATreeDeeperThanTheLongestPathIsConvertedWithItsRo
 // Alone, and with the files of each folder prepared ahead.
 INSTANTIATE_TEST_SUITE_P(Runs, VlmDeepTree,
                          ::testing::Values(std::vector<std::string>{},
-                                           std::vector<std::string>{"--ahead", "2"}));
+                                           std::vector<std::string>{"--ahead", "2"}),
+                         [](const auto& info) {
+                             std::string args;
+                             for (const std::string& arg : info.param)
+                                 args += arg + " ";
+                             return info.param.empty() ? std::string("OneAfterAnother")
+                                                       : velmora::testing::CaseName(args);
+                         });
 
 }  // namespace
 }  // namespace velmora::cli_test

@@ -576,7 +576,7 @@ void FailedSyncs() {
     const RunResult result = run.Finish();
     ASSERT_TRUE(failed_one);
     EXPECT_EQ(result.exit_code, 3) << result.Describe();
-    EXPECT_NE(result.err.find("Greska ulaza ili izlaza"), std::string::npos) << result.Describe();
+    EXPECT_NE(result.err.find("Greška ulaza ili izlaza"), std::string::npos) << result.Describe();
     EXPECT_EQ(result.err.find("nije uklonjena"), std::string::npos) << result.Describe();
     EXPECT_TRUE(TemporaryFiles(dir.path()).empty());
 }

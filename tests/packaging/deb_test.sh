@@ -75,7 +75,7 @@ heavy=$(grep -iE 'qt|libx|xcb|libgl|mesa|wayland|font' <<<"$vlm_needs" || true)
 [[ -z $heavy ]] || fail "vlm pulls in the window's libraries: $heavy"
 if [[ $with_ui == 1 ]]; then
     velmora_needs=$(depends_names velmora)
-    for name in vlm libqt6widgets6 libqt6gui6 libqt6core6; do
+    for name in vlm libqt6widgets6 libqt6gui6 libqt6core6 qt6-translations-l10n; do
         grep -qxF "$name" <<<"$velmora_needs" || fail "velmora does not depend on $name"
     done
     dpkg-deb -f "$(deb_of velmora)" Depends | grep -qF "vlm (= $version)" ||
@@ -165,13 +165,14 @@ tags=$(grep -vE '^running with root privileges' "$scratch/lintian.log" || true)
 mkdir -p "$scratch/work"
 printed=$(cd "$scratch/work" && "$root/usr/bin/vlm" --version </dev/null) ||
     fail "the packaged vlm --version exited with $?"
-[[ $printed == "$version_text" ]] || fail "the packaged vlm --version printed '$printed'"
+[[ $printed == "$vlm_version_text" ]] || fail "the packaged vlm --version printed '$printed'"
 if [[ $with_ui == 1 ]]; then
     missing=$(ldd "$root/usr/bin/velmora" | grep "not found" || true)
     [[ -z $missing ]] || fail "the packaged velmora misses libraries: $missing"
     printed=$(cd "$scratch/work" && env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY DISPLAY= \
         "$root/usr/bin/velmora" --version </dev/null) || fail "the packaged velmora --version exited with $?"
-    [[ $printed == "$version_text" ]] || fail "the packaged velmora --version printed '$printed'"
+    [[ $printed == "$velmora_version_text" ]] ||
+        fail "the packaged velmora --version printed '$printed'"
 fi
 
 finish

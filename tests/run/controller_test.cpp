@@ -5,8 +5,8 @@
 #include <functional>
 #include <ostream>
 
-#include "run_fixture.h"
 #include "base/platform_error.h"
+#include "run_fixture.h"
 
 namespace velmora::testing {
 namespace {
@@ -138,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CountCase{20, "Datoteka", "UKUPNO: 20 datoteka =   60 Byte"},
                       CountCase{22, "Datoteke", "UKUPNO: 22 datoteke =   66 Byte"},
                       CountCase{104, "Datoteke", "UKUPNO: 104 datoteke =   312 Byte"}),
-    [](const auto& info) { return std::to_string(info.param.files); });
+    [](const auto& info) { return "Files" + std::to_string(info.param.files); });
 
 const char kWarning[] =
     "Oznacili ste grupu datoteka (2) i pretrazivanje svih poddirektorija. Preporucljivo je, "

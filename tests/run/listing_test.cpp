@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include "support/ordinary_user.h"
+
+#include <cctype>
 
 #include "base/platform_error.h"
+#include "support/case_name.h"
+#include "support/ordinary_user.h"
 #include "support/temp_tree.h"
 
 namespace velmora {
@@ -20,6 +23,39 @@ struct MaskCase {
 };
 
 class MaskTest : public ::testing::TestWithParam<MaskCase> {};
+
+// page_htm_in_Any_htm for "page.htm" and "*.htm": the signs of a mask spelled out, so that no two
+// rows share a name; a byte outside ASCII as its hex digits.
+std::string MaskRowName(const ::testing::TestParamInfo<MaskCase>& info) {
+    std::string name;
+    auto spell = [&name](const char* text) {
+        for (const char* c = text; *c != '\0'; ++c) {
+            const auto byte = static_cast<unsigned char>(*c);
+            if (std::isalnum(byte) != 0 && byte < 0x80) {
+                name += *c;
+            } else if (*c == '.') {
+                name += '_';
+            } else if (*c == '*') {
+                name += "Any";
+            } else if (*c == '?') {
+                name += "One";
+            } else if (*c == ';') {
+                name += "Or";
+            } else if (*c == ' ') {
+                name += "Sp";
+            } else {
+                static const char kHex[] = "0123456789ABCDEF";
+                name += 'x';
+                name += kHex[byte >> 4];
+                name += kHex[byte & 15];
+            }
+        }
+    };
+    spell(info.param.name);
+    name += "_in_";
+    spell(info.param.mask);
+    return name;
+}
 
 TEST_P(MaskTest, Matches) {
     const MaskCase& c = GetParam();
@@ -58,7 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
                       MaskCase{"\xC5\xBE.htm", "?.htm", true}, MaskCase{"\xE8.htm", "?.htm", true},
                       MaskCase{"\xE8.htm", "\xE8.htm", true},
                       MaskCase{"\xE8.htm", "\xC8.htm", false},
-                      MaskCase{"\xE8.htm", "\xC4\x8D.htm", false}));
+                      MaskCase{"\xE8.htm", "\xC4\x8D.htm", false}),
+    MaskRowName);
 
 TEST(NameLessTest, OrdersWithoutRegardToCaseThenByBytes) {
     std::vector<std::string> names = {"b.htm",

@@ -298,16 +298,17 @@ TEST(PrepareAheadTest, ScriptedRunsAreTheSameWithAndWithoutPreparingAhead) {
     EXPECT_GT(dropped, 10);
 }
 
-// A Croatian text in ISO 8859-2 (octal escapes): the table check finds its letters surely there,
-// and leaves a page of it alone in a run from Windows-1250.
-const std::string kIsoProse =
-    "\256ena je \350itala knjigu o \271umi i \276dralovima, a sutradan je i\271la u "
-    "\271kolu. \310ovjek iz \320akova ka\276e: \251to \346e\271, \276ivot je takav, "
-    "\271e\271iri i \276lice. ";
+// A Croatian text in real UTF-8, with quotation marks: converting its letters from any of the
+// code pages would change bytes of its sequences (9E of the "„" is Windows-1250's ž, BE of the
+// "ž" ISO 8859-2's, 86 of the "Ć" DOS 852's ć), so the table check leaves a page of it alone.
+const std::string kUtf8Prose =
+    "\xE2\x80\x9E\xC5\xBD" "ena je \xC4\x8Ditala knjigu o \xC5\xA1umi\xE2\x80\x9C, a sutradan je "
+    "i\xC5\xA1la u \xC5\xA1kolu. \xC4\x8Covjek iz \xC4\x90" "akova ka\xC5\xBE" "e: \xE2\x80\x9E"
+    "\xC5\xA0to \xC4\x87" "e\xC5\xA1, \xC5\xBEivot je takav\xE2\x80\x9C \xE2\x80\x94 \xC4\x86iro. ";
 
 // With the table check on, a file prepared ahead is checked on its thread, and the turn takes
 // that check where it was made against the old table of the turn: the same scripted runs, with
-// pages already in ISO 8859-2 among the others and the old table changed at pauses, make the
+// pages already in real UTF-8 among the others and the old table changed at pauses, make the
 // same host calls (the rows of the files left alone among them) and leave the same bytes with
 // and without preparing ahead.
 TEST(PrepareAheadTest, TableChecksMadeAheadAreTheTurnsOwn) {
@@ -321,7 +322,7 @@ TEST(PrepareAheadTest, TableChecksMadeAheadAreTheTurnsOwn) {
             if (i % 3 == 1) {
                 std::string page = "<html><body>\r\n";
                 for (std::size_t n = 0; n <= i % 5; ++n)
-                    page += kIsoProse + "\r\n";
+                    page += kUtf8Prose + "\r\n";
                 scenario.files[i].bytes = page + "</body></html>\r\n";
             }
         }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/platform_error.h"
+#include "support/case_name.h"
 #include "support/temp_tree.h"
 #include "tables/codepage.h"
 #include "tables/table_file.h"
@@ -238,7 +239,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BrokenCase{"chr(256)",
                                  "(set1);\r\n___Imena\r\nA;B\r\n___Start\r\nchr(256);x\r\n"},
                       BrokenCase{"chr(-1)", "(set1);\r\n___Start\r\nx;chr(-1)\r\n"},
-                      BrokenCase{"a folder named vlm.cfg", ""}));
+                      BrokenCase{"a folder named vlm.cfg", ""}),
+    velmora::testing::ByLabel{});
 
 // The window names the table file by its full path, vlm by the name in the current directory.
 TEST(Startup, AnErrorNamesTheTableFileAsTheFolderGivesIt) {

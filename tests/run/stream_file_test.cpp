@@ -147,18 +147,19 @@ std::vector<std::pair<std::string, std::string>> Pages(unsigned seed) {
         pages.push_back({"p" + std::to_string(i) + ".htm", MixedPage(rng, sizes[i], end)});
     }
     pages.push_back({"settled.htm", std::string(kPageIso) + std::string(40000, 'x') + "\r\n"});
-    // Words with their letters in ISO 8859-2 all through: the table check rules the old
-    // table out, by the start of the file.
-    std::string iso;
-    while (iso.size() < 80000)
-        iso +=
-            "\xA9uma \xB9kola \xAEivot \xBE"
-            "ena \xE8"
-            "a\xE8"
-            "a \xE6"
-            "evap \xF0"
+    // Words in real UTF-8 all through, in quotation marks: the table check finds that the
+    // job would change bytes of their sequences (9E, Windows-1250's ž, ends the "„"), by the
+    // start of the file.
+    std::string utf8;
+    while (utf8.size() < 80000)
+        utf8 +=
+            "\xE2\x80\x9E\xC5\xA0uma\xE2\x80\x9C \xC5\xA1kola \xC5\xBDivot \xC5\xBE"
+            "ena \xC4\x8D"
+            "a\xC4\x8D"
+            "a \xC4\x87"
+            "evap \xC4\x91"
             "ak\r\n";
-    pages.push_back({"iso.htm", iso});
+    pages.push_back({"utf8.htm", utf8});
     pages.push_back({"empty.htm", ""});
     pages.push_back({"ro-page.htm", MixedPage(rng, 40000, "\r\n")});
     pages.push_back({"one-line.htm", std::string(90000, 'z') + "\x8A"});
@@ -176,11 +177,11 @@ TEST_P(StreamedAsWhole, GivesWhatTheWholeFileGives) {
         const Outcome expected = whole.RunOver(pages);
         ASSERT_FALSE(expected.log.empty());
         if (job.table_check) {
-            // The check left the page in ISO 8859-2 with its row.
+            // The check left the page in UTF-8 with its row.
             bool ruled_out = false;
             for (const std::string& row : expected.log)
                 ruled_out =
-                    ruled_out || row.rfind("/iso.htm - nije promijenjena, slova nisu u", 0) == 0;
+                    ruled_out || row.rfind("/utf8.htm - nije promijenjena, slova nisu u", 0) == 0;
             EXPECT_TRUE(ruled_out);
         }
         for (const std::size_t chunk :

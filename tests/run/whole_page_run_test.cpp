@@ -1,6 +1,6 @@
 // Real runs with "Pravi UTF-8" on one side: whole pages to UTF-8 and back over real files, the
 // charset declaration moving in the new bytes, the references of HTML pages, the files left as
-// they were with their messages, the byte order mark, the check run and the backups, and the
+// they were with their rows and messages, the byte order mark, the check run and the backups, and the
 // ten-letter pairs that stay as they were.
 #include <algorithm>
 #include <fstream>
@@ -158,11 +158,18 @@ TEST_F(WholePageRun, WhatTheCodePageLacksBecomesAReferenceInHtmlAndKeepsOtherFil
               (Rows{P("b.txt") + ": Kodna stranica ISO 8859-2 nema znak U+201E (redak 1, "
                                  "stupac 1, bajt 0 brojeći od 0). Datoteka nije promijenjena."}));
     EXPECT_EQ(host.messages.front().icon, MessageIcon::kError);
-    // The level goes on past it: the pages after it have their rows, it has none.
+    // The level goes on past it: the pages after it have their rows, it has one that says why,
+    // and it is counted apart from the files done.
     Rows rows = host.FileRows();
-    EXPECT_EQ(rows.size(), 2u);
-    for (const std::string& row : rows)
-        EXPECT_EQ(row.find("b.txt"), std::string::npos) << row;
+    EXPECT_EQ(rows.size(), 3u);
+    EXPECT_EQ(std::count(rows.begin(), rows.end(),
+                         P("b.txt") + " - nije promijenjena: Kodna stranica ISO 8859-2 nema znak "
+                                      "U+201E (redak 1, stupac 1, bajt 0 brojeći od 0)"),
+              1);
+    EXPECT_EQ(run.file_count(), 2);
+    EXPECT_NE(std::find(host.log.begin(), host.log.end(),
+                        "Nije promijenjeno datoteka koje se ne mogu pretvoriti cijele: 1"),
+              host.log.end());
 }
 
 TEST_F(WholePageRun, BytesThatAreNotUtf8LeaveTheFileAsItWasWithThePlace) {
@@ -259,7 +266,10 @@ TEST_F(WholePageRun, ACheckRunCountsTheCharactersAndShowsTheRefusalsAndWritesNot
     EXPECT_EQ(MessageTexts(),
               (Rows{P("c.txt") + ": Kodna stranica ISO 8859-2 nema znak U+20AC (redak 1, "
                                  "stupac 2, bajt 2 brojeći od 0). Datoteka nije promijenjena."}));
-    EXPECT_TRUE(host.FileRows().empty());
+    EXPECT_EQ(host.FileRows(),
+              (Rows{P("c.txt") + " - nije promijenjena: Kodna stranica ISO 8859-2 nema znak "
+                                 "U+20AC (redak 1, stupac 2, bajt 2 brojeći od 0)"}));
+    EXPECT_EQ(run.file_count(), 0);
     EXPECT_EQ(tree.Read("c.txt"), "\xC5\xA0\xE2\x82\xAC");
 }
 

@@ -87,7 +87,8 @@ std::string Describe(const Detection& d) {
     for (const std::string& name : d.mixed_with)
         out += " [" + name + "]";
     return out + ", confidence " + std::to_string(d.confidence) + ", letters " +
-           std::to_string(d.letters);
+           std::to_string(d.letters) + ", declared [" + d.declared + "]" +
+           (d.declaration_disagrees ? " disagrees" : "");
 }
 
 // Both detections of a text among the candidates, every field; the text in hex where they
@@ -98,7 +99,9 @@ bool Same(const std::string& text, const std::vector<DetectionCandidate>& candid
     const Detection reference = reference::DetectTable(text, candidates);
     const bool same = fast.kind == reference.kind && fast.tables == reference.tables &&
                       fast.mixed_with == reference.mixed_with &&
-                      fast.confidence == reference.confidence && fast.letters == reference.letters;
+                      fast.confidence == reference.confidence && fast.letters == reference.letters &&
+                      fast.declared == reference.declared &&
+                      fast.declaration_disagrees == reference.declaration_disagrees;
     EXPECT_TRUE(same) << what << "\n  fast:      " << Describe(fast)
                       << "\n  reference: " << Describe(reference)
                       << "\n  text: " << Hex(text.substr(0, 600));
@@ -183,7 +186,27 @@ class Pieces {
                                               "<script type=\"t\">",
                                               "<style",
                                               "<scriptx>",
-                                              "<p title=\"a<b\">"};
+                                              "<p title=\"a<b\">",
+                                              "<img alt=\"Po~etak \x9A\">",
+                                              "<a title='ku\xE8" "a' href=x~y>",
+                                              "<input value=ab~c disabled>",
+                                              "<img ALT = \"{e}er\" / >",
+                                              "<a alt=\"x\" title=>",
+                                              "<p \"alt\"=\"y\" alt>",
+                                              "<!ENTITY a \"x~y\">",
+                                              "<!ENTITY % b SYSTEM 'c{d'>",
+                                              "<meta content=\"text/html; charset=windows-1250\">",
+                                              "<?xml version=\"1.0\" encoding=\"ISO-8859-2\"?>",
+                                              "<meta charset=utf-8>",
+                                              "<code>a|b ~/x</code>",
+                                              "<PRE class=x>",
+                                              "</pre>",
+                                              "<tt>",
+                                              "<kbd title=\"~a\">",
+                                              "\">",
+                                              "\"",
+                                              "<a title=\"x",
+                                              "</stro"};
         static const char* const kCode[] = {
             "{color:red}", "a[i]",       "a[i+1]",  "x||y",   "(a|b)",
             "[x|y]",       "{a,b}",      "`ls -a'", "`make`", "%s[%s]",
@@ -192,7 +215,10 @@ class Pieces {
             "{",           "}",          "[",       "]",      "`",
             "'",           "|",          "^",       "~",      "\\",
             "@",           "{\n}",       "[a\nb]",  ";",      ":",
-            "=",           "(",          ","};
+            "=",           "(",          ",",        "~a",     "~s.",
+            "\\n",         "\\\"",        "\\u0161",  "C:\\x",  "\\\\srv\\d",
+            "http://a/~b", "www.x|y",    "mailto:a@b", "\"_Pomo}\"", "_Ure|aj",
+            "&#132;",      "&#xE8;",     "&#230;",   "&#8364;"};
         static const char* const kReferences[] = {
             "&#268;",   "&#269;",   "&Scaron;", "&scaron;",
             "&amp;",    "&eacute;", "&Eacute;", "&#x17E;",

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "tables/codepage.h"
+#include "text/detect_evidence.h"
 #include "text/detect_model.h"
 #include "text/detect_plain_letters.h"
 
@@ -226,9 +227,10 @@ std::size_t Utf8SequenceAt(std::string_view text, std::size_t i) {
     return length;
 }
 
-// True when every byte from 0x80 up is part of valid UTF-8 and there is at least one.
-bool WhollyUtf8(std::string_view text) {
-    bool any = false;
+// How many UTF-8 sequences the text holds when every byte from 0x80 up is part of valid
+// UTF-8; 0 otherwise.
+std::size_t WhollyUtf8(std::string_view text) {
+    std::size_t any = 0;
     for (std::size_t i = 0; i < text.size();) {
         if (static_cast<unsigned char>(text[i]) < 0x80) {
             ++i;
@@ -236,8 +238,8 @@ bool WhollyUtf8(std::string_view text) {
         }
         const std::size_t length = Utf8SequenceAt(text, i);
         if (length == 0)
-            return false;
-        any = true;
+            return 0;
+        ++any;
         i += length;
     }
     return any;
@@ -273,6 +275,14 @@ std::size_t MarkupEnd(std::string_view text, std::size_t i) {
                          IsAsciiLetter(static_cast<unsigned char>(text[i + 2]));
     if (!IsAsciiLetter(next) && !closing && next != '!' && next != '?')
         return i;
+    // A name with a byte from 0x80 up is no element's.
+    for (std::size_t k = i + 1; k < text.size(); ++k) {
+        const auto c = static_cast<unsigned char>(text[k]);
+        if (c <= ' ' || c == '>' || (c == '/' && k > i + 1))
+            break;
+        if (c >= 0x80)
+            return i;
+    }
     std::size_t end = i + 1;
     while (end < text.size() && end - i < kLongestTag && text[end] != '>' && text[end] != '<')
         ++end;
@@ -297,16 +307,181 @@ std::size_t MarkupEnd(std::string_view text, std::size_t i) {
     return end;
 }
 
-// The ranges of markup, in order.
+bool Blank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+bool TextAttributeName(std::string name) {
+    for (char& c : name)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* known :
+         {"alt", "title", "content", "value", "placeholder", "label", "summary", "abbr",
+          "aria-label", "aria-description", "standby", "prompt", "aria-placeholder",
+          "aria-valuetext", "aria-roledescription"}) {
+        if (name == known)
+            return true;
+    }
+    return false;
+}
+
+// Marks the bytes of a tag from `start` to its ">" at `close` that are read as text: the values
+// of its text attributes, or every quoted value of an entity declaration. A byte at a time,
+// through the states of a tag.
+void MarkTagText(std::string_view text, std::size_t start, std::size_t close,
+                 std::vector<char>& read, bool attributes_only = false) {
+    if (!attributes_only && StartsWithFolded(text, start, "<!entity")) {
+        char quote = 0;
+        for (std::size_t i = start; i < close; ++i) {
+            if (quote == 0 && (text[i] == '"' || text[i] == '\''))
+                quote = text[i];
+            else if (quote != 0 && text[i] == quote)
+                quote = 0;
+            else if (quote != 0)
+                read[i] = 1;
+        }
+        return;
+    }
+    if (!attributes_only &&
+        (start + 1 >= close || !IsAsciiLetter(static_cast<unsigned char>(text[start + 1]))))
+        return;
+    enum State { kName, kBetween, kAttribute, kAfterAttribute, kBeforeValue, kQuoted, kUnquoted };
+    State state = attributes_only ? kBetween : kName;
+    std::string attribute;
+    char quote = 0;
+    // A text cut inside a tag may start with an attribute's name cut short: its value is read.
+    bool cut_name = attributes_only && start == 0;
+    auto text_attribute = [&](const std::string& name) {
+        return TextAttributeName(name) || cut_name;
+    };
+    for (std::size_t i = attributes_only ? start : start + 1; i < close; ++i) {
+        const char c = text[i];
+        switch (state) {
+            case kName:
+                if (Blank(c) || c == '/')
+                    state = kBetween;
+                break;
+            case kBetween:
+                if (!Blank(c) && c != '/') {
+                    cut_name = cut_name && i == start;
+                    attribute.assign(1, c);
+                    state = (c == '=' || c == '"' || c == '\'') ? kBetween : kAttribute;
+                    if (c == '=')
+                        attribute.clear();
+                }
+                break;
+            case kAttribute:
+                if (c == '=') {
+                    state = kBeforeValue;
+                } else if (Blank(c)) {
+                    state = kAfterAttribute;
+                } else if (c == '/' || c == '"' || c == '\'') {
+                    state = kBetween;
+                } else {
+                    attribute += c;
+                }
+                break;
+            case kAfterAttribute:
+                if (c == '=') {
+                    state = kBeforeValue;
+                } else if (!Blank(c)) {
+                    state = kBetween;
+                    --i;  // a new attribute starts here
+                }
+                break;
+            case kBeforeValue:
+                if (c == '"' || c == '\'') {
+                    quote = c;
+                    state = kQuoted;
+                } else if (!Blank(c)) {
+                    state = kUnquoted;
+                    if (text_attribute(attribute))
+                        read[i] = 1;
+                }
+                break;
+            case kQuoted:
+                if (c == quote) {
+                    state = kBetween;
+                } else if (text_attribute(attribute)) {
+                    read[i] = 1;
+                }
+                break;
+            case kUnquoted:
+                if (Blank(c)) {
+                    state = kBetween;
+                } else if (text_attribute(attribute)) {
+                    read[i] = 1;
+                }
+                break;
+        }
+    }
+}
+
+// The runs of bytes from `from` to `to` that are not read, as ranges of markup.
+void AddUnreadRuns(const std::vector<char>& read, std::size_t from, std::size_t to,
+                   std::vector<std::pair<std::size_t, std::size_t>>& ranges) {
+    for (std::size_t k = from; k < to; ++k) {
+        if (read[k] != 0)
+            continue;
+        if (k == from || read[k - 1] != 0)
+            ranges.emplace_back(k, k + 1);
+        else
+            ranges.back().second = k + 1;
+    }
+}
+
+// The ranges of markup, in order: tags without the values of their text attributes, comments,
+// and scripts and styles whole; each tag's pieces apart; a tag cut off at the start (a ">"
+// after a quotation mark before any "<", within 256 bytes) or at the end (a "<" with a letter or
+// "/" after it, no ">" and no other "<" to the end, within 256 bytes).
 std::vector<std::pair<std::size_t, std::size_t>> MarkupRanges(std::string_view text) {
     std::vector<std::pair<std::size_t, std::size_t>> ranges;
-    std::size_t i = text.find('<');
+    for (std::size_t k = 0; k < text.size() && k < 256; ++k) {
+        if (text[k] == '<')
+            break;
+        if (text[k] == '>') {
+            if (k > 0 && (text[k - 1] == '"' || text[k - 1] == '\'')) {
+                // Inside a value where its quotation marks are odd; then attributes.
+                std::vector<char> read(text.size(), 0);
+                std::size_t marks = 0;
+                std::size_t first = k;
+                for (std::size_t q = 0; q < k; ++q) {
+                    if (text[q] == text[k - 1]) {
+                        first = std::min(first, q);
+                        ++marks;
+                    }
+                }
+                std::size_t from = 0;
+                if (marks % 2 == 1) {
+                    for (std::size_t q = 0; q < first; ++q)
+                        read[q] = 1;
+                    from = first + 1;
+                }
+                MarkTagText(text, from, k, read, true);
+                AddUnreadRuns(read, 0, k + 1, ranges);
+            }
+            break;
+        }
+    }
+    std::size_t i = text.find('<', ranges.empty() ? 0 : ranges.back().second);
     while (i != std::string_view::npos && i < text.size()) {
         const std::size_t end = MarkupEnd(text, i);
         if (end > i) {
-            ranges.emplace_back(i, end);
+            std::vector<char> read(text.size(), 0);
+            if (text.compare(i, 4, "<!--") != 0 && text[end - 1] == '>' &&
+                text.find('>', i) == end - 1)
+                MarkTagText(text, i, end - 1, read);
+            AddUnreadRuns(read, i, end, ranges);
             i = text.find('<', end);
         } else {
+            bool cut = text.size() - i <= 256 && i + 1 < text.size() &&
+                       (IsAsciiLetter(static_cast<unsigned char>(text[i + 1])) || text[i + 1] == '/');
+            for (std::size_t k = i + 1; cut && k < text.size(); ++k)
+                cut = text[k] != '<' && text[k] != '>';
+            if (cut) {
+                std::vector<char> read(text.size(), 0);
+                MarkTagText(text, i, text.size(), read);
+                AddUnreadRuns(read, i, text.size(), ranges);
+            }
             i = text.find('<', i + 1);
         }
     }
@@ -349,6 +524,7 @@ struct Form {
     std::string bytes;
     int letter = 0;  // 0 to 9 for the ten letters in table order; 10 up for further entries
     FormKind kind = FormKind::kHighByte;
+    std::optional<CodePage> page;  // the code page of its table, if any
 };
 
 // How one table (or UTF-8) reads a text: its forms by their first byte, longest first.
@@ -377,10 +553,11 @@ bool Unreadable(const std::string& bytes) {
     return c < 0x80 && (IsAsciiWord(c) || c <= ' ' || c == 0x7F);
 }
 
-void AddForm(Reader& reader, const std::string& bytes, int letter) {
+void AddForm(Reader& reader, const std::string& bytes, int letter,
+             std::optional<CodePage> page = std::nullopt) {
     if (Unreadable(bytes))
         return;
-    reader.forms.push_back({bytes, letter, KindOf(bytes)});
+    reader.forms.push_back({bytes, letter, KindOf(bytes), page});
 }
 
 void IndexForms(Reader& reader) {
@@ -417,7 +594,8 @@ Reader TableReader(const DetectionCandidate& candidate) {
     const CodeTable& table = *candidate.table;
     const int last = std::min<int>(candidate.letter_entries, static_cast<int>(table.size()) - 1);
     for (int entry = 1; entry <= last; ++entry)
-        AddForm(reader, table[static_cast<std::size_t>(entry)], entry - 1);
+        AddForm(reader, table[static_cast<std::size_t>(entry)], entry - 1,
+                CodePageOfTable(candidate.name));
     IndexForms(reader);
     MarkControlBytes(reader, candidate);
     return reader;
@@ -476,6 +654,7 @@ struct TextFacts {
     std::string_view text;
     std::vector<std::pair<std::size_t, std::size_t>> markup;
     bool wholly_utf8 = false;
+    bool byte_references = false;  // a reference to a code from 128 to 159
     // Where brackets of a pair stand that hold code: "{" and "}", or "[" and "]", with one of
     // ; : = ( between them, as in CSS rules, program blocks and indexes ("{color:red}",
     // "a[i+1]" does not, but "[i]" reads badly as letters anyway). In order.
@@ -488,7 +667,23 @@ bool InsideWord(std::string_view text, std::size_t i) {
            IsAsciiLetter(static_cast<unsigned char>(text[i + 1]));
 }
 
-std::vector<std::size_t> CodeBrackets(std::string_view text) {
+// How much of a word opens a menu item's key: quotation marks and brackets, then "_".
+std::size_t MenuKeyLength(std::string_view word) {
+    std::size_t k = 0;
+    while (k < word.size() && std::string_view("\"'([").find(word[k]) != std::string_view::npos)
+        ++k;
+    return k < word.size() && word[k] == '_' ? k + 1 : 0;
+}
+
+std::vector<std::size_t> CodeBrackets(std::string_view original,
+                                      const std::vector<std::pair<std::size_t, std::size_t>>& markup) {
+    // Markup reads as spaces.
+    std::string spaced(original);
+    for (const auto& [from, to] : markup) {
+        for (std::size_t k = from; k < to; ++k)
+            spaced[k] = ' ';
+    }
+    const std::string_view text = spaced;
     constexpr std::size_t kLongestPair = 4096;
     constexpr std::size_t kLongestQuote = 80;
     std::vector<std::size_t> found;
@@ -564,11 +759,35 @@ std::vector<std::size_t> CodeBrackets(std::string_view text) {
             return IsAsciiLetter(static_cast<unsigned char>(c)) ||
                    static_cast<unsigned char>(c) >= 0x80;
         });
-        if (no_letter || word.find_first_of("%=_$<>#", !word.empty() && word[0] == '_' ? 1 : 0) !=
-                             std::string_view::npos) {
+        const bool address = word.find("://") != std::string_view::npos ||
+                             word.find(":\\") != std::string_view::npos ||
+                             std::count(word.begin(), word.end(), '\\') >= 2 ||
+                             word.find("www.") != std::string_view::npos ||
+                             word.find("/~") != std::string_view::npos ||
+                             (word.size() >= 2 && word[0] == '~' && word[1] == '/') ||
+                             (!word.empty() && word[0] == '/') ||
+                             word.find("mailto:") != std::string_view::npos;
+        if (no_letter || address ||
+            word.find_first_of("%=_$<>#", MenuKeyLength(word)) !=
+                std::string_view::npos) {
             for (std::size_t k = 0; k < word.size(); ++k) {
                 if (std::string_view("^~]}\\|[{@`").find(word[k]) != std::string_view::npos)
                     found.push_back(start + k);
+            }
+        }
+        // Escapes of code: \n \t \r \" \' \\ \0 \/ and \u with four hexadecimal digits.
+        for (std::size_t k = 0; k + 1 < word.size(); ++k) {
+            if (word[k] != '\\')
+                continue;
+            bool escape = std::string_view("ntr\"'\\0/").find(word[k + 1]) != std::string_view::npos;
+            if (!escape && word[k + 1] == 'u' && k + 6 <= word.size()) {
+                escape = true;
+                for (std::size_t d = k + 2; d < k + 6; ++d)
+                    escape = escape && std::isxdigit(static_cast<unsigned char>(word[d])) != 0;
+            }
+            if (escape) {
+                found.push_back(start + k);
+                ++k;
             }
         }
         for (std::size_t k = 0; k + 1 < word.size(); ++k) {
@@ -582,6 +801,66 @@ std::vector<std::size_t> CodeBrackets(std::string_view text) {
             }
         }
         start = end + 1;
+    }
+    // "~" and one letter as a whole word: a format directive.
+    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] == '~' && (i == 0 || !IsAsciiWord(static_cast<unsigned char>(text[i - 1]))) &&
+            IsAsciiLetter(static_cast<unsigned char>(text[i + 1])) &&
+            (i + 2 >= text.size() || !IsAsciiWord(static_cast<unsigned char>(text[i + 2]))))
+            found.push_back(i);
+    }
+    // What stands inside <code>, <pre>, <kbd>, <samp>, <tt> and <var>: signs of code.
+    for (const auto& [from, to] : markup) {
+        for (const char* element :
+             {"code", "pre", "kbd", "samp", "tt", "var", "screen", "cmd", "sys", "file", "literal",
+              "command", "filename", "userinput", "computeroutput", "programlisting"}) {
+            const std::string_view name(element);
+            if (original[from] != '<' || !StartsWithFolded(original, from + 1, name) ||
+                (from + 1 + name.size() < original.size() &&
+                 IsAsciiWord(static_cast<unsigned char>(original[from + 1 + name.size()]))))
+                continue;
+            // To the next markup that closes the element; one never closed holds nothing known.
+            std::size_t end = 0;
+            for (const auto& [later, later_end] : markup) {
+                if (later > from && original.compare(later, 2, "</") == 0 &&
+                    StartsWithFolded(original, later + 2, name)) {
+                    end = later;
+                    break;
+                }
+            }
+            for (std::size_t k = to; k < end; ++k) {
+                if (kCrosciiSigns.find(original[k]) != std::string_view::npos)
+                    found.push_back(k);
+            }
+            break;
+        }
+    }
+    // "|" in a wiki link or template: after "[[" (or "{{") on its line, at most 1024 bytes back,
+    // with no "]]" (or "}}") between, and such a close within 1024 bytes after it.
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '|')
+            continue;
+        std::size_t from = i;
+        while (from > 0 && i - from < 1024 && text[from - 1] != '\n')
+            --from;
+        for (const auto& [open, close] : {std::pair<std::string_view, std::string_view>{"[[", "]]"},
+                                          std::pair<std::string_view, std::string_view>{"{{", "}}"}}) {
+            std::size_t last_open = std::string_view::npos;
+            for (std::size_t k = from; k + 1 < i + 1 && k + 2 <= i; ++k) {
+                if (text.compare(k, 2, open) == 0)
+                    last_open = k;
+            }
+            if (last_open == std::string_view::npos)
+                continue;
+            bool closed_between = false;
+            for (std::size_t k = last_open; k + 2 <= i; ++k)
+                closed_between = closed_between || text.compare(k, 2, close) == 0;
+            const std::string_view after = text.substr(i, std::min<std::size_t>(text.size() - i, 1024));
+            if (!closed_between && after.find(close) != std::string_view::npos) {
+                found.push_back(i);
+                break;
+            }
+        }
     }
     // "|" between brackets in one word: alternatives, "(a|b)", "[x|y]".
     for (std::size_t i = text.find('|'); i != std::string_view::npos; i = text.find('|', i + 1)) {
@@ -642,8 +921,21 @@ Reading Read(const TextFacts& facts, const Reader& reader, std::vector<char>* co
                                           [static_cast<std::size_t>(next_letter)];
             if (form.kind != FormKind::kSign) {
                 // The byte is a character all the same, and any other than these letters is
-                // rare: a form in a poor context still counts for a little.
-                gain = std::max(gain, kLeastFormGain);
+                // rare: a form in a poor context still counts for a little; not a byte that
+                // another code page holds as a common sign, nor a reference to another letter.
+                bool floor = true;
+                if (form.kind == FormKind::kHighByte &&
+                    detect_evidence::SymbolElsewhere(static_cast<unsigned char>(form.bytes[0]),
+                                                     form.page) &&
+                    (pending_prev == kS || pending_prev == kW) && next_cls == kS)
+                    floor = false;
+                if (form.kind == FormKind::kMarkup && !facts.byte_references &&
+                    detect_evidence::NamesAnotherLetter(form.bytes, form.letter)) {
+                    floor = false;
+                    gain -= kNamedLetterCost;
+                }
+                if (floor)
+                    gain = std::max(gain, kLeastFormGain);
             } else {
                 gain -=
                     SignLog(static_cast<unsigned char>(form.bytes[0]), pending_prev * 3 + next_cls);
@@ -755,8 +1047,15 @@ Detection DetectTable(std::string_view text, const std::vector<DetectionCandidat
     TextFacts facts;
     facts.text = text;
     facts.markup = MarkupRanges(text);
-    facts.wholly_utf8 = WhollyUtf8(text);
-    facts.code_brackets = CodeBrackets(text);
+    const std::size_t sequences = WhollyUtf8(text);
+    facts.wholly_utf8 = sequences > 0;
+    facts.code_brackets = CodeBrackets(text, facts.markup);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const long code = detect_evidence::NumericReferenceAt(text, i);
+        facts.byte_references = facts.byte_references || (code >= 128 && code <= 159);
+    }
+    const std::string declared = detect_evidence::DeclaredEncoding(text);
+    const CodeTable& real_utf8 = *FindCodeTable(table_names::kRealUtf8, {});
 
     // The readers: the candidates in order, then real UTF-8.
     std::vector<Reader> readers;
@@ -768,6 +1067,11 @@ Detection DetectTable(std::string_view text, const std::vector<DetectionCandidat
     }
     readers.push_back(Utf8Reader());
     const std::size_t utf8_index = readers.size() - 1;
+    auto declares = [&](std::size_t r) {
+        if (r == utf8_index)
+            return detect_evidence::DeclarationNames(declared, table_names::kRealUtf8, real_utf8);
+        return detect_evidence::DeclarationNames(declared, candidates[r].name, *candidates[r].table);
+    };
 
     // The readings, grouped where they find the same letters in the same places: converting
     // from any table of a group gives the same bytes. The group without letters is "none".
@@ -779,7 +1083,11 @@ Detection DetectTable(std::string_view text, const std::vector<DetectionCandidat
         readings.push_back(Read(facts, readers[r], nullptr, nullptr));
         Reading& reading = readings.back();
         if (reading.letters > 0 && reading.only_signs)
-            reading.score -= std::max(0.0, WithoutDiacritics(text, facts.markup));
+            reading.score -= std::min(std::max(0.0, WithoutDiacritics(text, facts.markup)),
+                                      kMostWithoutDiacriticsPerSign *
+                                          static_cast<double>(reading.letters));
+        if (declares(r))
+            reading.score += kDeclaredPrior;
         const std::pair<std::uint64_t, long long> key{reading.fingerprint, reading.letters};
         auto [it, inserted] = group_of.emplace(key, groups.size());
         if (inserted) {
@@ -798,12 +1106,6 @@ Detection DetectTable(std::string_view text, const std::vector<DetectionCandidat
     double spread = 0;
     for (const Group& group : groups)
         spread += std::exp(group.score - groups[best].score);
-    Detection detection;
-    detection.confidence = static_cast<int>(std::lround(100.0 / spread));
-    detection.letters = groups[best].letters;
-    if (best == 0)
-        return detection;
-
     auto names_of = [&](const Group& group) {
         std::vector<std::string> names;
         for (std::size_t r : group.members) {
@@ -812,36 +1114,91 @@ Detection DetectTable(std::string_view text, const std::vector<DetectionCandidat
         }
         return names;
     };
-    const Group& winner = groups[best];
-    detection.tables = names_of(winner);
-    detection.kind =
-        std::find(winner.members.begin(), winner.members.end(), utf8_index) != winner.members.end()
-            ? DetectedKind::kUtf8
-            : DetectedKind::kTable;
+    auto has_utf8 = [&](const Group& group) {
+        return std::find(group.members.begin(), group.members.end(), utf8_index) !=
+               group.members.end();
+    };
 
-    // Mixed: another reading finds sure letters on bytes the best one leaves.
-    std::vector<char> covered(text.size(), 0);
-    Read(facts, readers[winner.members.front()], &covered, nullptr);
-    double best_residue = 0;
-    std::size_t residue_group = 0;
-    for (std::size_t g = 1; g < groups.size(); ++g) {
-        if (g == best)
-            continue;
-        const Reading residue = Read(facts, readers[groups[g].members.front()], nullptr, &covered);
-        if (residue.residue_letters >= 2 && residue.residue > best_residue) {
-            best_residue = residue.residue;
-            residue_group = g;
+    Detection detection;
+    detection.declared = declared;
+    std::size_t winner = best;
+    if (facts.wholly_utf8) {
+        // All valid UTF-8 with a character from U+0080 up: UTF-8, whatever its letters.
+        for (std::size_t g = 0; g < groups.size(); ++g) {
+            if (has_utf8(groups[g]))
+                winner = g;
+        }
+        detection.kind = DetectedKind::kUtf8;
+        detection.letters = groups[winner].letters;
+        detection.confidence = sequences >= 3 ? 100 : sequences == 2 ? 99 : kConfidentPercent - 1;
+        if (winner == 0) {
+            for (const DetectionCandidate& candidate : candidates) {
+                if (candidate.name == table_names::kRealUtf8)
+                    detection.tables.push_back(candidate.name);
+            }
+        } else {
+            detection.tables = names_of(groups[winner]);
+        }
+    } else {
+        detection.confidence = static_cast<int>(std::lround(100.0 / spread));
+        detection.letters = groups[best].letters;
+        if (detection.letters < 2)
+            detection.confidence = std::min(detection.confidence, kConfidentPercent - 1);
+        if (best != 0) {
+            detection.tables = names_of(groups[best]);
+            detection.kind = has_utf8(groups[best]) ? DetectedKind::kUtf8 : DetectedKind::kTable;
         }
     }
-    if (residue_group != 0 && best_residue >= kResidueSum &&
-        best_residue >= kResidueShare * winner.score) {
-        detection.kind = DetectedKind::kMixed;
-        detection.mixed_with = names_of(groups[residue_group]);
-        if (std::find(groups[residue_group].members.begin(), groups[residue_group].members.end(),
-                      utf8_index) != groups[residue_group].members.end())
-            detection.mixed_with.push_back("UTF-8");
-        if (detection.tables.empty())
-            detection.tables.push_back("UTF-8");
+
+    // Mixed: another reading finds sure letters on bytes the answer's reading leaves; not one
+    // of ASCII signs alone where the answer's letters are of another kind.
+    if (winner != 0 || facts.wholly_utf8) {
+        const std::size_t main = groups[winner].members.front();
+        std::vector<char> covered(text.size(), 0);
+        Read(facts, readers[main], &covered, nullptr);
+        double best_residue = 0;
+        std::size_t residue_group = 0;
+        for (std::size_t g = 1; g < groups.size(); ++g) {
+            if (g == winner)
+                continue;
+            const std::size_t other = groups[g].members.front();
+            if (readings[other].only_signs && !readings[main].only_signs &&
+                (readings[main].letters > 0 || facts.wholly_utf8))
+                continue;
+            const Reading residue = Read(facts, readers[other], nullptr, &covered);
+            if (residue.residue_letters >= 2 && residue.residue > best_residue) {
+                best_residue = residue.residue;
+                residue_group = g;
+            }
+        }
+        if (residue_group != 0 && best_residue >= kResidueSum &&
+            best_residue >= kResidueShare * std::max(0.0, groups[winner].score)) {
+            detection.kind = DetectedKind::kMixed;
+            detection.mixed_with = names_of(groups[residue_group]);
+            if (has_utf8(groups[residue_group]))
+                detection.mixed_with.push_back("UTF-8");
+            if (detection.tables.empty())
+                detection.tables.push_back("UTF-8");
+        }
+    }
+
+    // The declaration against the bytes.
+    if (!declared.empty()) {
+        const bool utf8_declared = declares(utf8_index);
+        const bool high_bytes = std::any_of(text.begin(), text.end(), [](char c) {
+            return static_cast<unsigned char>(c) >= 0x80;
+        });
+        if (facts.wholly_utf8) {
+            detection.declaration_disagrees = !utf8_declared;
+        } else if (utf8_declared && high_bytes) {
+            detection.declaration_disagrees = true;
+        } else if (detection.kind == DetectedKind::kTable &&
+                   detection.confidence >= kConfidentPercent) {
+            bool named = false;
+            for (std::size_t r : groups[winner].members)
+                named = named || (r != utf8_index && declares(r));
+            detection.declaration_disagrees = !named;
+        }
     }
     return detection;
 }

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "support/case_name.h"
 #include "tables/code_table.h"
 #include "tables/codepage.h"
 #include "text/conversion_plan.h"
@@ -124,7 +126,14 @@ void PrintTo(const TableCase& c, std::ostream* out) {
     *out << c.table << " / " << c.fixture << " / " << c.characters;
 }
 
-INSTANTIATE_TEST_SUITE_P(Debian, DetectsTheTable, ::testing::ValuesIn(AllTablesAtSizes()));
+INSTANTIATE_TEST_SUITE_P(Debian, DetectsTheTable, ::testing::ValuesIn(AllTablesAtSizes()),
+                         [](const auto& info) {
+                             const TableCase& c = info.param;
+                             return velmora::testing::CaseName(
+                                 std::string(c.table) + " " + c.fixture + " " +
+                                 (c.characters == 0 ? std::string("whole")
+                                                    : std::to_string(c.characters)));
+                         });
 
 // Š and Ž tell Windows-1250 from ISO 8859-2: the whole of tail.txt names one table alone, and
 // says with confidence that converting from the other would be a mistake (a second run with the
@@ -164,11 +173,11 @@ TEST(Detect, LettersThatTwoTablesWriteAlikeNameBoth) {
 }
 
 // ISO 8859-2 holds bytes 0x80 to 0x9F only as control characters, which no text holds: where
-// Windows-1250's Š š Ž ž stand there (even in a context no Croatian word has), the text is not
+// Windows-1250's Š š Ž ž stand there, among long stretches of other text, the text is not
 // ISO 8859-2, whatever its Č č Ć ć say.
 TEST(Detect, ControlCharactersOfAReadingWeighAgainstIt) {
-    std::string line(990, 'a');
-    line += "\x8A\x9A\x8E\x9E\xC8\xE8\xC6\xE6\r\n";
+    std::string line(960, 'a');
+    line += " \x8A" "uma i \x9A" "ljiva, \x8E" "aba i \x9E" "ir, \xC8" "a\x9A" "a i \xE8" "aj, \xC6" "iro i \xE6" "up\r\n";
     std::string text;
     for (int i = 0; i < 40; ++i)
         text += line;
@@ -361,6 +370,196 @@ TEST(Detect, TextAmongMarkupIsStillDetected) {
         EXPECT_EQ(detection.letters, 12) << table;
     }
 }
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+// ---- Pages as a person reads them ----
+
+struct ReadCase {
+    const char* name;
+    std::string text;
+    std::optional<DetectedKind> kind;  // nothing: any answer, so long as it is not sure
+    std::string table;                 // the first table named, or empty
+    bool sure;                         // confidence of kConfidentPercent or more
+};
+
+void PrintTo(const ReadCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ReadsAsAPersonWould : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(ReadsAsAPersonWould, AndSaysHowSure) {
+    const ReadCase& c = GetParam();
+    const Detection detection = DetectTable(c.text, Builtin());
+    if (c.kind) {
+        EXPECT_EQ(detection.kind, *c.kind) << Hex(c.text);
+    }
+    if (!c.table.empty()) {
+        ASSERT_FALSE(detection.tables.empty());
+        EXPECT_EQ(detection.tables.front(), c.table);
+    }
+    EXPECT_EQ(detection.confidence >= kConfidentPercent, c.sure) << detection.confidence;
+}
+
+std::string Repeated(const std::string& text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += text;
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, ReadsAsAPersonWould,
+    ::testing::Values(
+        // Letters only inside tags: an image's alt, a link's title, an entity's value.
+        ReadCase{"AltAndTitle",
+                 "<html><body><img alt=\"Po\xE8" "etak \x9A" "aka\" src=a.png>"
+                 "<a title='Sljede\xE6" "a stranica' href=b.htm>&gt;</a></body></html>",
+                 DetectedKind::kTable, std::string(names::kWindows1250), true},
+        ReadCase{"EntityValues",
+                 "<!ENTITY home.label \"Po\xE8" "etna stranica\">\n<!ENTITY save.label "
+                 "\"Spremi \x9A" "to \x9E" "eli\x9A\">\n",
+                 DetectedKind::kTable, std::string(names::kWindows1250), true},
+        // Signs of UI files where they stand: a context's "|", placeables, accelerators.
+        ReadCase{"CatalogueSigns",
+                 Repeated("msgctxt \"Izbornik|Datoteka\"\nmsgid \"~Open {0}\"\nmsgstr "
+                          "\"~Otvori {0} ko\xE8nicu\"\n\n",
+                          6),
+                 DetectedKind::kTable, std::string(names::kWindows1250), true},
+        // References to other Latin letters are those letters: Italian, and one "æ".
+        ReadCase{"OtherLatinReferences",
+                 "<p>Perch&#232; &#232; cos&#236;? Caff&#232; e t&#232; alle tre. Mos&#232; "
+                 "disse: &#232; vero, &#232; l&#224;, &#232; tardi, &#232; qui, &#232;.</p>",
+                 DetectedKind::kNoLetters, "", false},
+        ReadCase{"OneReference", "<p>Encyclop&#230;dia</p>", std::nullopt, "", false},
+        // Real UTF-8 is UTF-8, whatever the ten letters say and however many signs; one
+        // character of it is not sure.
+        ReadCase{"Utf8CatalogueWithBars",
+                 Repeated("msgctxt \"a|b\"\nmsgid \"x|y\"\nmsgstr \"c|d\"\n", 6) +
+                     "msgstr \"ve\xC4\x87i\"\n",
+                 DetectedKind::kUtf8, std::string(names::kRealUtf8), false},
+        ReadCase{"Utf8WithoutTheLetters",
+                 "<meta charset=UTF-8>\r\n<p>Caf\xC3\xA9 \xE2\x80\x94 5\xC2\xA0kn</p>\r\n",
+                 DetectedKind::kUtf8, std::string(names::kRealUtf8), true},
+        // A sign that another code page holds on a letter's byte is that sign: nine "©".
+        ReadCase{"CopyrightSigns",
+                 Repeated("<p>\xA9 2024 Ime Prezime</p>\n", 9) + "<p>Caf\xE9 i \xE8" "aj.</p>\n",
+                 DetectedKind::kTable, std::string(names::kWindows1250), false},
+        // One letter is never sure.
+        ReadCase{"OneLetter", "Datoteka je ve\xE6" " otvorena.\n", DetectedKind::kTable,
+                 std::string(names::kWindows1250), false},
+        // CROSCII among markup and English: a word of Croatian is read.
+        ReadCase{"CrosciiWordAmongMarkup",
+                 "<ul><li class=\"home\"><a accesskey=\"h\" href=\"index.html\"><strong>Po~etak"
+                 "</strong></a></li><li><a href=\"next.html\">Next: installing the system"
+                 "</a></li></ul><p>Sljede}e poglavlje opisuje instalaciju.</p>\n",
+                 DetectedKind::kTable, std::string(names::kCroscii), true},
+        // Code, format directives, escapes, addresses and wiki links hold signs as signs.
+        ReadCase{"SignsOfCode",
+                 "<p>Naredba <code>grep -E 'a|b' ~/.bashrc</code> ispisuje retke.</p>\n"
+                 "msgstr \"Preostalo karata: ~a\\n\\\"Dobro\\\"\"\n"
+                 "\"text\": \"Poni\\u0161ti, vidi [[Posebno:Captcha/help|vise obavijesti]]\"\n"
+                 "Put: C:\\WINDOWS\\TEMP, adresa http://primjer.hr/~ana/\n",
+                 DetectedKind::kNoLetters, "", false}),
+    [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
+
+// The page's own declaration: named, and said where the bytes say otherwise.
+TEST(Detect, TheDeclarationIsEvidenceAndSaysWhereItLies) {
+    const std::string body = Encode(Fixture("tail.txt"), names::kWindows1250);
+    const Detection agrees =
+        DetectTable("<meta charset=windows-1250>\n" + body, Builtin());
+    EXPECT_EQ(agrees.declared, "windows-1250");
+    EXPECT_FALSE(agrees.declaration_disagrees);
+    const Detection lies = DetectTable(
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-2\"?>\n" + body, Builtin());
+    EXPECT_EQ(lies.declared, "ISO-8859-2");
+    EXPECT_EQ(lies.tables, std::vector<std::string>{std::string(names::kWindows1250)});
+    EXPECT_TRUE(lies.declaration_disagrees);
+    const Detection not_utf8 = DetectTable("<meta charset=\"utf-8\">\n" + body, Builtin());
+    EXPECT_TRUE(not_utf8.declaration_disagrees);
+    const Detection utf8 =
+        DetectTable("Content-Type: text/plain; charset=cp1250\n" + Fixture("tail.txt"), Builtin());
+    EXPECT_EQ(utf8.kind, DetectedKind::kUtf8);
+    EXPECT_TRUE(utf8.declaration_disagrees);
+    // Where one letter leaves two tables near, the declaration tips the reading.
+    const std::string one = "<meta charset=ISO-8859-2>\n<p>\xA9" "ibenik</p>\n";
+    EXPECT_EQ(DetectTable(one, Builtin()).tables,
+              std::vector<std::string>{std::string(names::kIso88592)});
+}
+
+// ---- The table check: the harm a conversion would do ----
+
+struct CheckCase {
+    const char* name;
+    std::string text;
+    std::string_view old_table;
+    std::string_view new_table;
+    bool whole_page;
+    ConversionVerdict verdict;
+};
+
+void PrintTo(const CheckCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class JudgesTheHarm : public ::testing::TestWithParam<CheckCase> {};
+
+TEST_P(JudgesTheHarm, OfTheConversionNotTheLabel) {
+    const CheckCase& c = GetParam();
+    const TableDetector detector(Builtin());
+    const ConversionCheck check = detector.CheckConversion(
+        c.text, ConversionJob{std::string(c.old_table), FindCodeTable(c.new_table, {}),
+                              c.whole_page});
+    EXPECT_EQ(check.verdict, c.verdict) << Hex(c.text) << " share " << check.old_table_share;
+}
+
+const std::string kCp1250Page =
+    "<meta charset=windows-1250>\r\n<p>Ku\xE6" "a i \x9A" "e\xE6" "er, \x8E" "aba i \x9E" "ir, "
+    "\xE8" "a\x9A" "a \x84" "vode\x93.</p>\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Jobs, JudgesTheHarm,
+    ::testing::Values(
+        CheckCase{"Utf8IntoRealUtf8",
+                  "<meta charset=UTF-8>\r\n<p>Caf\xC3\xA9 \xE2\x80\x94 5\xC2\xA0kn</p>\r\n",
+                  names::kWindows1250, names::kRealUtf8, true, ConversionVerdict::kAlreadyUtf8},
+        CheckCase{"Utf8QuotesInALetterJob",
+                  "<p>\xE2\x80\x9E\xC5\xA0uma\xE2\x80\x9C i \xC5\xBE" "aba.</p>\r\n",
+                  names::kWindows1250, names::kIso88592, false, ConversionVerdict::kHarmful},
+        CheckCase{"Utf8LettersAJobCannotTouch", "<p>\xC4\x8D" "a\xC5\xA1" "a i \xC5\xBE" "aba</p>",
+                  names::kWindows1250, names::kIso88592, false, ConversionVerdict::kHarmless},
+        CheckCase{"Cp1250FromDos852", kCp1250Page, names::kDos852, names::kWindows1250, false,
+                  ConversionVerdict::kHarmful},
+        CheckCase{"Cp1250FromItsOwn", kCp1250Page, names::kWindows1250, names::kDos852, false,
+                  ConversionVerdict::kHarmless},
+        CheckCase{"Cp1250WholeFromIso", kCp1250Page, names::kIso88592, names::kRealUtf8, true,
+                  ConversionVerdict::kHarmful},
+        // Windows-1250 to ISO 8859-2 moves only Š š Ž ž: a page in ISO 8859-2 loses nothing.
+        CheckCase{"IsoPageInALetterJobFromCp1250",
+                  "<p>\xA9" "uma i \xB9" "kola, \xAE" "aba i \xBE" "ir, \xE8" "a\xB9" "a.</p>",
+                  names::kWindows1250, names::kIso88592, false, ConversionVerdict::kHarmless},
+        // A code page's job leaves references alone.
+        CheckCase{"ReferencesInACodePageJob", "<p>Caff&#232; i ku&#263;a, \xE8" "aj.</p>",
+                  names::kWindows1250, names::kIso88592, false, ConversionVerdict::kHarmless},
+        // No letters, but signs another code page reads otherwise, in a whole page.
+        CheckCase{"SignsInAWholePage",
+                  Repeated("<p>\xA9 2024 \x84" "Tvrtka\x93 \x96 sva prava.</p>\r\n", 4),
+                  names::kIso88592, names::kRealUtf8, true, ConversionVerdict::kHarmful},
+        // ASCII signs that CROSCII would make letters, in a Windows-1250 page.
+        CheckCase{"SignsInACrosciiJob",
+                  Repeated("msgctxt \"Izbornik|Datoteka\"\nmsgstr \"Otvori {0} ko\xE8" "nicu\"\n", 4),
+                  names::kCroscii, names::kWindows1250, false, ConversionVerdict::kHarmful},
+        // One letter is too little to rule its own table out.
+        CheckCase{"OneLetterOfItsOwn", "Datoteka je ve\x86" " otvorena.\n", names::kDos852,
+                  names::kWindows1250, false, ConversionVerdict::kHarmless},
+        CheckCase{"UnknownOldTable", kCp1250Page, "Nema takve", names::kIso88592, false,
+                  ConversionVerdict::kHarmless}),
+    [](const ::testing::TestParamInfo<CheckCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace velmora

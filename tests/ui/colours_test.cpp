@@ -16,6 +16,7 @@
 #include "ui/drive_list.h"
 #include "ui/file_list.h"
 #include "ui/frm_log.h"
+#include "ui/path_label.h"
 #include "ui/ui_colours.h"
 #include "ui_fixture.h"
 
@@ -45,8 +46,8 @@ std::vector<TextOn> AllTexts(FrmMain& window) {
     const FrmMain::Controls& ui = window.ui();
     std::vector<TextOn> texts;
     for (QLabel* label : {ui.lblPreview[0], ui.lblPreview[1], ui.Label2, ui.lblBrojFiles, ui.Label1,
-                          ui.lblSize, ui.Label5, ui.lblIme, ui.lblFind, ui.lblReplace,
-                          ui.lblWarning, ui.lblTags, ui.lblProgress})
+                          ui.lblSize, ui.Label5, static_cast<QLabel*>(ui.lblIme), ui.lblFind,
+                          ui.lblReplace, ui.lblWarning, ui.lblTags, ui.lblProgress})
         AddWindowTexts(label, texts);
     for (QCheckBox* box : {ui.chkSubfolder, ui.chkBackup, ui.chkTableCheck, ui.chkCase, ui.chkTag})
         AddWindowTexts(box, texts);

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QUrl>
+#include <algorithm>
 #include <filesystem>
 
 #include "ui/date_time_text.h"
@@ -22,6 +23,8 @@
 #include "ui/file_list.h"
 #include "ui/frm_log.h"
 #include "ui/logo.h"
+#include "ui/path_label.h"
+#include "ui/qt_run_host.h"
 #include "ui_fixture.h"
 
 using namespace velmora;
@@ -44,11 +47,18 @@ class DesktopTest : public QObject {
     void droppedFoldersAndFilesOpen();
     void dropDuringARunIsRefused();
     void folderPickerOpensTheFolderChosen();
+    void folderButtonIsOffDuringARun();
     void maskListOffersBothPageEndings();
     void everyControlHasANameAndCaptionlessOnesATooltip();
+    void namesFollowTheCaptionsAndValuesAreRead_data();
+    void namesFollowTheCaptionsAndValuesAreRead();
     void aboutBoxFromTheKeyboard_data();
     void aboutBoxFromTheKeyboard();
     void runShowsItsPlaceInTheFolder();
+    void placeInTheFolderShowsEveryDigit_data();
+    void placeInTheFolderShowsEveryDigit();
+    void currentFileKeepsItsNameInALongPath_data();
+    void currentFileKeepsItsNameInALongPath();
     void timeFormatsLoseTheirZoneFields_data();
     void timeFormatsLoseTheirZoneFields();
     void startupTimeHasNoEmptyBrackets_data();
@@ -65,11 +75,8 @@ void DesktopTest::init() {
     QVERIFY(dir_->EnterAsCurrentFolder());
     dir_->Write("a.htm", "a");
     seam_ = std::make_unique<RecordingSeam>();
-    window_ = OpenMainWindow(*seam_);
-    seam_->boxes.clear();
-    window_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
-    QApplication::setActiveWindow(window_.get());
+    window_ = OpenShownMainWindow(*seam_);
+    QVERIFY(window_ != nullptr);
 }
 
 void DesktopTest::cleanup() {
@@ -301,6 +308,27 @@ void DesktopTest::folderPickerOpensTheFolderChosen() {
     QCOMPARE(seam_->boxes[0].icon, MessageIcon::kError);
 }
 
+void DesktopTest::folderButtonIsOffDuringARun() {
+    dir_->Write("site/b.htm", "x");
+    const FrmMain::Controls& ui = window_->ui();
+    seam_->picked_folder = dir_->path() + "/site";
+    bool enabled_during_run = true;
+    QMetaObject::invokeMethod(
+        window_.get(),
+        [&] {
+            enabled_during_run = ui.cmdFolder->isEnabled();
+            QTest::mouseClick(ui.cmdFolder, Qt::LeftButton);
+        },
+        Qt::QueuedConnection);
+    window_->ChangeClicked();
+    QVERIFY(!enabled_during_run);
+    QVERIFY(seam_->picker_starts.empty());
+    QCOMPARE(ui.dirList->path(), dir_->path());
+    QVERIFY(ui.cmdFolder->isEnabled());
+    QTest::mouseClick(ui.cmdFolder, Qt::LeftButton);
+    QCOMPARE(ui.dirList->path(), dir_->path() + "/site");
+}
+
 void DesktopTest::maskListOffersBothPageEndings() {
     dir_->Write("b.html", "x");
     dir_->Write("c.txt", "x");
@@ -321,8 +349,15 @@ void DesktopTest::everyControlHasANameAndCaptionlessOnesATooltip() {
             continue;
         QAccessibleInterface* face = QAccessible::queryAccessibleInterface(control);
         QVERIFY2(face != nullptr, qPrintable(control->objectName()));
-        QVERIFY2(!face->text(QAccessible::Name).trimmed().isEmpty(),
-                 qPrintable(control->objectName()));
+        // A label that shows a value is read as it shows, nothing while it is empty; its
+        // description says what it is.
+        const auto* label = qobject_cast<const QLabel*>(control);
+        if (label != nullptr && label->text().isEmpty())
+            QVERIFY2(!face->text(QAccessible::Description).isEmpty(),
+                     qPrintable(control->objectName()));
+        else
+            QVERIFY2(!face->text(QAccessible::Name).trimmed().isEmpty(),
+                     qPrintable(control->objectName()));
         ++checked;
         const auto* button = qobject_cast<QAbstractButton*>(control);
         const bool captionless =
@@ -338,6 +373,87 @@ void DesktopTest::everyControlHasANameAndCaptionlessOnesATooltip() {
         QVERIFY2(face != nullptr && !face->text(QAccessible::Name).trimmed().isEmpty(),
                  qPrintable(control->objectName()));
     }
+}
+
+void DesktopTest::namesFollowTheCaptionsAndValuesAreRead_data() {
+    QTest::addColumn<QString>("state");
+    QTest::newRow("idle") << "idle";
+    QTest::newRow("tag mode") << "tag";
+    QTest::newRow("running") << "running";
+    QTest::newRow("after a run") << "after";
+}
+
+// Buttons and boxes are named by their captions as they read now; counters, the place in the
+// folder, the current file and the previews are read as they show, their role in their
+// descriptions; each selector is named by a label of its own (over AT-SPI Qt names a combo box
+// by its current text and takes its name from a label whose buddy it is), and reads its table
+// as its value.
+void DesktopTest::namesFollowTheCaptionsAndValuesAreRead() {
+    QFETCH(QString, state);
+    dir_->Write("b.htm", "b");
+    const FrmMain::Controls& ui = window_->ui();
+    if (state == "tag")
+        ui.chkTag->setChecked(true);
+
+    bool checked = false;
+    const auto check = [&] {
+        checked = true;
+        for (QAbstractButton* button : window_->findChildren<QAbstractButton*>()) {
+            if (button->text().isEmpty())
+                continue;
+            QCOMPARE(AccessibleText(button, QAccessible::Name), ShownCaption(button->text()));
+        }
+        const bool running = state == "running";
+        QCOMPARE(AccessibleText(ui.cmdExit, QAccessible::Name),
+                 QString::fromUtf8(running ? "Stop" : "Izlaz"));
+        QCOMPARE(AccessibleText(ui.cmdChange, QAccessible::Name),
+                 QString::fromUtf8(state == "tag" ? "Ukloni" : "Promijeni"));
+        for (QLabel* value : {ui.lblBrojFiles, ui.lblSize, ui.lblProgress, ui.lblPreview[0],
+                              ui.lblPreview[1], static_cast<QLabel*>(ui.lblIme)}) {
+            QVERIFY2(!AccessibleText(value, QAccessible::Description).isEmpty(),
+                     qPrintable(value->objectName()));
+            if (value != ui.lblIme)
+                QCOMPARE(AccessibleText(value, QAccessible::Name), value->text());
+        }
+        // The current file's whole path, however the line shortens it.
+        QCOMPARE(AccessibleText(ui.lblIme, QAccessible::Name), ui.lblIme->path());
+        if (state == "running" || state == "after")
+            QCOMPARE(ui.lblIme->path(),
+                     QString::fromStdString(dir_->path() + (running ? "/a.htm" : "/b.htm")));
+        QCOMPARE(AccessibleText(ui.Label1, QAccessible::Name), ui.Label1->text());
+        if (running)
+            QCOMPARE(AccessibleText(ui.lblProgress, QAccessible::Name),
+                     QString::fromUtf8("datoteka 1 od 2"));
+        const std::pair<QComboBox*, const char*> selectors[] = {{ui.cmbOldCP, "Stari kodni sustav"},
+                                                                {ui.cmbNewCP, "Novi kodni sustav"},
+                                                                {ui.drvList, "Pogon"},
+                                                                {ui.cmbMaska, "Maska datoteka"}};
+        for (const auto& [selector, name] : selectors) {
+            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(selector);
+            QVERIFY(face != nullptr);
+            QStringList names{face->text(QAccessible::Name)};
+            for (const auto& [label, relation] : face->relations(QAccessible::Label))
+                names << label->text(QAccessible::Name);
+            QVERIFY2(names.contains(QString::fromUtf8(name)), qPrintable(names.join(", ")));
+            QCOMPARE(face->text(QAccessible::Value), selector->currentText());
+        }
+    };
+    if (state == "running") {
+        seam_->answers.push_back(Answer::kNo);
+        // At the file's turn, with its place shown: a.htm is read-only, so the question waits.
+        std::filesystem::permissions(dir_->path() + "/a.htm", std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::remove);
+        seam_->on_box = check;
+        window_->ChangeClicked();
+        QCOMPARE(seam_->boxes.size(), std::size_t{1});
+    } else {
+        if (state == "after")
+            window_->ChangeClicked();
+        check();
+    }
+    QVERIFY(checked);
+    if (state == "after")
+        QCOMPARE(ui.lblBrojFiles->text(), QString("2"));
 }
 
 void DesktopTest::aboutBoxFromTheKeyboard_data() {
@@ -383,6 +499,81 @@ void DesktopTest::runShowsItsPlaceInTheFolder() {
     QVERIFY(seam_->boxes[0].question);
     QCOMPARE(shown, QString::fromUtf8("datoteka 2 od 3"));
     QVERIFY(window_->ui().lblProgress->text().isEmpty());  // gone with the run
+}
+
+void DesktopTest::placeInTheFolderShowsEveryDigit_data() {
+    QTest::addColumn<int>("number");
+    QTest::addColumn<int>("total");
+    QTest::addColumn<int>("lines");
+    QTest::newRow("2 of 3") << 2 << 3 << 1;
+    QTest::newRow("29312 of 100000") << 29312 << 100000 << 2;
+    QTest::newRow("999999 of 1000000") << 999999 << 1000000 << 2;
+}
+
+// However large the folder, the whole text is in the label: no line wider than it, no more lines
+// than it holds.
+void DesktopTest::placeInTheFolderShowsEveryDigit() {
+    QFETCH(int, number);
+    QFETCH(int, total);
+    QFETCH(int, lines);
+    QLabel* label = window_->ui().lblProgress;
+    window_->host().ShowFolderProgress(static_cast<std::size_t>(number),
+                                       static_cast<std::size_t>(total));
+    QString shown = label->text();
+    const QStringList rows = shown.split(QLatin1Char('\n'));
+    QCOMPARE(rows.size(), lines);
+    const QFontMetrics metrics = label->fontMetrics();
+    for (const QString& row : rows)
+        QVERIFY2(metrics.horizontalAdvance(row) <= label->contentsRect().width(), qPrintable(row));
+    QVERIFY(metrics.lineSpacing() * rows.size() <= label->contentsRect().height());
+    QCOMPARE(shown.replace(QLatin1Char('\n'), QLatin1Char(' ')),
+             QString("datoteka %1 od %2").arg(number).arg(total));
+    // It stays clear of the controls around it.
+    for (QWidget* other :
+         window_->face()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (other != label && other->isVisible())
+            QVERIFY2(!other->geometry().intersects(label->geometry()),
+                     qPrintable(other->objectName()));
+    }
+}
+
+void DesktopTest::currentFileKeepsItsNameInALongPath_data() {
+    QTest::addColumn<QString>("folders");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("whole_name");  // the name is shown whole
+    QTest::newRow("short path") << "/srv/web"
+                                << "a.htm" << true;
+    QTest::newRow("long folders") << "/srv/" + QString("arhiva-stranica/").repeated(12) + "x"
+                                  << "početna-stranica.htm" << true;
+    QTest::newRow("long name") << "/srv/web"
+                               << QString("vrlo-dugo-ime-stranice-").repeated(8) + "kraj.htm"
+                               << false;
+}
+
+// The line shows as much of the path as fits, the file's name whole where it fits alone, and its
+// start and its end (the extension) where it does not; the whole path is in the tooltip and is
+// what a screen reader reads.
+void DesktopTest::currentFileKeepsItsNameInALongPath() {
+    QFETCH(QString, folders);
+    QFETCH(QString, name);
+    QFETCH(bool, whole_name);
+    const QString path = folders + "/" + name;
+    PathLabel* label = window_->ui().lblIme;
+    window_->host().ShowCurrentFile(path.toStdString());
+    const QString shown = label->text();
+    QVERIFY2(label->fontMetrics().horizontalAdvance(shown) <= label->contentsRect().width(),
+             qPrintable(shown));
+    const bool fits = label->fontMetrics().horizontalAdvance(path) <= label->contentsRect().width();
+    QCOMPARE(shown == path, fits);
+    if (whole_name) {
+        QVERIFY2(shown.endsWith("/" + name), qPrintable(shown));
+        QVERIFY2(shown.startsWith(folders.left(5)), qPrintable(shown));
+    } else {
+        QVERIFY2(shown.startsWith(name.left(8)) && shown.endsWith("kraj.htm"), qPrintable(shown));
+    }
+    QCOMPARE(label->toolTip(), path);
+    QCOMPARE(label->path(), path);
+    QCOMPARE(AccessibleText(label, QAccessible::Name), path);
 }
 
 void DesktopTest::timeFormatsLoseTheirZoneFields_data() {

@@ -35,6 +35,18 @@ QStringList Shown(const QListWidget* list) {
     return texts;
 }
 
+// The rows a list holds after the rows all were appended: all of them while they fit; else a first
+// row that counts the dropped ones, and the newest rows.
+QStringList KeptRows(const QStringList& all) {
+    const qsizetype max = static_cast<qsizetype>(kMaxLogRows);
+    if (all.size() <= max)
+        return all;
+    const qsizetype dropped = all.size() - (max - 1);
+    return QStringList{
+               QString::fromStdString(DroppedRowsRow(static_cast<unsigned long long>(dropped)))} +
+           all.mid(dropped);
+}
+
 }  // namespace
 
 class LogWindowTest : public QObject {
@@ -61,6 +73,8 @@ class LogWindowTest : public QObject {
     void newRowsScrollIntoView();
     void rowsGivenWhileHiddenLeaveTheListAsShownBatches_data();
     void rowsGivenWhileHiddenLeaveTheListAsShownBatches();
+    void droppedRowsAreCountedInTheFirstRowAndTheSave_data();
+    void droppedRowsAreCountedInTheFirstRowAndTheSave();
 
   private:
     void Fill() {
@@ -267,13 +281,14 @@ void LogWindowTest::batchOfRowsLeavesTheNewestRows() {
     QVERIFY(log_->ui().chkLog->isChecked());
 
     log_->Append(new_texts);
-    // As many single appends would leave it: the newest rows, as many as the list holds.
+    // As many single appends would leave it: the newest rows, as many as the list holds with its
+    // first row that counts the others.
     const QStringList all = old_texts + new_texts;
-    const qsizetype kept = std::min<qsizetype>(all.size(), static_cast<qsizetype>(kMaxLogRows));
-    QCOMPARE(Shown(list), all.mid(all.size() - kept));
+    QCOMPARE(Shown(list), KeptRows(all));
+    QVERIFY(list->count() <= static_cast<int>(kMaxLogRows));
     // Dropping the oldest rows is no selection change of the user's.
     QVERIFY(log_->ui().chkLog->isChecked());
-    if (kept == all.size())
+    if (all.size() <= static_cast<qsizetype>(kMaxLogRows))
         QVERIFY(list->item(0)->isSelected());
 }
 
@@ -398,8 +413,7 @@ void LogWindowTest::rowsGivenWhileHiddenLeaveTheListAsShownBatches() {
             log->Append(rows);
         QApplication::processEvents();
     }
-    const QStringList expected =
-        all.mid(std::max<qsizetype>(0, all.size() - static_cast<qsizetype>(kMaxLogRows)));
+    const QStringList expected = KeptRows(all);
     QCOMPARE(Shown(hidden.ui().lstLog), expected);  // before it shows
     if (long_in >= 0 && all.size() > static_cast<qsizetype>(kMaxLogRows))
         QVERIFY(!expected.contains(long_row));
@@ -420,6 +434,70 @@ void LogWindowTest::rowsGivenWhileHiddenLeaveTheListAsShownBatches() {
     // Rows as wide as a long one reach past the viewport's right edge; what counts is the height.
     const QRect last = list->visualItemRect(list->item(list->count() - 1));
     QCOMPARE(last.top() >= 0 && last.bottom() < list->viewport()->height(), !scrolled_away);
+}
+
+void LogWindowTest::droppedRowsAreCountedInTheFirstRowAndTheSave_data() {
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("log window hidden") << false;
+    QTest::newRow("log window shown") << true;
+}
+
+// A check run over many more files than the list holds, row by row as a run gives them: the
+// list then begins with a row that says how many of the oldest rows are not there, and a file
+// saved from it says so in its first line. Deleting that row, or all rows, counts afresh.
+void LogWindowTest::droppedRowsAreCountedInTheFirstRowAndTheSave() {
+    QFETCH(bool, shown);
+    if (shown) {
+        log_->ShowLog();
+        QVERIFY(QTest::qWaitForWindowExposed(log_.get()));
+    }
+    const int max = static_cast<int>(kMaxLogRows);
+    QStringList all{"Velmora    22.12.2025. 10:00:00", "", "------------------------------------"};
+    for (int i = 0; i < 40000; ++i)
+        all << QStringLiteral("/data/%1.htm - 10 Byte - provjera: slova 1, tekstova 1").arg(i);
+    for (int from = 0; from < all.size(); from += 128)
+        log_->Append(all.mid(from, 128));
+    QListWidget* list = log_->ui().lstLog;
+    QCOMPARE(list->count(), max);
+    const int dropped = static_cast<int>(all.size()) - (max - 1);
+    QCOMPARE(list->item(0)->text(),
+             QString::fromUtf8("Izostavljeno najstarijih redova: %1 (lista drži najviše 32767 "
+                               "redova)")
+                 .arg(dropped));
+    QCOMPARE(Shown(list), KeptRows(all));
+
+    log_->ui().txtLog->setText("full.txt");
+    log_->SaveRows();
+    const std::string saved = ReadBytes(dir_->path() + "/full.txt");
+    const std::string first_line = "Izostavljeno najstarijih redova: " + std::to_string(dropped) +
+                                   " (lista dr\x9E"
+                                   "i najvi\x9A"
+                                   "e 32767 redova)\r\n";  // Windows-1250
+    QVERIFY2(saved.starts_with(first_line), saved.substr(0, 80).c_str());
+    QCOMPARE(std::count(saved.begin(), saved.end(), '\n'), static_cast<long>(max));
+
+    // One row more: the count grows, the first row stays the first.
+    log_->Append(QStringLiteral("UKUPNO: 40000 datoteka = 400 000 Byte"));
+    QCOMPARE(list->count(), max);
+    QVERIFY(list->item(0)->text().contains(QString::number(dropped + 1)));
+    QCOMPARE(list->item(max - 1)->text(), QStringLiteral("UKUPNO: 40000 datoteka = 400 000 Byte"));
+
+    // The user deletes that row: the rows dropped from now on are counted from nothing.
+    list->item(0)->setSelected(true);
+    log_->DeleteRows();
+    QCOMPARE(list->count(), max - 1);
+    log_->Append(QStringList{"a", "b", "c"});
+    QCOMPARE(list->count(), max);
+    QCOMPARE(list->item(0)->text(),
+             QString::fromUtf8("Izostavljeno najstarijih redova: 3 (lista drži najviše 32767 "
+                               "redova)"));
+    QCOMPARE(list->item(max - 1)->text(), QStringLiteral("c"));
+
+    // All rows deleted: the list starts again with no such row.
+    log_->DeleteRows();
+    QCOMPARE(list->count(), 0);
+    log_->Append(QStringList{"x"});
+    QCOMPARE(Shown(list), QStringList{"x"});
 }
 
 QTEST_MAIN(LogWindowTest)

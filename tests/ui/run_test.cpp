@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include "ui/dir_list.h"
 #include "ui/file_list.h"
 #include "ui/frm_log.h"
+#include "ui/path_label.h"
 #include "ui/qt_run_host.h"
 #include "ui_fixture.h"
 
@@ -52,6 +54,39 @@ const std::string kIsoBodyA =
     "a\xB9"
     "a \xA9\xBE";
 const std::string kIsoBodyB = "b\xE8";
+
+// What the user sees of every control of the window: ticks, texts, enabled and shown states.
+QStringList ControlStates(const FrmMain& window) {
+    QStringList states;
+    for (const QWidget* control : window.findChildren<QWidget*>()) {
+        const QString name = control->objectName();
+        if (name.isEmpty() || name.startsWith("qt_"))
+            continue;
+        QString state = name + (control->isEnabled() ? " enabled" : " disabled") +
+                        (control->isVisibleTo(&window) ? " shown" : " hidden");
+        if (const auto* box = qobject_cast<const QCheckBox*>(control))
+            state += box->isChecked() ? " ticked" : " unticked";
+        else if (const auto* button = qobject_cast<const QPushButton*>(control))
+            state += " " + button->text();
+        else if (const auto* combo = qobject_cast<const QComboBox*>(control))
+            state += " " + combo->currentText();
+        else if (const auto* text = qobject_cast<const QPlainTextEdit*>(control))
+            state += " " + text->toPlainText();
+        states.append(state);
+    }
+    return states;
+}
+
+// The paths of the rows of the last run's files, of a run or a check run.
+std::vector<std::string> FileRowPaths(const std::vector<std::string>& rows) {
+    std::vector<std::string> paths;
+    for (const std::string& row : rows) {
+        if (row.empty() || row.front() != '/')
+            continue;
+        paths.push_back(row.substr(0, row.find(" - ")));
+    }
+    return paths;
+}
 
 // Runs a function at the run's first pause: queued events run only inside PumpEvents.
 template <typename F>
@@ -95,9 +130,12 @@ class RunTest : public QObject {
     void namesOutsideUtf8ReadEscapedInTheLogItsSaveAndTheCurrentFile();
     void aTreeDeeperThanTheLongestPathIsWalkedWhole();
     void checkButtonRunsACheckRunIntoTheLogAndWritesNothing();
+    void checkRunLeavesEveryControlAsItWas_data();
+    void checkRunLeavesEveryControlAsItWas();
     void backupBoxMapsToTheBackupSuffixAndKeepsTheOldBytes();
     void tableCheckBoxLeavesAPageAlreadyConverted();
-    void aPageKeptShowsItsBoxWithItsPathFirstAsAlways();
+    void pagesKeptGetARowEachAndOneBox_data();
+    void pagesKeptGetARowEachAndOneBox();
     void newControlsHaveNamesTipsAndOverlapNothing();
     void wholePageBoxFollowsTheTablesAndKeepsEverySign();
 
@@ -793,6 +831,44 @@ void RunTest::checkButtonRunsACheckRunIntoTheLogAndWritesNothing() {
     QCOMPARE(ReadBytes(a_), ConvertedPage(kIsoBodyA));
 }
 
+void RunTest::checkRunLeavesEveryControlAsItWas_data() {
+    QTest::addColumn<bool>("tag_mode");
+    QTest::addColumn<bool>("two_selected");  // and Da at the question whether to stay
+    QTest::newRow("subfolders") << false << false;
+    QTest::newRow("subfolders and tag mode") << true << false;
+    QTest::newRow("Da: the start folder only") << false << true;
+}
+
+// The check shows what the real run after it does: the same files. The real run then unticks
+// the subfolders and tag mode, as it always has.
+void RunTest::checkRunLeavesEveryControlAsItWas() {
+    QFETCH(bool, tag_mode);
+    QFETCH(bool, two_selected);
+    const FrmMain::Controls& ui = window_->ui();
+    ui.chkSubfolder->setChecked(true);
+    ui.chkTag->setChecked(tag_mode);
+    if (two_selected) {
+        ui.filList->item(0)->setSelected(true);
+        ui.filList->item(1)->setSelected(true);
+        seam_->answers = {Answer::kYes, Answer::kYes};
+    }
+    const QStringList before = ControlStates(*window_);
+    QTest::mouseClick(ui.cmdCheck, Qt::LeftButton);
+    QVERIFY(Untouched());
+    QCOMPARE(ControlStates(*window_), before);
+    const std::vector<std::string> checked = FileRowPaths(LogRows(*window_));
+    const std::vector<std::string> expected =
+        two_selected ? std::vector<std::string>{a_, b_} : std::vector<std::string>{inner_, a_, b_};
+    QCOMPARE(checked, expected);
+
+    window_->log_window().ui().cmdObrisi->click();
+    StartRun();
+    QCOMPARE(FileRowPaths(LogRows(*window_)), checked);
+    QVERIFY(!Untouched());
+    QCOMPARE(ReadBytes(inner_) != "<p>in <b>sub</b></p>", !two_selected);
+    VerifyIdle();
+}
+
 void RunTest::backupBoxMapsToTheBackupSuffixAndKeepsTheOldBytes() {
     const FrmMain::Controls& ui = window_->ui();
     QVERIFY(!ui.chkBackup->isChecked());
@@ -809,50 +885,111 @@ void RunTest::backupBoxMapsToTheBackupSuffixAndKeepsTheOldBytes() {
     QCOMPARE(window_->host().ReadRunOptions().backup_suffix, std::string());
 }
 
-// The table check is on when the window opens: a second run over the pages it converted
-// leaves the one whose letters are now surely ISO 8859-2 as it is, with its row and the count.
-// Off, the run converts it again, as the window always did.
+// The table check is on when the window opens: a second run into real UTF-8 over the pages it
+// converted leaves the one now in real UTF-8 as it is (it would be decoded a second time), with
+// its row, and so does the other page; a row counts them. Off, the run converts them again, as
+// the window always did.
 void RunTest::tableCheckBoxLeavesAPageAlreadyConverted() {
     const FrmMain::Controls& ui = window_->ui();
     QVERIFY(ui.chkTableCheck->isChecked());
     QVERIFY(window_->host().ReadRunOptions().table_check);
+    PickItem(ui.cmbNewCP, "Pravi UTF-8");
     StartRun();
-    QCOMPARE(ReadBytes(a_), ConvertedPage(kIsoBodyA));
+    const std::string converted = ReadBytes(a_);
+    QVERIFY(converted != Page(kBodyA));
     StartRun();
-    QCOMPARE(ReadBytes(a_), ConvertedPage(kIsoBodyA));
+    QCOMPARE(ReadBytes(a_), converted);
     const std::vector<std::string> rows = LogRows(*window_);
-    const std::string left = a_ + " - nije promijenjena, slova nisu u tablici Windows CP-1250: ";
+    const std::string left = a_ + " - nije promijenjena, već je u pravom UTF-8: UTF-8 (";
     QVERIFY(std::any_of(rows.begin(), rows.end(),
                         [&](const std::string& row) { return row.rfind(left, 0) == 0; }));
     QVERIFY(std::find(rows.begin(), rows.end(),
-                      "Nije promijenjeno datoteka čija slova nisu u staroj tablici: 1") !=
+                      "Nije promijenjeno datoteka čija slova nisu u staroj tablici: 2") !=
             rows.end());
     ui.chkTableCheck->setChecked(false);
     QVERIFY(!window_->host().ReadRunOptions().table_check);
 }
 
-// The box of a whole page left as it was begins with the page's path, in the window as it
-// always has (vlm names that path once, before its own colon).
-void RunTest::aPageKeptShowsItsBoxWithItsPathFirstAsAlways() {
-    const FrmMain::Controls& ui = window_->ui();
-    ui.chkTableCheck->setChecked(false);
-    PickItem(ui.cmbOldCP, "Pravi UTF-8");
-    PickItem(ui.cmbNewCP, "ISO 8859-2");
-    StartRun();
+void RunTest::pagesKeptGetARowEachAndOneBox_data() {
+    QTest::addColumn<QString>("old_table");
+    QTest::addColumn<bool>("whole_page");
+    QTest::addColumn<QString>("mask");
+    QTest::addColumn<QStringList>("kept");     // the files left, in the folder's order
+    QTest::addColumn<QStringList>("reasons");  // each one's reason
+    QTest::addColumn<int>("converted");
     // The Windows-1250 letters are no UTF-8: the first of them, after the 73 bytes of the head.
-    const std::vector<std::pair<std::string, std::string>> expected{
-        {a_, "redak 1, stupac 74, bajt 73"}, {b_, "redak 1, stupac 75, bajt 74"}};
-    QCOMPARE(seam_->boxes.size(), expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        const RecordedBox& box = seam_->boxes[i];
+    QTest::newRow("pages that are not UTF-8")
+        << "Pravi UTF-8" << false << "*.htm" << QStringList{"a.htm", "b.htm"}
+        << QStringList{"Datoteka nije ispravan UTF-8: neispravan niz bajtova (redak 1, stupac 74, "
+                       "bajt 73 brojeći od 0)",
+                       "Datoteka nije ispravan UTF-8: neispravan niz bajtova (redak 1, stupac 75, "
+                       "bajt 74 brojeći od 0)"}
+        << 0;
+    // Texts with the euro sign, which ISO 8859-2 lacks; the one without it is converted.
+    QTest::newRow("whole texts lacking a sign")
+        << "Windows CP-1250" << true << "*.txt" << QStringList{"e1.txt", "e2.txt", "e3.txt"}
+        << QStringList(3, QString::fromUtf8("Kodna stranica ISO 8859-2 nema znak U+20AC (redak "
+                                            "1, stupac 3, bajt 2 brojeći od 0)"))
+        << 2;  // plain.txt and note.txt
+}
+
+// A whole page left as it was gets a row that says why, is counted apart from the files done,
+// and only the first of a run shows its box (which begins with the page's path, as it always
+// has, and says that the others are in the log); the check run does the same.
+void RunTest::pagesKeptGetARowEachAndOneBox() {
+    QFETCH(QString, old_table);
+    QFETCH(bool, whole_page);
+    QFETCH(QString, mask);
+    QFETCH(QStringList, kept);
+    QFETCH(QStringList, reasons);
+    QFETCH(int, converted);
+    const FrmMain::Controls& ui = window_->ui();
+    for (const char* name : {"e1.txt", "e2.txt", "e3.txt"})
+        dir_->Write(name, "5 \x80 \xC8");
+    dir_->Write("plain.txt", "\xC8");
+    ui.chkTableCheck->setChecked(false);
+    PickItem(ui.cmbOldCP, old_table);
+    PickItem(ui.cmbNewCP, "ISO 8859-2");
+    ui.chkWholePage->setChecked(whole_page);
+    window_->SetMaskText(mask.toStdString());
+    for (const bool check : {true, false}) {
+        seam_->boxes.clear();
+        window_->log_window().ui().cmdObrisi->click();
+        QTest::mouseClick(check ? ui.cmdCheck : ui.cmdChange, Qt::LeftButton);
+        QCOMPARE(seam_->boxes.size(), std::size_t{1});
+        const RecordedBox& box = seam_->boxes[0];
         QVERIFY(!box.question);
-        QCOMPARE(box.text, expected[i].first +
-                               ": Datoteka nije ispravan UTF-8: neispravan niz bajtova (" +
-                               expected[i].second + " brojeći od 0). Datoteka nije promijenjena.");
+        QCOMPARE(box.text, dir_->path() + "/" + kept[0].toStdString() + ": " +
+                               reasons[0].toStdString() +
+                               ". Datoteka nije promijenjena.\r\n\r\nSvaka takva datoteka ima "
+                               "svoj red u logu; za ostale ovaj rad ne prikazuje poruku.");
         QCOMPARE(box.icon, MessageIcon::kError);
         QCOMPARE(box.title, std::string("Orva. - vlm"));
+
+        const std::vector<std::string> rows = LogRows(*window_);
+        for (qsizetype i = 0; i < kept.size(); ++i) {
+            const std::string row = dir_->path() + "/" + kept[i].toStdString() +
+                                    " - nije promijenjena: " + reasons[i].toStdString();
+            QVERIFY2(std::count(rows.begin(), rows.end(), row) == 1, row.c_str());
+        }
+        const std::string count_row =
+            "Nije promijenjeno datoteka koje se ne mogu pretvoriti "
+            "cijele: " +
+            std::to_string(kept.size());
+        const auto totals = std::find_if(rows.begin(), rows.end(), [](const std::string& row) {
+            return row.starts_with("UKUPNO: ");
+        });
+        QVERIFY(totals != rows.end());
+        QVERIFY(totals - rows.begin() >= 2);
+        QCOMPARE(*(totals - 2), count_row);
+        QVERIFY2(totals->starts_with("UKUPNO: " + std::to_string(converted) + " datotek"),
+                 totals->c_str());
+        QCOMPARE(ui.lblBrojFiles->text(), QString::number(converted));
     }
     QVERIFY(Untouched());
+    QCOMPARE(ReadBytes(dir_->Path("e1.txt")), std::string("5 \x80 \xC8"));
+    if (whole_page)
+        QCOMPARE(ReadBytes(dir_->Path("plain.txt")), std::string("\xC8"));  // the same in both
 }
 
 void RunTest::newControlsHaveNamesTipsAndOverlapNothing() {
@@ -860,11 +997,11 @@ void RunTest::newControlsHaveNamesTipsAndOverlapNothing() {
     for (QWidget* control :
          {static_cast<QWidget*>(ui.cmdCheck), static_cast<QWidget*>(ui.chkBackup),
           static_cast<QWidget*>(ui.chkTableCheck)}) {
-        QVERIFY(!control->accessibleName().isEmpty());
+        QVERIFY(!AccessibleText(control, QAccessible::Name).isEmpty());
         QVERIFY(!control->toolTip().isEmpty());
         QVERIFY(control->isVisible());
         for (QWidget* other :
-             window_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+             window_->face()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
             if (other == control || !other->isVisible())
                 continue;
             QVERIFY2(!other->geometry().intersects(control->geometry()),
@@ -881,8 +1018,9 @@ void RunTest::newControlsHaveNamesTipsAndOverlapNothing() {
 void RunTest::wholePageBoxFollowsTheTablesAndKeepsEverySign() {
     const FrmMain::Controls& ui = window_->ui();
     QCOMPARE(ui.chkWholePage->parentWidget(), static_cast<QWidget*>(ui.frmOld));
-    QCOMPARE(ui.chkWholePage->text(), QString::fromUtf8("Cijela &stranica (svi znakovi)"));
-    QVERIFY(!ui.chkWholePage->accessibleName().isEmpty());
+    QCOMPARE(ui.chkWholePage->text(), QString::fromUtf8("&Cijela stranica (svi znakovi)"));
+    QCOMPARE(AccessibleText(ui.chkWholePage, QAccessible::Name),
+             QString::fromUtf8("Cijela stranica (svi znakovi)"));
     QVERIFY(!ui.chkWholePage->toolTip().isEmpty());
     for (QWidget* other :
          ui.frmOld->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {

@@ -1,8 +1,11 @@
 #include "ui_fixture.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QListWidget>
 #include <QPalette>
+#include <QTest>
+#include <QWidget>
 #include <fstream>
 #include <iterator>
 
@@ -11,10 +14,10 @@
 namespace velmora::testing {
 
 Answer RecordingSeam::AskYesNoCancel(const std::string& text, MessageIcon icon,
-                                     const std::string& title) {
+                                     const std::string& title, Answer default_answer) {
     if (on_box)
         on_box();
-    boxes.push_back({true, text, icon, title});
+    boxes.push_back({true, text, icon, title, nullptr, default_answer});
     if (answers.empty())
         return Answer::kCancel;
     const Answer answer = answers.front();
@@ -55,6 +58,16 @@ std::unique_ptr<FrmMain> OpenMainWindow(RecordingSeam& seam, bool* loaded) {
     return window;
 }
 
+std::unique_ptr<FrmMain> OpenShownMainWindow(RecordingSeam& seam) {
+    std::unique_ptr<FrmMain> window = OpenMainWindow(seam);
+    seam.boxes.clear();
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window.get()))
+        return nullptr;
+    QApplication::setActiveWindow(window.get());
+    return window;
+}
+
 std::vector<std::string> LogRows(FrmMain& window) {
     std::vector<std::string> rows;
     for (const LogRow& row : window.log_window().Rows())
@@ -68,6 +81,21 @@ void PickItem(QComboBox* selector, const QString& text) {
         return;
     selector->setCurrentIndex(index);
     emit selector->activated(index);
+}
+
+QString AccessibleText(QWidget* control, QAccessible::Text which) {
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(control);
+    return face == nullptr ? QString() : face->text(which);
+}
+
+QString ShownCaption(const QString& caption) {
+    QString shown;
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == QLatin1Char('&') && i + 1 < caption.size())
+            ++i;  // "&&" is one "&"
+        shown += caption[i];
+    }
+    return shown;
 }
 
 std::string Utf8(const QString& text) {

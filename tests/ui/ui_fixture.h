@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <QAccessible>
+
 #include "support/temp_tree.h"
 #include "ui/dialog_seam.h"
 #include "ui/frm_main.h"
@@ -21,12 +23,13 @@ struct RecordedBox {
     MessageIcon icon = MessageIcon::kNone;
     std::string title;
     QWidget* owner = nullptr;  // the window a box was raised over, when one was named
+    Answer default_answer = Answer::kCancel;  // a question's: what Enter gives
 };
 
 class RecordingSeam final : public DialogSeam {
   public:
-    Answer AskYesNoCancel(const std::string& text, MessageIcon icon,
-                          const std::string& title) override;
+    Answer AskYesNoCancel(const std::string& text, MessageIcon icon, const std::string& title,
+                          Answer default_answer) override;
     void ShowMessage(const std::string& text, MessageIcon icon, const std::string& title) override;
     void ShowMessageOver(QWidget* owner, const std::string& text, MessageIcon icon,
                          const std::string& title) override;
@@ -50,6 +53,10 @@ std::string ReadBytes(const std::string& path);
 // A main window opened in the current directory with the seam, start-up sequence run.
 std::unique_ptr<FrmMain> OpenMainWindow(RecordingSeam& seam, bool* loaded = nullptr);
 
+// The same window shown on the screen and made the active one, as a person meets it, with the
+// boxes of its start-up forgotten; null when the platform did not show it.
+std::unique_ptr<FrmMain> OpenShownMainWindow(RecordingSeam& seam);
+
 // The rows of the log list, as UTF-8.
 std::vector<std::string> LogRows(FrmMain& window);
 
@@ -57,6 +64,12 @@ std::vector<std::string> LogRows(FrmMain& window);
 void PickItem(class QComboBox* selector, const QString& text);
 
 std::string Utf8(const class QString& text);
+
+// What a screen reader reads of the control: its name, value or description.
+QString AccessibleText(class QWidget* control, QAccessible::Text which);
+
+// A caption as it reads, without the access key's "&".
+QString ShownCaption(const QString& caption);
 
 // A dark desktop palette, as dark themes give it (the Fusion style's usual dark colours).
 class QPalette DarkPalette();
