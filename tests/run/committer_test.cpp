@@ -33,7 +33,8 @@ struct CommitCase {
     std::vector<int> removed = {};    // removed by another program meanwhile
     std::vector<int> unchanged = {};  // new bytes equal to the old: only their row
     int stop = -1;                    // the file whose rename fails and stops its batch
-    long long length = 100;           // each file's new bytes, as the batch counts them
+    int access_error = -1;   // the file whose rename meets an access error: it ends its level
+    long long length = 100;  // each file's new bytes, as the batch counts them
     bool rename_on_thread = false;
 };
 
@@ -67,15 +68,26 @@ class ScriptedRename {
 
     RenameStep Step() {
         return [this](std::vector<WaitingRewrite>& batch, bool all_synced,
-                      const RewriteContext& context) {
+                      const RewriteContext& context, std::vector<const FolderRef*> ended) {
             (void)all_synced;
             threads_.push_back(std::this_thread::get_id());
             std::vector<RenameOutcome> outcomes;
             for (WaitingRewrite& file : batch) {
                 RenameOutcome& outcome = outcomes.emplace_back();
+                if (std::find(ended.begin(), ended.end(), file.folder.get()) != ended.end()) {
+                    outcome.level_ended = true;
+                    continue;
+                }
                 if (file.bytes_kept)
                     continue;
                 const int index = FileOf(file.name);
+                if (index == case_.access_error) {
+                    // As RenameBatch: its temporary file goes, and so does the rest of its level.
+                    file.rewrite.Drop();
+                    outcome.error = PlatformError(kErrPathFileAccess, file.path);
+                    ended.push_back(file.folder.get());
+                    continue;
+                }
                 if (In(case_.kept, index) || In(case_.removed, index)) {
                     // As a commit that finds the file changed or gone: its temporary file goes.
                     file.rewrite.Drop();
@@ -123,7 +135,7 @@ class RecordingSink : public CommitSink {
         events.push_back(kind + " " + std::to_string(index));
         // A row comes only once its file has its new bytes; a file left alone has its old ones.
         const std::string expected = kind == "renamed" ? NewBytes(index) : OldBytes(index);
-        EXPECT_EQ(tree_.Read(file.name), expected) << events.back();
+        EXPECT_EQ(tree_.Read(Relative(file)), expected) << events.back();
     }
     void Stopped(const WaitingRewrite& file, const RenameOutcome& outcome,
                  long long not_written) override {
@@ -138,6 +150,14 @@ class RecordingSink : public CommitSink {
         events.push_back("stopped at " + std::to_string(FileOf(file.name)));
         temporaries_at_stop = TemporaryFilesUnder(tree_.root());
     }
+    void LevelEndedAt(const WaitingRewrite& file, const RenameOutcome& outcome) override {
+        events.push_back("level ended at " + std::to_string(FileOf(file.name)) + " " +
+                         std::to_string(outcome.error ? outcome.error->number() : 0));
+    }
+    void NeverReached(const WaitingRewrite& file) override {
+        events.push_back("never reached " + std::to_string(FileOf(file.name)));
+        EXPECT_EQ(tree_.Read(Relative(file)), OldBytes(FileOf(file.name)));
+    }
 
     std::vector<std::string> events;
     std::string temporary_named;
@@ -145,6 +165,10 @@ class RecordingSink : public CommitSink {
     std::vector<std::string> temporaries_at_stop;
 
   private:
+    std::string Relative(const WaitingRewrite& file) const {
+        return file.path.substr(tree_.root().size() + 1);
+    }
+
     const TempTree& tree_;
 };
 
@@ -239,6 +263,87 @@ TEST_P(CommitterTable, HandsEachFileOnInItsOrderAndStopsWhereABatchStops) {
 }
 
 constexpr int kBatch = static_cast<int>(Committer::kBatchFiles);
+
+// Two levels' files wait together: those of a subfolder's level, walked before, and those of the
+// level under way. An access error at a file of the subfolder's level ends that level alone:
+// its message, its later files (in the batch being renamed, in the batch being made, and in a
+// batch already syncing or renaming on its thread) never renamed and their temporary files
+// gone, while the files of the level under way go on. No error reaches the level under way.
+class CommitterLevels : public ::testing::TestWithParam<bool> {};
+
+TEST_P(CommitterLevels, AnAccessErrorAtALevelWalkedBeforeEndsOnlyThatLevel) {
+    const int files = 2 * kBatch + 10;
+    const int first_of_level = kBatch + 10;  // files before it are the subfolder's
+    CommitCase c{.label = "levels", .access_error = 3, .rename_on_thread = GetParam()};
+    TempTree tree;
+    tree.MakeFolder("sub");
+    const auto sub = std::make_shared<const FolderRef>(FolderRef::Open(tree.Path("sub")));
+    const auto level = std::make_shared<const FolderRef>(FolderRef::Open(tree.root()));
+    const auto relative = [&](int i) { return (i < first_of_level ? "sub/" : "") + NameOf(i); };
+
+    ScriptedRename rename(c);
+    RecordingSink sink(tree);
+    {
+        Committer committer(RewriteContext(), c.rename_on_thread, rename.Step());
+        committer.EnterLevel([&] { return level.get(); });
+        for (int i = 0; i < files; ++i) {
+            tree.Write(relative(i), OldBytes(i));
+            WaitingRewrite file;
+            file.folder = i < first_of_level ? sub : level;
+            file.name = NameOf(i);
+            file.path = tree.Path(relative(i));
+            (void)ReadFileTextIn(*file.folder, file.name, 0, &file.identity, &file.read_file);
+            file.rewrite = PrepareRewriteIn(*file.folder, file.name, {NewBytes(i)}, file.identity,
+                                            file.read_file.get());
+            file.length = 100;
+            file.counted_bytes = i + 1;
+            file.file_count = i + 1;
+            committer.Add(std::move(file), sink);
+        }
+        committer.Drain(sink);
+        EXPECT_FALSE(committer.AnyWaiting());
+    }
+
+    // The files before it renamed in their order, then its message, and only then its level's
+    // later files, each once (in whichever batch it waited); the level under way renamed whole.
+    std::vector<std::string> renamed;
+    std::set<int> never_reached;
+    std::size_t ended_at = sink.events.size();
+    for (std::size_t k = 0; k < sink.events.size(); ++k) {
+        const std::string& event = sink.events[k];
+        if (event.rfind("renamed ", 0) == 0) {
+            renamed.push_back(event);
+        } else if (event.rfind("never reached ", 0) == 0) {
+            EXPECT_GT(k, ended_at) << event;
+            EXPECT_TRUE(never_reached.insert(std::stoi(event.substr(14))).second) << event;
+        } else {
+            EXPECT_EQ(event, "level ended at 3 " + std::to_string(kErrPathFileAccess));
+            ended_at = k;
+        }
+    }
+    ASSERT_LT(ended_at, sink.events.size());
+    std::vector<std::string> expected_renamed;
+    for (int i = 0; i < files; ++i) {
+        if (i < 3 || i >= first_of_level)
+            expected_renamed.push_back("renamed " + std::to_string(i));
+    }
+    EXPECT_EQ(renamed, expected_renamed);
+    std::set<int> expected_never;
+    for (int i = 4; i < first_of_level; ++i)
+        expected_never.insert(i);
+    EXPECT_EQ(never_reached, expected_never);
+    for (int i = 0; i < files; ++i) {
+        const bool new_bytes = i < 3 || i >= first_of_level;
+        EXPECT_EQ(tree.Read(relative(i)), new_bytes ? NewBytes(i) : OldBytes(i)) << i;
+    }
+    EXPECT_TRUE(TemporaryFilesUnder(tree.root()).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Batches, CommitterLevels, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "RenamesOnThread" : "RenamesHere");
+                         });
+
 constexpr long long kThirdOfABatch = static_cast<long long>(Committer::kBatchBytes) / 3 + 1;
 
 std::vector<CommitCase> Cases() {

@@ -142,7 +142,9 @@ std::optional<PreparedFile> FilePreparer::Prepare(std::size_t index, const Piece
     } catch (...) {
         return std::nullopt;  // the turn reads it again and meets what stood in the way
     }
-    if (file.text.size() > limits_.largest_file)
+    // A file with other names is written in place at its turn, which a read lock of this run
+    // held meanwhile on another of its names would stand in the way of.
+    if (file.text.size() > limits_.largest_file || file.identity.links > 1)
         return std::nullopt;
     if (detector_ != nullptr) {
         try {
@@ -174,18 +176,28 @@ std::optional<PreparedFile> FilePreparer::Prepare(std::size_t index, const Piece
         held = file.text.size() + file.bytes.size();
         return file;
     }
+    if (!PrepareRewrite(file, name))
+        return std::nullopt;
+    held = file.text.size() + file.bytes.size();
+    return file;
+}
+
+// The file's temporary file with its new bytes; false where none is made. A file that another
+// run holds is left to its turn, which meets the reason and says it; any other failure (no space,
+// no access to the folder) ends the preparing, and the turns meet the cause themselves.
+bool FilePreparer::PrepareRewrite(PreparedFile& file, const std::string& name) {
     try {
         file.rewrite = PrepareRewriteIn(folder_, name, {file.bytes}, file.identity,
                                         file.read_file.get(), RewriteContext(), true);
+        return true;
+    } catch (const PlatformError& error) {
+        if (error.number() == kErrFileKept)
+            return false;
     } catch (...) {
-        // No space, or no access to the folder: nothing more is prepared, and the turns meet
-        // the cause themselves.
-        std::lock_guard<std::mutex> lock(mutex_);
-        ended_ = true;
-        return std::nullopt;
     }
-    held = file.text.size() + file.bytes.size();
-    return file;
+    std::lock_guard<std::mutex> lock(mutex_);
+    ended_ = true;
+    return false;
 }
 
 std::optional<PreparedFile> FilePreparer::Take(std::size_t index) {

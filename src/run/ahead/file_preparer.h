@@ -97,6 +97,7 @@ class FilePreparer {
     void Work();
     std::optional<PreparedFile> Prepare(std::size_t index, const PieceRecipe& recipe,
                                         std::size_t& bytes);
+    bool PrepareRewrite(PreparedFile& file, const std::string& name);
     bool MayClaim() const;
     bool AnyWorking() const;
 

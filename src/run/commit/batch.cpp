@@ -41,7 +41,8 @@ bool SyncFileSystems(std::vector<std::shared_ptr<const FolderRef>> folders) {
 }
 
 std::vector<RenameOutcome> RenameBatch(std::vector<WaitingRewrite>& batch, bool all_synced,
-                                       const RewriteContext& context) {
+                                       const RewriteContext& context,
+                                       std::vector<const FolderRef*> ended) {
     std::size_t synced = 0;
     int sync_error = 0;
     for (; synced < batch.size(); ++synced) {
@@ -55,9 +56,15 @@ std::vector<RenameOutcome> RenameBatch(std::vector<WaitingRewrite>& batch, bool 
     for (std::size_t i = 0; i < batch.size(); ++i) {
         WaitingRewrite& file = batch[i];
         RenameOutcome& outcome = outcomes.emplace_back();
+        const FolderRef& folder = *file.folder;
+        // A level ended at an earlier file of its folder: the files after it stay as they were,
+        // as that level never came to them.
+        if (std::find(ended.begin(), ended.end(), &folder) != ended.end()) {
+            outcome.level_ended = true;
+            continue;
+        }
         if (file.bytes_kept)
             continue;
-        const FolderRef& folder = *file.folder;
         const std::string temporary = file.rewrite.temporary_name();
         try {
             if (i == synced)
@@ -68,8 +75,16 @@ std::vector<RenameOutcome> RenameBatch(std::vector<WaitingRewrite>& batch, bool 
             outcome.error = error;
             if (outcome.Kept())
                 continue;
-            if (!temporary.empty() && NameExists(folder, temporary))
+            // Its temporary file goes now (a sync that failed came before the commit, which
+            // removes it itself); it is named only where it could not go.
+            const int dropped = file.rewrite.DropNow();
+            if (!temporary.empty() && (dropped != 0 || NameExists(folder, temporary)))
                 outcome.temporary_left = folder.PathOf(temporary);
+            // An access error ends only the level of the file; any other, the program.
+            if (error.number() == kErrPathFileAccess) {
+                ended.push_back(&folder);
+                continue;
+            }
             break;
         }
     }

@@ -39,6 +39,7 @@ struct RenameOutcome {
     std::optional<PlatformError> error;  // the file kept its bytes, or the batch stopped here
     std::string temporary_left;          // after such a stop: its temporary file, still there
     std::string leftover;                // the old bytes left under the hidden name: the message
+    bool level_ended = false;            // its level ended at an earlier file: it was not renamed
 
     // The file kept its bytes for a reason of its own (another program changed or removed it
     // meanwhile): the files after it go on.
@@ -70,14 +71,18 @@ std::vector<std::shared_ptr<const FolderRef>> FoldersOn(
 bool SyncFileSystems(std::vector<std::shared_ptr<const FolderRef>> folders);
 
 // Puts the files of a synced batch in place in their order, up to the first failure other than a
-// file that another program changed or removed meanwhile; the files after that one stay as they
-// were. One outcome for each file up to there. Touches nothing but the files and the context's
+// file that another program changed or removed meanwhile, or an access error, which ends only the
+// level of its file; the files after the failure stay as they were. A file that failed loses its
+// temporary file (the outcome names it where it could not go). The files of the levels that
+// ended (ended: their folders, and those of the access errors met here) are not renamed. One
+// outcome for each file up to the failure. Touches nothing but the files and the context's
 // closer.
 std::vector<RenameOutcome> RenameBatch(std::vector<WaitingRewrite>& batch, bool all_synced,
-                                       const RewriteContext& context);
+                                       const RewriteContext& context,
+                                       std::vector<const FolderRef*> ended);
 
 // RenameBatch, or what stands in for it in a test of the committer.
-using RenameStep = std::function<std::vector<RenameOutcome>(std::vector<WaitingRewrite>&, bool,
-                                                            const RewriteContext&)>;
+using RenameStep = std::function<std::vector<RenameOutcome>(
+    std::vector<WaitingRewrite>&, bool, const RewriteContext&, std::vector<const FolderRef*>)>;
 
 }  // namespace velmora

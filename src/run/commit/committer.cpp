@@ -1,7 +1,9 @@
 #include "run/commit/committer.h"
 
+#include <algorithm>
 #include <utility>
 
+#include "base/platform_error.h"
 #include "fs/closer.h"
 
 namespace velmora {
@@ -43,7 +45,7 @@ void Committer::Drain(CommitSink& sink) {
     std::vector<WaitingRewrite> batch = TakeBatch();
     const std::vector<unsigned long long> devices = DevicesOf(batch);
     const bool all_synced = SyncFileSystems(FoldersOn(batch, devices));
-    const std::vector<RenameOutcome> outcomes = rename_(batch, all_synced, context_);
+    const std::vector<RenameOutcome> outcomes = rename_(batch, all_synced, context_, EndedLevels());
     Settle(batch, outcomes, sink);
 }
 
@@ -85,13 +87,15 @@ void Committer::RenameSyncing(bool on_thread, CommitSink& sink) {
     SyncedBatch synced = syncing_.get();
     changed_.SyncEnded(synced.all_synced);
     if (on_thread) {
-        renaming_ = std::async(std::launch::async, [this, synced = std::move(synced)]() mutable {
-            synced.outcomes = rename_(synced.files, synced.all_synced, context_);
+        renaming_ = std::async(std::launch::async, [this, synced = std::move(synced),
+                                                    ended = EndedLevels()]() mutable {
+            synced.outcomes = rename_(synced.files, synced.all_synced, context_, std::move(ended));
             return std::move(synced);
         });
         return;
     }
-    const std::vector<RenameOutcome> outcomes = rename_(synced.files, synced.all_synced, context_);
+    const std::vector<RenameOutcome> outcomes =
+        rename_(synced.files, synced.all_synced, context_, EndedLevels());
     Settle(synced.files, outcomes, sink);
 }
 
@@ -108,8 +112,17 @@ void Committer::Settle(std::vector<WaitingRewrite>& batch,
     for (std::size_t i = 0; i < outcomes.size(); ++i) {
         WaitingRewrite& file = batch[i];
         const RenameOutcome& outcome = outcomes[i];
-        if (outcome.Stopped())
+        if (outcome.level_ended) {
+            NeverReached(file, sink);
+            continue;
+        }
+        if (outcome.Stopped()) {
+            if (outcome.error->number() == kErrPathFileAccess && !OfLevelUnderWay(file)) {
+                EndLevelAt(file, outcome, sink);
+                continue;
+            }
             Stop(batch, i, outcome, sink);
+        }
         if (!file.bytes_kept && !outcome.error)
             changed_.Changed(file.folder, file.identity.device);
         sink.Settled(file, outcome);
@@ -135,6 +148,45 @@ void Committer::Stop(std::vector<WaitingRewrite>& batch, std::size_t at,
         Drop(other, sink);
     sink.StoppedAt(batch[at]);
     throw *outcome.error;
+}
+
+bool Committer::OfLevelUnderWay(const WaitingRewrite& file) const {
+    return level_ && file.folder.get() == level_();
+}
+
+// The level of a folder walked before ends at this file, as it would have met its error: the
+// file's message, and the later files of that level, in the batch being made here and, through
+// the ended levels, in the batches already on their way, are never renamed.
+void Committer::EndLevelAt(const WaitingRewrite& file, const RenameOutcome& outcome,
+                           CommitSink& sink) {
+    sink.LevelEndedAt(file, outcome);
+    ended_levels_.push_back(file.folder);
+    std::vector<WaitingRewrite> kept;
+    for (WaitingRewrite& other : batch_) {
+        if (other.folder == file.folder)
+            NeverReached(other, sink);
+        else
+            kept.push_back(std::move(other));
+    }
+    batch_ = std::move(kept);
+    bytes_ = 0;
+    for (const WaitingRewrite& other : batch_)
+        bytes_ += static_cast<std::size_t>(other.length);
+}
+
+std::vector<const FolderRef*> Committer::EndedLevels() const {
+    std::vector<const FolderRef*> folders;
+    for (const std::shared_ptr<const FolderRef>& folder : ended_levels_)
+        folders.push_back(folder.get());
+    return folders;
+}
+
+// A file its level never came to, as it ended before: nothing of it counts, and its temporary
+// file goes.
+void Committer::NeverReached(WaitingRewrite& file, CommitSink& sink) {
+    sink.NeverReached(file);
+    if (!file.bytes_kept)
+        Drop(file, sink);
 }
 
 std::vector<WaitingRewrite> Committer::TakeBatch() {

@@ -12,14 +12,19 @@
 // (on its thread, or here, and settles), the made one starts its sync. Drain moves them all to
 // settled, the made one synced and renamed here. Where a file stops its batch (an error other
 // than a file that another program changed or removed), every file after it, in this batch and
-// in those after it, is dropped with its temporary file, and the error goes on. So at most two
+// in those after it, is dropped with its temporary file, and the error goes on; but an access
+// error at a file of a level walked before ends only that level: its message, and the files of
+// that level after it, in this batch and in those after it, are never renamed. So at most two
 // batches wait, three with the renames' thread, each waiting file holding one descriptor (the
 // file read). Created, used and ended on the walk's thread; its end waits for its threads.
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <future>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fs/rewrite.h"
@@ -44,7 +49,16 @@ class CommitSink {
     virtual void NotDropped(const std::string& temporary, int error) = 0;
     // The files after the one that stopped the batch are dropped; its error goes on next.
     virtual void StoppedAt(const WaitingRewrite& file) = 0;
+    // An access error (outcome) at a file of a level walked before: that level ends at it, as
+    // it would have, had it met the error itself; the files of the others go on.
+    virtual void LevelEndedAt(const WaitingRewrite& file, const RenameOutcome& outcome) = 0;
+    // A file whose level ended at an earlier file: nothing of it counts (its temporary file is
+    // dropped next).
+    virtual void NeverReached(const WaitingRewrite& file) = 0;
 };
+
+// The folder of the level under way, as that level knows it (null before it has opened it).
+using LevelFolderOf = std::function<const FolderRef*()>;
 
 class Committer {
   public:
@@ -72,6 +86,13 @@ class Committer {
     // their space) and the closer is waited for. False when nothing waited.
     bool ReleaseSpace(CommitSink& sink);
 
+    // The level under way from now on; returns the one before, for when this one ends. A file
+    // of this level that an access error stops stops its batch, and the error goes on to this
+    // level; at a file of a level walked before, it ends only that level.
+    LevelFolderOf EnterLevel(LevelFolderOf folder) {
+        return std::exchange(level_, std::move(folder));
+    }
+
     // The folders renamed into, or written in place, whose entries are not yet on the disk.
     ChangedFolders& changed_folders() { return changed_; }
     const RewriteContext& context() const { return context_; }
@@ -84,6 +105,10 @@ class Committer {
                 CommitSink& sink);
     [[noreturn]] void Stop(std::vector<WaitingRewrite>& batch, std::size_t at,
                            const RenameOutcome& outcome, CommitSink& sink);
+    bool OfLevelUnderWay(const WaitingRewrite& file) const;
+    void EndLevelAt(const WaitingRewrite& file, const RenameOutcome& outcome, CommitSink& sink);
+    std::vector<const FolderRef*> EndedLevels() const;
+    static void NeverReached(WaitingRewrite& file, CommitSink& sink);
     std::vector<WaitingRewrite> TakeBatch();
     std::vector<WaitingRewrite> TakeLater();
     static void Drop(WaitingRewrite& file, CommitSink& sink);
@@ -92,6 +117,10 @@ class Committer {
     const bool rename_on_thread_;
     const RenameStep rename_;
     ChangedFolders changed_;
+    LevelFolderOf level_;
+    // The folders of levels that ended at a file of theirs while it waited for its rename: their
+    // later files are not renamed. Held, so that no later level's folder takes their place.
+    std::vector<std::shared_ptr<const FolderRef>> ended_levels_;
     std::vector<WaitingRewrite> batch_;  // made
     std::size_t bytes_ = 0;              // the new bytes of the batch being made
     // The batches on their threads. Declared last, so that a sync or renames still running are

@@ -12,8 +12,15 @@
 namespace velmora {
 
 FileTurns::FileTurns(RunHost& host, TurnParts& parts, const std::vector<std::string>& names,
-                     bool one_file, std::string& where, std::unique_ptr<PrepareThreads>& pool)
-    : host_(host), parts_(parts), names_(names), one_file_(one_file), where_(where), pool_(pool) {}
+                     bool one_file, std::string& where, std::unique_ptr<PrepareThreads>& pool,
+                     const JournalBlocks& blocks)
+    : host_(host),
+      parts_(parts),
+      names_(names),
+      one_file_(one_file),
+      where_(where),
+      pool_(pool),
+      blocks_(blocks) {}
 
 Next FileTurns::Run(std::size_t index) {
     const std::string& name = names_[index];
@@ -28,6 +35,10 @@ Next FileTurns::Run(std::size_t index) {
     if (index == 0 && parts_.tuning.prepare_threads > 0 && !parts_.settings.dry_run &&
         names_.size() > 1)
         StartPreparing(folder);
+    if (const std::string* journal = blocks_.Blocking(name)) {
+        parts_.report.FileMessage(path, run_texts::KeptForJournalMessage(path, *journal));
+        return Next::kNextName;
+    }
 
     // A file whose read ends early is handled once more with shortfall 4; a read-only file the
     // user let be changed is not asked about again.
@@ -118,6 +129,11 @@ std::optional<Next> FileTurns::Read(const std::string& name, const std::string& 
         }
         text = ReadFileTextIn(parts_.folder.Get(), name, shortfall, &identity, &read_file);
     } catch (const PlatformError& error) {
+        if (error.number() == kErrFileKept) {
+            // Another run writes it in place now: it stays as it is.
+            parts_.report.FileMessage(path, error.description());
+            return Next::kNextName;
+        }
         if (error.number() != kErrInputPastEnd)
             throw;
         if (shortfall == 0)
@@ -130,12 +146,10 @@ std::optional<Next> FileTurns::Read(const std::string& name, const std::string& 
 }
 
 // A file larger than a stretch of the stream goes as one (StreamedFile), unless its level
-// converts whole pages, it has other names, which only a write in place keeps, or a check run
-// looks for the bytes the new code page would misread (their places count from the file's
-// start).
+// converts whole pages, or a check run looks for the bytes the new code page would misread
+// (their places count from the file's start).
 bool FileTurns::Streamed(const FileStatus& status) const {
-    return status.identity.size > parts_.tuning.stream_above && status.identity.links == 1 &&
-           !parts_.plan.converts_pages() &&
+    return status.identity.size > parts_.tuning.stream_above && !parts_.plan.converts_pages() &&
            !(parts_.settings.dry_run && parts_.plan.checks_misread());
 }
 

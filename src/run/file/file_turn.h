@@ -1,7 +1,8 @@
 // The turns of a level's files, one after another: each file's look (its status: a special file
 // is never opened, a read-only one is asked about), its source (the file as prepared ahead, read
 // whole, or streamed), its conversion and its end. A read that ends early is tried once more.
-// The level's files are prepared ahead from the first file's turn on.
+// The level's files are prepared ahead from the first file's turn on. A file that a journal
+// beside it keeps (the level's journal blocks) is left as it is, with its message.
 //
 // A turn hands its converter (WholeFile, StreamedFile) the program it converts the file with:
 // the level's (LevelPlan::program()). Each converter first judges the file (Finish::NotInOldTable,
@@ -21,6 +22,7 @@
 #include "fs/attributes.h"
 #include "run/ahead/file_preparer.h"
 #include "run/ahead/prepare_threads.h"
+#include "run/file/journal_blocks.h"
 #include "run/file/turn_parts.h"
 #include "run/run_host.h"
 
@@ -30,9 +32,11 @@ class FileTurns {
   public:
     // names: the level's file set; one_file: the name selected when the run started, shown as
     // the mask; where: the level's current file, for its error trap; pool: the run's threads
-    // that prepare files ahead, made at the first level that uses them.
+    // that prepare files ahead, made at the first level that uses them; blocks: the files the
+    // level's journals keep.
     FileTurns(RunHost& host, TurnParts& parts, const std::vector<std::string>& names, bool one_file,
-              std::string& where, std::unique_ptr<PrepareThreads>& pool);
+              std::string& where, std::unique_ptr<PrepareThreads>& pool,
+              const JournalBlocks& blocks);
     FileTurns(const FileTurns&) = delete;
     FileTurns& operator=(const FileTurns&) = delete;
 
@@ -53,6 +57,7 @@ class FileTurns {
     const bool one_file_;
     std::string& where_;
     std::unique_ptr<PrepareThreads>& pool_;
+    const JournalBlocks& blocks_;
     std::unique_ptr<FilePreparer> preparer_;
 };
 

@@ -52,12 +52,14 @@ bool Finish::Settled(const ConvertedFile& bytes, PreparedFile* prepared) {
     return true;
 }
 
-void Finish::WriteInPlace(const std::vector<std::string_view>& stretches,
-                          const ConvertedFile& bytes, UniqueFd& read_file) {
+void Finish::WriteInPlace(const NewBytes& new_bytes, const ConvertedFile& bytes,
+                          const UniqueFd& read_file, ChunkedRewrite* gathered) {
     parts_.report.Drain();
     const long long written =
-        RewriteInPlaceIn(parts_.folder.Get(), name_, stretches, bytes.identity, read_file,
+        RewriteInPlaceIn(parts_.folder.Get(), name_, new_bytes, bytes.identity, read_file,
                          parts_.writes.backup_suffix);
+    if (gathered != nullptr)
+        gathered->Drop();
     parts_.committer.changed_folders().Changed(parts_.folder.Shared(), bytes.identity.device);
     parts_.report.Row(run_texts::FileRow(path_, written));
 }

@@ -13,6 +13,8 @@
 
 #include "base/platform_error.h"
 #include "fs/attributes.h"
+#include "fs/chunked_file.h"
+#include "fs/in_place_write.h"
 #include "run/file/converted_file.h"
 #include "run/file/turn_parts.h"
 
@@ -52,10 +54,11 @@ class Finish {
             return std::nullopt;
         }
     }
-    // A rewrite that a rename would rob of something (in_place()): the file's bytes written at
-    // once, after the files before it, with its row.
-    void WriteInPlace(const std::vector<std::string_view>& stretches, const ConvertedFile& bytes,
-                      UniqueFd& read_file);
+    // A file that a rename would rob of something: its new bytes (new_bytes) written into it at
+    // once, after the files before it, with its row. gathered: the temporary file they come
+    // from, if they do, which goes once they are written.
+    void WriteInPlace(const NewBytes& new_bytes, const ConvertedFile& bytes,
+                      const UniqueFd& read_file, ChunkedRewrite* gathered = nullptr);
     // The rewrite waits for its rename, with the file read held open.
     Next Enqueue(const ConvertedFile& bytes, PreparedRewrite rewrite, UniqueFd read_file);
 

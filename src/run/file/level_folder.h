@@ -26,6 +26,8 @@ class LevelFolder {
     // The same, for what outlives the level: the rewrites waiting for their renames, the folders
     // whose entries are not yet synced. The walk's root lives as long as the walk.
     std::shared_ptr<const FolderRef> Shared();
+    // The folder once Get has opened it; null before.
+    const FolderRef* opened() const { return folder_; }
 
   private:
     const std::string path_;

@@ -17,8 +17,6 @@ StreamedFile::StreamedFile(TurnParts& parts, LevelProgram& program, const std::s
       read_(parts.folder.Get(), name) {}
 
 std::optional<Next> StreamedFile::Run(int shortfall, bool make_writable) {
-    if (read_.opened_identity().links != 1)
-        return std::nullopt;
     stream_.emplace(
         read_, [this] { return parts_.report.Pause(); }, parts_.tuning.stream_chunk);
     // What the table check looks at, at most: the start of the file.
@@ -60,8 +58,7 @@ StreamedFile::Flow StreamedFile::Step(PieceStream::Step step) {
                                                        : Pieces(own_bytes, stretches);
     if (flow != Flow::kOn)
         return flow == Flow::kRead ? Flow::kOn : flow;
-    if (!Write(stretches))
-        return Flow::kWhole;  // written in place, as the whole file
+    Write(stretches);
     parts_.report.ShowProgressNow();
     return Flow::kOn;
 }
@@ -152,35 +149,30 @@ std::optional<PieceRecipe> StreamedFile::RecipeOfPiece() {
 }
 
 // The new bytes of a step, compared with the old ones while they are the same, and written to the
-// temporary file from the first that differs on; false where a rename would lose something of
-// the file.
-bool StreamedFile::Write(const std::vector<std::string_view>& stretches) {
+// temporary file from the first that differs on.
+void StreamedFile::Write(const std::vector<std::string_view>& stretches) {
     unsigned long long stretch_bytes = 0;
     for (const std::string_view stretch : stretches)
         stretch_bytes += stretch.size();
     if (same_)
         same_ = read_.Holds(stretches, length_);
     if (!same_ && !parts_.settings.dry_run) {
-        if (!rewrite_ && !BeginRewrite())
-            return false;
+        if (!rewrite_)
+            BeginRewrite();
         rewrite_->Append(stretches);
     }
     length_ += stretch_bytes;
-    return true;
 }
 
-// The temporary file, with the new bytes so far (the old ones), made when they first differ;
-// false where a rename would lose something of the file. Where the disk is full, the rewrites
-// waiting for their rename go in place first (the files they replace free their space).
-bool StreamedFile::BeginRewrite() {
+// The temporary file, with the new bytes so far (the old ones), made when they first differ.
+// Where the disk is full, the rewrites waiting for their rename go in place first (the files
+// they replace free their space).
+void StreamedFile::BeginRewrite() {
     rewrite_.emplace(parts_.folder.Get(), name_, parts_.writes,
                      [this] { return parts_.committer.ReleaseSpace(parts_.report.sink()); });
-    if (!rewrite_->KeepsEverything(read_.file().get(), read_.opened_identity())) {
-        rewrite_.reset();
-        return false;
-    }
+    in_place_ = read_.opened_identity().links != 1 ||
+                !rewrite_->KeepsEverything(read_.file().get(), read_.opened_identity());
     rewrite_->CopyOld(read_.file().get(), length_);
-    return true;
 }
 
 // The stream's end: the file's new bytes to the turn's end; nothing where it is written in place
@@ -198,13 +190,17 @@ std::optional<Next> StreamedFile::End(const FileIdentity& identity, bool make_wr
     const int read_fd = read_.file().get();
     std::optional<PreparedRewrite> rewrite = finish_.Rewrite(bytes, read_fd, make_writable, [&] {
         // Its new bytes may be its old ones and more, or fewer.
-        if (rewrite_ || BeginRewrite())
+        if (!rewrite_)
+            BeginRewrite();
+        if (!in_place_)
             return rewrite_->Finish(read_fd, bytes.identity);
+        // Written at once, after the files before it, from the temporary file.
+        finish_.WriteInPlace(NewBytes(rewrite_->fd(), length_), bytes, read_.file(), &*rewrite_);
         return PreparedRewrite();
     });
-    if (!rewrite)
-        return Next::kNextName;
-    if (!*rewrite || rewrite->in_place()) {
+    if (!rewrite || !*rewrite)
+        return Next::kNextName;  // kept, or written in place
+    if (rewrite->in_place()) {
         parts_.counters.BackTo(mark_);
         return std::nullopt;  // written in place, as the whole file
     }

@@ -30,10 +30,12 @@ class StreamedFile {
                  const std::string& path);
 
     // The turn of the file read with this shortfall (ChunkedRead::Finish); make_writable as for
-    // WholeFile. Nothing when the file must be read whole after all: it has other names, a rename
-    // would lose something of it (both are written in place), or a pause changed the options of
-    // its pieces half-way (all of them follow the options after the last pause). Throws as the
-    // read and WholeFile do, with the counters back.
+    // WholeFile. A file with other names, or one a rename would rob of something, is written in
+    // place at the end, from the temporary file that gathered its new bytes. Nothing when the
+    // file must be read whole after all: a pause changed the options of its pieces half-way
+    // (all of them follow the options after the last pause), or its rewrite found only at its
+    // end that it must be written in place. Throws as the read and WholeFile do, with the
+    // counters back.
     std::optional<Next> Run(int shortfall, bool make_writable);
 
   private:
@@ -46,8 +48,8 @@ class StreamedFile {
     Flow Pieces(std::deque<std::string>& own_bytes, std::vector<std::string_view>& stretches);
     std::optional<PieceRecipe> RecipeOfPiece();
     Flow Refused() const { return refused_ ? Flow::kEndLevel : Flow::kWhole; }
-    bool Write(const std::vector<std::string_view>& stretches);
-    bool BeginRewrite();
+    void Write(const std::vector<std::string_view>& stretches);
+    void BeginRewrite();
     std::optional<Next> End(const FileIdentity& identity, bool make_writable);
 
     TurnParts& parts_;
@@ -65,6 +67,10 @@ class StreamedFile {
     unsigned long long length_ = 0;  // of the new bytes so far
     // The temporary file, with the new bytes so far, made when they first differ from the old.
     std::optional<ChunkedRewrite> rewrite_;
+    // A rename would lose something of the file (its other names, an owner the runner cannot
+    // give back): the temporary file only gathers the new bytes, which then go into the file
+    // itself a stretch at a time.
+    bool in_place_ = false;
     std::optional<PieceRecipe> first_recipe_;
     // The piece whose first bytes went in parts: its recipe, its new bytes so far, and how much
     // of the part on offer is known to hold no byte it may be cut after.

@@ -146,7 +146,7 @@ PreparedRewrite WholeFile::Make(const std::vector<std::string_view>& stretches,
     }
     if (!rewrite.in_place())
         return rewrite;
-    finish_.WriteInPlace(stretches, bytes, read_file);
+    finish_.WriteInPlace(NewBytes(stretches), bytes, read_file);
     return PreparedRewrite();
 }
 

@@ -89,6 +89,17 @@ void RunReport::Stopped(const WaitingRewrite& file, const RenameOutcome& outcome
     counters_.Uncount(not_written);
 }
 
+void RunReport::LevelEndedAt(const WaitingRewrite& file, const RenameOutcome& outcome) {
+    Stopped(file, outcome, 0);
+    counters_.Uncount(file.counted_bytes);
+    ShowError(*outcome.error, file.path);
+}
+
+void RunReport::NeverReached(const WaitingRewrite& file) {
+    counters_.Uncount(file.counted_bytes);
+    counters_.UncountFile();
+}
+
 void RunReport::NotDropped(const std::string& temporary, int error) {
     ShowLeftover(temporary, run_texts::TemporaryLeftMessage(
                                 temporary, ErrorFromErrno(error, "").description()));
@@ -121,7 +132,10 @@ void RunReport::HandleError(const PlatformError& error, std::string& where,
     }
     // Before the level's first file the error is its folder's (the list of its subfolders, its
     // files, the folder itself): the message names the folder.
-    const std::string& path = where.empty() ? folder : where;
+    ShowError(error, where.empty() ? folder : where);
+}
+
+void RunReport::ShowError(const PlatformError& error, const std::string& path) {
     switch (error.number()) {
         case kErrFileNotFound:
             ShowNotFound(path);

@@ -86,11 +86,16 @@ class RunReport : private CommitSink {
                  long long not_written) override;
     void NotDropped(const std::string& temporary, int error) override;
     void StoppedAt(const WaitingRewrite& file) override;
+    void LevelEndedAt(const WaitingRewrite& file, const RenameOutcome& outcome) override;
+    void NeverReached(const WaitingRewrite& file) override;
 
     void ShowFileMessage(const std::string& path, const std::string& text);
     void ShowLeftover(const std::string& path, const std::string& text);
     void ShowNotFound(const std::string& path);
     void HandleError(const PlatformError& error, std::string& where, const std::string& folder);
+    // 53, 75 and a kept file: their message about path, and the level ends; any other error
+    // ends the program.
+    void ShowError(const PlatformError& error, const std::string& path);
     // The message names path when it is about one.
     [[noreturn]] void EndProgram(const std::string& description, const std::string& path = {});
 

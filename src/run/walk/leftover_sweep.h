@@ -7,7 +7,9 @@
 // itself is made in the folder (those prepared ahead start at that file), while the levels of
 // the subfolders have ended, their temporary files with them. Once for each folder of the walk.
 // A folder that cannot be held or read here is left to the level's files, which meet the error
-// as they always have.
+// as they always have. A journal that stays (another user's, or one of this user's that could
+// not be settled) keeps the file it is named for from being rewritten while it stays: the
+// sweep adds it to the level's journal blocks.
 #pragma once
 
 #include <set>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "fs/folder_ref.h"
+#include "run/file/journal_blocks.h"
 #include "run/file/level_folder.h"
 #include "run/report/run_report.h"
 
@@ -24,19 +27,22 @@ namespace velmora {
 class LeftoverSweep {
   public:
     LeftoverSweep(RunReport& report, LevelFolder& folder,
-                  std::set<std::pair<unsigned long long, unsigned long long>>& swept)
-        : report_(report), folder_(folder), swept_(swept) {}
+                  std::set<std::pair<unsigned long long, unsigned long long>>& swept,
+                  JournalBlocks& blocks)
+        : report_(report), folder_(folder), swept_(swept), blocks_(blocks) {}
 
     // False when the run stopped at the sweep's pause.
     bool Run();
 
   private:
+    void KeepForForeignJournals(const std::vector<std::string>& journals);
     void SettleJournals(const FolderRef& folder, const std::vector<std::string>& journals);
     void RemoveTemporaries(const FolderRef& folder, const std::vector<std::string>& names);
 
     RunReport& report_;
     LevelFolder& folder_;
     std::set<std::pair<unsigned long long, unsigned long long>>& swept_;
+    JournalBlocks& blocks_;
 };
 
 }  // namespace velmora

@@ -1,8 +1,28 @@
 #include "run/walk/level.h"
 
+#include <utility>
+
 #include "run/walk/leftover_sweep.h"
 
 namespace velmora {
+namespace {
+
+// While a level runs, it is the committer's level under way; the one before it is again after.
+class UnderWay {
+  public:
+    UnderWay(Committer& committer, const LevelFolder& folder)
+        : committer_(committer),
+          before_(committer.EnterLevel([&folder] { return folder.opened(); })) {}
+    ~UnderWay() { committer_.EnterLevel(std::move(before_)); }
+    UnderWay(const UnderWay&) = delete;
+    UnderWay& operator=(const UnderWay&) = delete;
+
+  private:
+    Committer& committer_;
+    LevelFolderOf before_;
+};
+
+}  // namespace
 
 Level::Level(TreeWalk& walk, const std::string& folder)
     : walk_(walk),
@@ -11,6 +31,7 @@ Level::Level(TreeWalk& walk, const std::string& folder)
       folder_(folder, walk.root(), walk.root_path()) {}
 
 void Level::Process() {
+    const UnderWay under_way(walk_.committer(), folder_);
     report_.Trapped(where_, folder_.path(), [this] {
         try {
             Walk();
@@ -28,6 +49,7 @@ void Level::Process() {
 }
 
 void Level::EndWalk() {
+    const UnderWay under_way(walk_.committer(), folder_);
     report_.Trapped(where_, folder_.path(), [this] {
         report_.Drain();
         walk_.committer().changed_folders().SyncAll();
@@ -48,7 +70,8 @@ void Level::Walk() {
     ListFileSet();
     if (!Plan())
         return;
-    if (!run_.settings.dry_run && !LeftoverSweep(report_, folder_, walk_.swept_folders()).Run())
+    if (!run_.settings.dry_run &&
+        !LeftoverSweep(report_, folder_, walk_.swept_folders(), journal_blocks_).Run())
         return;
     Files();
 }
@@ -83,7 +106,8 @@ void Level::Files() {
     Committer& committer = walk_.committer();
     parts_.emplace(TurnParts{report_, run_.counters, committer, run_.settings, run_.tuning,
                              run_.stats, folder_, *plan_, *options_, nullptr, committer.context()});
-    turns_.emplace(run_.host, *parts_, names_, one_file_, where_, run_.prepare_pool);
+    turns_.emplace(run_.host, *parts_, names_, one_file_, where_, run_.prepare_pool,
+                   journal_blocks_);
     for (std::size_t index = 0; index < names_.size(); ++index) {
         if (report_.Pause())
             return;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "run/file/file_turn.h"
+#include "run/file/journal_blocks.h"
 #include "run/file/level_folder.h"
 #include "run/file/piece_options.h"
 #include "run/file/turn_parts.h"
@@ -43,6 +44,7 @@ class Level {
     std::string where_;  // the path of the file under way; empty before the level's first file
     bool one_file_ = false;
     std::vector<std::string> names_;
+    JournalBlocks journal_blocks_;  // the files its sweep found journals for that stay
     // Made in this order before the level's first file, and gone in the other after its last:
     // the threads that prepare its files ahead use the plan and the folder.
     std::optional<LevelPlan> plan_;
