@@ -133,14 +133,14 @@ bool IsJournalName(std::string_view name) {
 long long RewriteInPlaceIn(const FolderRef& folder, const std::string& name,
                            const std::vector<std::string_view>& stretches,
                            const FileIdentity& expected, const UniqueFd& read_file,
-                           const std::string& backup_suffix) {
-    return RewriteInPlaceIn(folder, name, NewBytes(stretches), expected, read_file,
-                            backup_suffix);
+                           const RewriteContext& context) {
+    return RewriteInPlaceIn(folder, name, NewBytes(stretches), expected, read_file, context);
 }
 
 long long RewriteInPlaceIn(const FolderRef& folder, const std::string& name,
                            const NewBytes& bytes, const FileIdentity& expected,
-                           const UniqueFd& read_file, const std::string& backup_suffix) {
+                           const UniqueFd& read_file, const RewriteContext& context) {
+    const std::string& backup_suffix = context.backup_suffix;
     const std::string path = folder.PathOf(name);
     RefuseLinksRootCannotVouchFor(folder, expected, path);
     RefuseUnwritableFlags(InodeFlagsOf(read_file.get()), path);

@@ -14,6 +14,7 @@
 #include "fs/file_read.h"
 #include "fs/folder_ref.h"
 #include "fs/in_place_write.h"
+#include "fs/rewrite.h"
 #include "fs/unique_fd.h"
 
 namespace velmora {
@@ -26,17 +27,17 @@ namespace velmora {
 // writes it, when this program may not write it, when a write would drop its set-ID bits, or
 // when it has other names that a run as root cannot vouch for (the file is not the user's whose
 // folder holds the name, and so may lie outside the tree); others with their description. Where
-// the write itself fails, the old bytes are put back before the error goes on. With a backup
-// suffix, the old bytes go first to the backup beside the file (BackupCopyIn), on the disk with
-// the journal.
+// the write itself fails, the old bytes are put back before the error goes on. With the
+// context's backup suffix, the old bytes go first to the backup beside the file (BackupCopyIn),
+// on the disk with the journal.
 long long RewriteInPlaceIn(const FolderRef& folder, const std::string& name,
                            const NewBytes& bytes, const FileIdentity& expected,
                            const UniqueFd& read_file,
-                           const std::string& backup_suffix = std::string());
+                           const RewriteContext& context = RewriteContext());
 long long RewriteInPlaceIn(const FolderRef& folder, const std::string& name,
                            const std::vector<std::string_view>& stretches,
                            const FileIdentity& expected, const UniqueFd& read_file,
-                           const std::string& backup_suffix = std::string());
+                           const RewriteContext& context = RewriteContext());
 
 // What became of a journal found in a folder.
 struct JournalOutcome {

@@ -486,8 +486,7 @@ long long RewriteFileIn(const FolderRef& folder, const std::string& name,
     PreparedRewrite prepared =
         PrepareRewriteIn(folder, name, stretches, expected, read_file.get(), context);
     if (prepared.in_place())
-        return RewriteInPlaceIn(folder, name, stretches, expected, read_file,
-                                context.backup_suffix);
+        return RewriteInPlaceIn(folder, name, stretches, expected, read_file, context);
     const std::string leftover =
         CommitPreparedIn(folder, name, std::move(prepared), expected, read_file, context);
     if (!leftover.empty())

@@ -55,9 +55,8 @@ bool Finish::Settled(const ConvertedFile& bytes, PreparedFile* prepared) {
 void Finish::WriteInPlace(const NewBytes& new_bytes, const ConvertedFile& bytes,
                           const UniqueFd& read_file, ChunkedRewrite* gathered) {
     parts_.report.Drain();
-    const long long written =
-        RewriteInPlaceIn(parts_.folder.Get(), name_, new_bytes, bytes.identity, read_file,
-                         parts_.writes.backup_suffix);
+    const long long written = RewriteInPlaceIn(parts_.folder.Get(), name_, new_bytes,
+                                               bytes.identity, read_file, parts_.writes);
     if (gathered != nullptr)
         gathered->Drop();
     parts_.committer.changed_folders().Changed(parts_.folder.Shared(), bytes.identity.device);
