@@ -74,6 +74,10 @@ std::string NameAt(std::string_view text, std::size_t at) {
 
 }  // namespace
 
+std::string CanonicalEncoding(std::string_view name) {
+    return Canonical(name);
+}
+
 std::string DeclaredEncoding(std::string_view text) {
     const std::string_view look = text.substr(0, std::min(text.size(), kDeclarationLook));
     for (std::size_t i = look.find_first_of("cC<"); i != std::string_view::npos;

@@ -19,6 +19,10 @@ namespace velmora::detect_evidence {
 inline constexpr std::size_t kDeclarationLook = 4096;
 std::string DeclaredEncoding(std::string_view text);
 
+// One name for each encoding whatever its spelling: without letter case, "-", "_" and spaces,
+// and the other names of the code pages as their main one ("cp1250" and "windows-1250" alike).
+std::string CanonicalEncoding(std::string_view name);
+
 // True when the declared encoding names the table: its header says the same charset
 // ("charset=windows-1250" for Windows-1250 and the symbolic tags, "charset=utf-8" for the
 // references and real UTF-8), or it is another name of the table's code page (cp1250, latin2,
