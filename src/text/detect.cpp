@@ -1599,10 +1599,13 @@ namespace {
 
 // What one table's conversion makes of a text, in short: a hash of each character it writes
 // otherwise (where, and as what), so that two tables with the same hash give the same bytes;
-// and whether it reads a byte as a control character, which no page holds.
+// whether it reads a byte as a control character, which no page holds; and how well what it
+// writes fits where it stands.
 struct OwnOutput {
     std::uint64_t hash = 14695981039346656037ull;
     bool control = false;
+    // How well the characters it reads the other bytes as fit where they stand (SignFit).
+    long long fit = 0;
     void Fold(std::uint64_t value) { hash = (hash ^ value) * 1099511628211ull; }
 };
 
@@ -1617,15 +1620,21 @@ constexpr std::array<char32_t, 10> kLetterCodes{0x10C, 0x10D, 0x106, 0x107, 0x11
 // The conversion from the reader's table: its forms become letters (into the new table's forms
 // where only the letters move, where those differ), and on a whole page every other byte from
 // 0x80 up becomes the character its table reads it as.
-OwnOutput OutputOf(const Reader& reader, std::string_view text, const CodeTable& new_table,
-                   bool whole_page) {
+OwnOutput OutputOf(const Reader& reader, const Reading& reading, std::string_view text,
+                   const CodeTable& new_table, bool whole_page) {
     OwnOutput output;
+    std::size_t next_found = 0;
     EachFormAndByte(
         reader, text,
         [&](const Form& form, std::size_t at) {
             const auto entry = static_cast<std::size_t>(form.letter) + 1;
             if (!whole_page && entry < new_table.size() && new_table[entry] == form.bytes)
                 return false;
+            // A form the reading does not take for a letter (in markup, in code) fits badly.
+            while (next_found < reading.found.size() && reading.found[next_found].at < at)
+                ++next_found;
+            if (next_found >= reading.found.size() || reading.found[next_found].at != at)
+                --output.fit;
             output.Fold(at);
             output.Fold(form.letter < 10 ? kLetterCodes[static_cast<std::size_t>(form.letter)]
                                          : 0x110000u + static_cast<std::uint64_t>(form.letter));
@@ -1638,6 +1647,9 @@ OwnOutput OutputOf(const Reader& reader, std::string_view text, const CodeTable&
             const char32_t code = reader.decoded[byte];
             if (reader.control[byte] || (code >= 0x80 && code <= 0x9F))
                 output.control = true;
+            output.fit += detect_evidence::SignFit(
+                code, at > 0 && IsAsciiLetter(static_cast<unsigned char>(text[at - 1])),
+                at + 1 < text.size() && IsAsciiLetter(static_cast<unsigned char>(text[at + 1])));
             output.Fold(at);
             output.Fold(code);
         });
@@ -1734,7 +1746,8 @@ OwnTableChoice TableDetector::ChooseOwnTable(std::string_view text, const OwnTab
     };
     std::vector<OutputClass> classes;
     for (const std::size_t r : members) {
-        const OwnOutput output = OutputOf(readers[r], text, *job.new_entries, whole_page);
+        const OwnOutput output =
+            OutputOf(readers[r], analysis.readings[r], text, *job.new_entries, whole_page);
         auto it = std::find_if(classes.begin(), classes.end(),
                                [&](const OutputClass& c) { return c.output.hash == output.hash; });
         if (it == classes.end())
@@ -1775,6 +1788,14 @@ OwnTableChoice TableDetector::ChooseOwnTable(std::string_view text, const OwnTab
         for (const OutputClass& c : classes)
             plausible.push_back(&c);
     }
+    if (plausible.size() == 1)
+        return pick(*plausible.front());
+    // Then the tables whose characters fit best where they stand: a no-break space rather than
+    // an á, a © rather than a Š standing alone.
+    long long best_fit = plausible.front()->output.fit;
+    for (const OutputClass* c : plausible)
+        best_fit = std::max(best_fit, c->output.fit);
+    std::erase_if(plausible, [&](const OutputClass* c) { return c->output.fit < best_fit; });
     if (plausible.size() == 1)
         return pick(*plausible.front());
     // Then the text's own declaration, where it names the tables of one of them.

@@ -145,6 +145,21 @@ bool SymbolElsewhere(unsigned char byte, std::optional<CodePage> own) {
     return false;
 }
 
+int SignFit(char32_t code, bool letter_before, bool letter_after) {
+    static constexpr std::u32string_view kPageSigns =
+        U"\u00A0\u00A9\u00AE\u00B0\u00B1\u00D7\u00F7\u00A7\u00B6\u00B7\u00AB\u00BB\u00B5"
+        U"\u201E\u201C\u201D\u2018\u2019\u201A\u2013\u2014\u2026\u2022\u20AC\u2122\u2039"
+        U"\u203A";
+    if (kPageSigns.find(code) != std::u32string_view::npos)
+        return (letter_before && letter_after && code != U'\u2019') ? -1 : 1;
+    const bool latin_letter =
+        (code >= 0xC0 && code <= 0x24F && code != 0xD7 && code != 0xF7) || code == 0xAA ||
+        code == 0xBA;
+    if (latin_letter && (letter_before || letter_after))
+        return 0;
+    return -1;
+}
+
 long NumericReferenceAt(std::string_view text, std::size_t at) {
     constexpr std::size_t kLongest = 10;
     if (at + 3 >= text.size() || text[at] != '&' || text[at + 1] != '#')

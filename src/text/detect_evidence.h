@@ -35,6 +35,13 @@ bool DeclarationNames(std::string_view declared, std::string_view table_name,
 // such a byte standing alone, with no letter on either side, is no letter in a poor context.
 bool SymbolElsewhere(unsigned char byte, std::optional<CodePage> own);
 
+// How well a character other than the ten letters fits where it stands in a page, to tell apart
+// the code pages whose bytes read as different characters there: +1 for a sign that pages hold
+// (a no-break space, © ® ° „ “ – — … € and the like) not inside a word (’ there too); 0 for a
+// letter next to an ASCII letter (the é of a foreign word); -1 for anything else (a letter
+// standing alone, a rare sign such as ˙ or ‰ inside a word, a piece of a box drawing).
+int SignFit(char32_t code, bool letter_before, bool letter_after);
+
 // True when the form is a numeric character reference (&#232;, &#xE8;) to a letter (è) other
 // than the one the table writes with it (č): read as a letter only where Croatian text is
 // likelier than the letter the reference names.

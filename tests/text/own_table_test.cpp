@@ -71,6 +71,7 @@ struct OwnCase {
     OwnTableJob job;
     OwnVerdict verdict;
     std::string table;  // kConvert, kAlreadyNew
+    friend void PrintTo(const OwnCase& c, std::ostream* out) { *out << c.label; }
 };
 
 class ChooseOwnTableTest : public ::testing::TestWithParam<OwnCase> {};
@@ -124,14 +125,24 @@ INSTANTIATE_TEST_SUITE_P(
         OwnCase{"ascii page only declarations",
                 "<meta charset=\"windows-1250\"><p>Hello, world. Home | About | Contact</p>",
                 JobInto(names::kRealUtf8), OwnVerdict::kNoLetters, ""},
-        // Signs without letters: ISO 8859-2 reads 0x96 as a control character, and DOS 852 is
-        // left for the declaration to rule out.
-        OwnCase{"signs alone declared",
-                "<meta charset=\"windows-1250\"><p>Copyright \xA9 2004 \x96 2009, all rights "
-                "reserved.</p>",
+        // Signs without letters: ISO 8859-2 reads 0x96 as a control character, and DOS 852
+        // reads both bytes as letters standing alone (ę, ľ), where Windows-1250 has © and –.
+        OwnCase{"signs alone", "<p>Copyright \xA9 2004 \x96 2009, all rights reserved.</p>",
                 JobInto(names::kRealUtf8), OwnVerdict::kConvert, std::string(names::kWindows1250)},
-        OwnCase{"signs alone undeclared",
-                "<p>Copyright \xA9 2004 \x96 2009, all rights reserved.</p>",
+        // DOS 852's no-break space (FF), which the other two read as a dot above, whatever
+        // the page declares.
+        OwnCase{"dos852 no-break space under a lie",
+                "<meta charset=\"windows-1250\"><h3>10.9.2.\xFFRemote Diagnosis</h3><p>"
+                "5.3.\xFFStructure</p>",
+                JobInto(names::kRealUtf8), OwnVerdict::kConvert, std::string(names::kDos852)},
+        // A letter of a foreign word fits in all three; the declaration settles it.
+        OwnCase{"foreign letters declared",
+                "<meta charset=\"IBM852\"><p>Der B\xE4r und die M\xFC"
+                "cke</p>",
+                JobInto(names::kRealUtf8), OwnVerdict::kConvert, std::string(names::kDos852)},
+        OwnCase{"foreign letters undeclared",
+                "<p>Der B\xE4r und die M\xFC"
+                "cke</p>",
                 JobInto(names::kRealUtf8), OwnVerdict::kUnsure, ""},
         // Letters only: signs stay as they are, so nothing of the page but its declaration
         // moves.
@@ -153,7 +164,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ChooseOwnTable, AnUnsureTextNamesItsRivals) {
     const OwnTableChoice choice = Detector().ChooseOwnTable(
-        "<p>Copyright \xA9 2004 \x96 2009, all rights reserved.</p>", JobInto(names::kRealUtf8));
+        "<p>Der B\xE4r und die M\xFC"
+        "cke</p>",
+        JobInto(names::kRealUtf8));
     ASSERT_EQ(choice.verdict, OwnVerdict::kUnsure);
     EXPECT_EQ(choice.rivals, (std::vector<std::string>{std::string(names::kWindows1250),
                                                        std::string(names::kDos852)}));
