@@ -205,9 +205,12 @@ std::string OptionLabel(const OptionDef& def) {
     return "--" + std::string(def.long_name);
 }
 
-// The options --detect goes with: those that choose the files, and those that end at once.
+// The options --detect goes with: those that choose the files, the new table of the plan it
+// ends with, and those that end at once.
 bool TakenByDetect(Opt id) {
     switch (id) {
+        case Opt::kTo:          // the plan of a run from each file's own table into it
+        case Opt::kWholePage:
         case Opt::kDir:
         case Opt::kRecursive:
         case Opt::kMask:

@@ -104,7 +104,10 @@ Opcije (vrijednost kao "--opcija VRIJEDNOST" ili "--opcija=VRIJEDNOST"):
                            (-C, -R, -m, imena) ispiše u kojoj su tablici njezina
                            slova i koliko je to sigurno, npr. "Windows CP-1250
                            (100 %, 12 slova)"; "isti bajtovi" kad dvije tablice
-                           daju ista slova, "bez slova", "mješovito", "UTF-8"
+                           daju ista slova, "bez slova", "mješovito", "UTF-8";
+                           uz -t TABLICA (i --whole-page) na kraju plan rada u
+                           tu tablicu u kojem je svaka datoteka iz svoje tablice:
+                           koliko je datoteka u kojoj tablici i što bi s njima bilo
   -h, --help               ove upute
   -V, --version            verzija programa
   --                       kraj opcija (za imena koja pocinju s "-")

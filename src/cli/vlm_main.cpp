@@ -27,6 +27,7 @@
 #include "cli/terminal.h"
 #include "log/log_list.h"
 #include "run/detect_walk.h"
+#include "run/own_table.h"
 #include "run/run_controller.h"
 #include "run/startup.h"
 #include "tables/code_table.h"
@@ -207,6 +208,20 @@ int Detect(const CliOptions& cli, const Startup& startup, const TableState& tabl
     const RunPlan plan = PlanRuns(*start_folder, cli.names, cli.include_subfolders);
     if (!plan.error.empty())
         return UsageError(plan.error);
+    // With -t: what a run from each file's own table into it would do, at the end.
+    std::optional<OwnTableJob> own_job;
+    if (cli.to) {
+        const std::optional<std::string> new_name =
+            ChooseTable(cli.to, startup.new_selected, startup.new_names);
+        if (!new_name)
+            return UsageError(UnknownTable(*cli.to, "--to", startup.table_file_missing));
+        if (cli.whole_page && !CodePageOfTable(*new_name))
+            return UsageError("--whole-page ide samo uz dvije kodne stranice (cp1250, "
+                              "iso-8859-2, cp852); uz pravi-utf8 stranica se ionako mijenja "
+                              "cijela");
+        own_job = OwnJobInto(*new_name, tables.custom, cli.whole_page);
+    }
+    OwnTablePlan own_plan;
     bool failed = false;
     for (const FolderRun& run : plan.runs) {
         DetectWalkOptions options;
@@ -214,6 +229,7 @@ int Detect(const CliOptions& cli, const Startup& startup, const TableState& tabl
         options.mask = cli.mask;
         options.names = run.names;
         options.include_subfolders = run.include_subfolders;
+        options.own_job = own_job;
         DetectFiles(options, DetectionCandidates(startup.old_names, tables.custom),
                     [&](const DetectedFile& file) {
                         if (!file.error.empty()) {
@@ -224,8 +240,12 @@ int Detect(const CliOptions& cli, const Startup& startup, const TableState& tabl
                             return;
                         }
                         WriteOut(DetectionLine(file));
+                        if (file.own)
+                            own_plan.Add(*file.own);
                     });
     }
+    for (const std::string& row : own_plan.Rows(true))
+        WriteOut(row + "\n");
     return failed ? kExitLevelEnded : kExitOk;
 }
 

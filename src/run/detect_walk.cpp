@@ -17,7 +17,7 @@ void DetectFolder(const std::string& folder, const DetectWalkOptions& options,
         try {
             subfolders = ListFolderSubfolders(folder);
         } catch (const PlatformError& error) {
-            report({folder, {}, error.description()});
+            report({folder, {}, error.description(), {}});
         }
         for (auto it = subfolders.rbegin(); it != subfolders.rend(); ++it)
             DetectFolder(*it, options, detector, report);
@@ -28,13 +28,19 @@ void DetectFolder(const std::string& folder, const DetectWalkOptions& options,
         held = FolderRef::Open(folder);
         names = options.names.empty() ? ListFolderFiles(folder, options.mask) : options.names;
     } catch (const PlatformError& error) {
-        report({folder, {}, error.description()});
+        report({folder, {}, error.description(), {}});
         return;
     }
     for (const std::string& name : names) {
-        DetectedFile file{JoinPath(folder, name), {}, {}};
+        DetectedFile file{JoinPath(folder, name), {}, {}, {}};
         try {
-            file.detection = detector.Detect(ReadFileTextIn(held, name, 0, nullptr));
+            const std::string text = ReadFileTextIn(held, name, 0, nullptr);
+            if (options.own_job) {
+                file.own = detector.ChooseOwnTable(text, *options.own_job);
+                file.detection = file.own->detection;
+            } else {
+                file.detection = detector.Detect(text);
+            }
         } catch (const PlatformError& error) {
             file.error = error.description();
         }
