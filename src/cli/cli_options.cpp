@@ -367,6 +367,8 @@ ParseResult ParseCliOptions(const std::vector<std::string>& args) {
                 return fail("opcija " + OptionLabel(*def) +
                             " ne ide uz --detect (--detect samo čita i ništa ne mijenja)");
         }
+        if (options.whole_page && !options.to)
+            return fail("opcija --whole-page uz --detect ide samo s -t (plan rada u tu tablicu)");
     }
     return result;
 }

@@ -128,7 +128,9 @@ Iz UTF-8 u kodnu stranicu znak koji ona nema postaje u HTML stranici (.htm,
 .html, .shtml, .xhtml, .php, .asp, .jsp ...) brojčana oznaka (&#8364;); ostale
 datoteke tada ostaju nepromijenjene, s porukom o prvom takvom znaku i njegovu
 mjestu, kao i datoteke koje nisu ispravan UTF-8. Oznaka redoslijeda bajtova
-(BOM) na početku UTF-8 datoteke se ispušta; u UTF-8 se ne dodaje.
+(BOM) na početku UTF-8 datoteke se ispušta; u UTF-8 se ne dodaje. Uz traženje
+i zamjenu sve deklaracije kodiranja stranice (<meta charset=...>, content="...;
+charset=...", <?xml ... encoding=...?>, @charset) u UTF-8 postaju UTF-8.
 Vlastite tablice cita iz datoteke vlm.cfg u trenutnoj mapi, a kad je tamo nema,
 iz $XDG_CONFIG_HOME/velmora/vlm.cfg (zadano: ~/.config/velmora/vlm.cfg).
 

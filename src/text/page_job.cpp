@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <utility>
 
+#include "text/declarations.h"
+
 namespace velmora {
 namespace {
 
@@ -112,9 +114,12 @@ bool IsHtmlName(std::string_view file_name) {
 }
 
 PageConversion PageConversion::Prepare(const PageJob& job, const CodeTable& from,
-                                       const CodeTable& to, const ConversionPlan& plan) {
+                                       const CodeTable& to, const ConversionPlan& plan,
+                                       const std::optional<std::string>& declared_name) {
     PageConversion conversion;
     conversion.job_ = job;
+    if (VisitsHeader(plan))
+        conversion.declared_name_ = declared_name.value_or(WritesUtf8(job.kind) ? "UTF-8" : "");
     if (job.kind == PageJobKind::kTableToUtf8)
         conversion.to_utf8_ = TableToUtf8::Prepare(from, plan);
     if (job.kind == PageJobKind::kCodePageToCodePage)
@@ -182,6 +187,11 @@ WholePageResult PageConversion::Convert(std::string_view text, LackingRule rule,
     }
     if (search_)
         result.text = search_->Apply(std::move(result.text));
+    if (!declared_name_.empty()) {
+        const long long moved = MoveDeclarations(result.text, declared_name_);
+        if (counts != nullptr)
+            counts->texts += moved;
+    }
     return result;
 }
 

@@ -22,7 +22,9 @@
 // them, in Windows-1250) are looked for after the page is converted, in the new bytes: they are
 // written in the new encoding first. A search without regard to letter case compares the case
 // pairs of Windows-1250, which in UTF-8 hold only for ASCII: a search text with other characters
-// is matched exactly in a UTF-8 page.
+// is matched exactly in a UTF-8 page. Where search and replace is on (the plan visits entry 0),
+// a job into UTF-8 then moves every declaration of the page's encoding to "UTF-8", whatever it
+// names (text/declarations.h), and so does any job given a name to move them to.
 #pragma once
 
 #include <array>
@@ -100,9 +102,12 @@ class MisreadCheck {
 // and then applied to the texts of its files, from any thread.
 class PageConversion {
   public:
-    // Throws what ConversionProgram::Prepare throws for the letters of the tables.
+    // Throws what ConversionProgram::Prepare throws for the letters of the tables. With
+    // declared_name, the declarations move to it (an empty one: they stay); without, to "UTF-8"
+    // in a job into UTF-8.
     static PageConversion Prepare(const PageJob& job, const CodeTable& from, const CodeTable& to,
-                                  const ConversionPlan& plan);
+                                  const ConversionPlan& plan,
+                                  const std::optional<std::string>& declared_name = std::nullopt);
 
     // The file's new bytes, or its refusal. With counts, also what changes: the characters
     // written in other bytes (as letters) and the search texts replaced.
@@ -121,6 +126,7 @@ class PageConversion {
     CodeTable search_to_;                        // the replacement in the new bytes
     ConversionPlan search_plan_;                 // entry 0 alone
     std::optional<ConversionProgram> search_;    // nothing when there is nothing to look for
+    std::string declared_name_;                  // the declarations move to it; empty: they stay
 };
 
 }  // namespace velmora

@@ -84,6 +84,8 @@ TEST(ParseCliOptions, DetectTakesTheChoiceOfFilesAndTheNewTable) {
     const ParseResult plan = ParseCliOptions({"-tpravi", "--detect", "--whole-page"});
     ASSERT_TRUE(plan.ok()) << plan.error;
     EXPECT_EQ(plan.options.to, "pravi");
+    EXPECT_NE(ParseCliOptions({"--detect", "--whole-page"}).error.find("ide samo s -t"),
+              std::string::npos);
 
     const std::vector<std::vector<std::string>> refused{
         {"--detect", "-f", "cp1250"},
