@@ -1,10 +1,12 @@
 #include "run/detect_walk.h"
 
 #include "base/platform_error.h"
+#include "fs/chunked_file.h"
 #include "fs/file_read.h"
 #include "fs/folder_ref.h"
 #include "fs/path.h"
 #include "run/listing.h"
+#include "run/table_check.h"
 
 namespace velmora {
 namespace {
@@ -56,6 +58,23 @@ void DetectFiles(const DetectWalkOptions& options,
     // The readings of the candidates are made once, for every file.
     const TableDetector detector(candidates);
     DetectFolder(options.start_folder, options, detector, report);
+}
+
+Detection DetectFileStart(const std::string& folder, const std::string& name,
+                          const TableDetector& detector) {
+    const FolderRef held = FolderRef::Open(folder);
+    ChunkedRead read(held, name);
+    std::string start(kLastLook, '\0');
+    start.resize(read.ReadMore(start.data(), start.size()));
+    // Not inside a UTF-8 sequence, where the look was cut short.
+    if (start.size() == kLastLook) {
+        std::size_t cut = start.size();
+        while (cut > 0 && (static_cast<unsigned char>(start[cut - 1]) & 0xC0u) == 0x80u)
+            --cut;
+        if (cut > 0 && static_cast<unsigned char>(start[cut - 1]) >= 0xC0u)
+            start.resize(cut - 1);
+    }
+    return detector.Detect(start);
 }
 
 }  // namespace velmora

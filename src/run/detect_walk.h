@@ -36,4 +36,10 @@ void DetectFiles(const DetectWalkOptions& options,
                  const std::vector<DetectionCandidate>& candidates,
                  const std::function<void(const DetectedFile&)>& report);
 
+// The detection of one file of a folder from its start, as much as the table check looks at
+// (kLastLook), for a look at one file (the window's file list). Reads only. Throws PlatformError
+// when the file cannot be read.
+Detection DetectFileStart(const std::string& folder, const std::string& name,
+                          const TableDetector& detector);
+
 }  // namespace velmora
