@@ -47,16 +47,24 @@ enum class PageJobKind {
     kTableToUtf8,
     kUtf8ToTable,
     kCodePageToCodePage,
+    // A page already in the new table (or with nothing to convert), in a run that takes each
+    // file's own table: its bytes stay, and only the search text and the declarations move.
+    kKeep,
 };
 
 struct PageJob {
     PageJobKind kind = PageJobKind::kCodePageToUtf8;
     CodePage page = CodePage::kWindows1250;       // the code page side, for the first two; the new
-                                                  // page for kCodePageToCodePage
+                                                  // page for kCodePageToCodePage; kKeep's page
     CodePage from_page = CodePage::kWindows1250;  // the old page, for kCodePageToCodePage
+    bool utf8 = false;                            // kKeep: the page is real UTF-8
 
     bool operator==(const PageJob&) const = default;
 };
+
+// The job that keeps a page of the table as it is: real UTF-8 for "Pravi UTF-8", the code page
+// of a code page's table, Windows-1250 (the program's code page) for any other table.
+PageJob KeepPageJob(std::string_view table_name);
 
 // The job between the old and the new table by their selector names, or nothing when the pair
 // keeps the ten-letter pass; whole_page adds the pairs of two different code pages.

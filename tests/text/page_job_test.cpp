@@ -143,6 +143,53 @@ TEST(PageConversion, ANameGivenMovesThemInAnyJob) {
     EXPECT_EQ(convert(""), "<meta charset=\"UTF-8\"><p>\xE8</p>");
 }
 
+// A page kept in its table: its bytes stay, even a UTF-8 page that is not valid UTF-8 nor ends
+// with a line end; only the search text (in its own bytes) and the declarations move.
+TEST(PageConversion, AKeptPageMovesItsSearchTextAndDeclarationsOnly) {
+    EXPECT_EQ(KeepPageJob("Pravi UTF-8"),
+              (PageJob{PageJobKind::kKeep, CodePage::kWindows1250, CodePage::kWindows1250, true}));
+    EXPECT_EQ(KeepPageJob("ISO 8859-2").page, CodePage::kIso88592);
+    EXPECT_FALSE(KeepPageJob("CROSCII CP-999").utf8);
+
+    const PageConversion utf8 = PageConversion::Prepare(KeepPageJob("Pravi UTF-8"),
+                                                        Working("Pravi UTF-8",
+                                                                "\x8A"
+                                                                "ah"),
+                                                        Working("Pravi UTF-8",
+                                                                "\x8E"
+                                                                "ah"),
+                                                        PlanFor("Pravi UTF-8", true), "UTF-8");
+    ChangeCounts counts;
+    const WholePageResult kept = utf8.Convert(
+        "<meta charset=windows-1250>\xC5\xA0"
+        "ah \xC4\x8D",
+        LackingRule::kRefuse, &counts);
+    ASSERT_TRUE(kept.converted());
+    EXPECT_EQ(kept.text,
+              "<meta charset=UTF-8>\xC5\xBD"
+              "ah \xC4\x8D");
+    EXPECT_EQ(counts, (ChangeCounts{0, 2}));
+    EXPECT_EQ(utf8.TargetName(), "Pravi UTF-8");
+
+    // ISO 8859-2's Š (A9) for the box's Windows-1250 Š (8A).
+    const PageConversion latin2 = PageConversion::Prepare(
+        KeepPageJob("ISO 8859-2"),
+        Working("ISO 8859-2",
+                "\x8A"
+                "ah"),
+        Working("ISO 8859-2", "x"), PlanFor("ISO 8859-2", true), "ISO-8859-2");
+    const WholePageResult moved = latin2.Convert(
+        "\xA9"
+        "ah \x8A"
+        "ah",
+        LackingRule::kRefuse);
+    ASSERT_TRUE(moved.converted());
+    EXPECT_EQ(moved.text,
+              "x \x8A"
+              "ah");
+    EXPECT_EQ(latin2.TargetName(), "ISO 8859-2");
+}
+
 TEST(PageConversion, TheReplacementIsWrittenInTheNewCodePage) {
     // Š of the boxes (Windows-1250 8A) is A9 in ISO 8859-2.
     const PageJob job{PageJobKind::kUtf8ToCodePage, CodePage::kIso88592};
