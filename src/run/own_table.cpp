@@ -5,6 +5,7 @@
 #include "base/shown_path.h"
 #include "run/walker_texts.h"
 #include "tables/codepage.h"
+#include "text/declarations.h"
 
 namespace velmora {
 
@@ -15,6 +16,65 @@ std::optional<OwnTableJob> OwnJobInto(std::string_view new_table_name, const Cus
         return std::nullopt;
     return OwnTableJob{std::string(new_table_name), table,
                        whole_page || new_table_name == table_names::kRealUtf8};
+}
+
+OwnTablePrograms::OwnTablePrograms(Level level, const CodeTable& to, const CustomTables& custom)
+    : level_(std::move(level)), to_(to), custom_(custom) {
+    job_ = OwnTableJob{level_.new_table, &to_,
+                       level_.whole_page || level_.new_table == table_names::kRealUtf8};
+    converts_pages_ = job_.whole_page;
+    if (const CodeTable* table = FindCodeTable(level_.new_table, custom_))
+        declared_name_ = DeclaredNameOf(level_.new_table, *table);
+    if (!declared_name_)
+        declared_name_ = std::string();  // the declarations stay
+}
+
+OwnTablePrograms::Entry& OwnTablePrograms::EntryFor(const OwnTableChoice& choice) {
+    // A file in the new table, or without letters, converts from the new table: no letter moves.
+    const bool keep = choice.verdict != OwnVerdict::kConvert;
+    const std::string old_name = keep ? level_.new_table : choice.table;
+    const std::string key = (keep ? "=" : "<") + old_name;
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::unique_ptr<Entry>& slot = entries_[key];
+    if (slot)
+        return *slot;
+    slot = std::make_unique<Entry>();
+    Entry& entry = *slot;
+    const CodeTable* table = FindCodeTable(old_name, custom_);
+    entry.from = table != nullptr ? *table : CodeTable{};
+    if (entry.from.empty())
+        entry.from.emplace_back();
+    entry.from[0] = level_.search_text;
+    PlanInputs inputs = level_.plan;
+    inputs.old_table_name = old_name;
+    entry.plan = ComputeConversionPlan(inputs);
+    entry.refusal = CheckConversionPlan(entry.plan, entry.from, to_);
+    entry.program = std::make_unique<LevelProgram>(entry.from, to_, entry.plan);
+    std::optional<PageJob> page_job;
+    if (keep && converts_pages_)
+        page_job = KeepPageJob(old_name);
+    else if (!keep)
+        page_job = PageJobOf(old_name, level_.new_table, level_.whole_page);
+    entry.program->SetPageJob(page_job);
+    entry.program->SetDeclaredName(declared_name_);
+    if (!page_job)
+        entry.misread = MisreadCheck::Prepare(old_name, level_.new_table, entry.from, entry.plan);
+    return entry;
+}
+
+LevelProgram* OwnTablePrograms::For(const OwnTableChoice& choice, std::string* refusal) {
+    Entry& entry = EntryFor(choice);
+    if (entry.refusal) {
+        if (refusal != nullptr)
+            *refusal = *entry.refusal;
+        return nullptr;
+    }
+    return entry.program.get();
+}
+
+const MisreadCheck* OwnTablePrograms::MisreadFor(const OwnTableChoice& choice) {
+    Entry& entry = EntryFor(choice);
+    return entry.misread ? &*entry.misread : nullptr;
 }
 
 std::string OwnTablePlan::GroupOf(const OwnTableChoice& choice) {

@@ -5,13 +5,18 @@
 
 #include <cstddef>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "run/piece_conversion.h"
 #include "tables/code_table.h"
+#include "text/conversion_plan.h"
 #include "text/detect.h"
+#include "text/page_job.h"
 
 namespace velmora {
 
@@ -24,6 +29,62 @@ inline bool TakesOwnTable(std::string_view old_table_name) {
 // or with whole_page (two code pages). Nothing when the new table is unknown.
 std::optional<OwnTableJob> OwnJobInto(std::string_view new_table_name, const CustomTables& custom,
                                       bool whole_page);
+
+// The programs of a level that takes each file's own table: one for each old table a file of
+// the level is found in, made from the level's options when the first such file comes and kept
+// for the level, so that each file is converted exactly as a run from its table would convert
+// it. A file already in the new table, or without letters, is given the new table's own
+// program, which converts no letter: in a level that converts whole pages (into "Pravi UTF-8",
+// or with the whole-page mode) its bytes stay as they are (KeepPageJob), in a level of letters
+// its pieces go through the ten-letter pass as every file's do. Each program moves the
+// declarations of its files to the new table's name (DeclaredNameOf). Safe to call from the
+// threads that prepare files ahead.
+class OwnTablePrograms {
+  public:
+    struct Level {
+        // The plan's inputs as the level read them; the old table's name is each file's own.
+        PlanInputs plan;
+        // Entry 0 of the old side: the search text (empty while the search box is hidden).
+        std::string search_text;
+        std::string new_table;
+        bool whole_page = false;  // the whole-page mode
+    };
+    // to: the level's copy of the new working table (entry 0, the replacement, set); it and
+    // custom outlive this.
+    OwnTablePrograms(Level level, const CodeTable& to, const CustomTables& custom);
+    OwnTablePrograms(const OwnTablePrograms&) = delete;
+    OwnTablePrograms& operator=(const OwnTablePrograms&) = delete;
+
+    // The job each file's table is chosen for (OwnTableJob).
+    const OwnTableJob& job() const { return job_; }
+
+    // The program of a file with this choice (kConvert, kAlreadyNew, kNoLetters), or null when
+    // its table and the new one do not fit the plan (refusal then says why, as the run's box
+    // would).
+    LevelProgram* For(const OwnTableChoice& choice, std::string* refusal = nullptr);
+    // A check run's look for the bytes the ten-letter pass from that file's table would leave
+    // misread (MisreadCheck), or null.
+    const MisreadCheck* MisreadFor(const OwnTableChoice& choice);
+
+  private:
+    struct Entry {
+        CodeTable from;
+        ConversionPlan plan;
+        std::optional<std::string> refusal;
+        std::unique_ptr<LevelProgram> program;
+        std::optional<MisreadCheck> misread;
+    };
+    Entry& EntryFor(const OwnTableChoice& choice);
+
+    Level level_;
+    const CodeTable& to_;
+    const CustomTables& custom_;
+    OwnTableJob job_;
+    std::optional<std::string> declared_name_;
+    bool converts_pages_ = false;
+    std::mutex mutex_;
+    std::map<std::string, std::unique_ptr<Entry>> entries_;
+};
 
 // What became of each group of files, for the plan's rows.
 class OwnTablePlan {

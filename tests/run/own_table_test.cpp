@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
 #include <vector>
 
 #include "support/case_name.h"
 #include "tables/code_table.h"
+#include "text/pieces.h"
 
 namespace velmora {
 namespace {
@@ -127,6 +129,109 @@ TEST(OwnTableRows, ServerSettingsAndFalseUtf8) {
     EXPECT_EQ(run_texts::FalseUtf8CountRow(3),
               "Datoteka koje deklariraju UTF-8, a nisu ispravan UTF-8: 3 (cijelu stranicu "
               "pretvara Pravi UTF-8)");
+}
+
+// The levels' programs: each file's own table into the new one, whole pages into Pravi UTF-8,
+// a page in the new table kept as it is, the declarations moved to the new table's name.
+class OwnTableProgramsTest : public ::testing::Test {
+  protected:
+    OwnTablePrograms::Level LevelInto(std::string_view table, bool whole_page = false) {
+        to_ = *FindCodeTable(table, custom_);
+        to_[0] = "";
+        OwnTablePrograms::Level level;
+        level.plan.convert_letters = true;
+        level.plan.search_replace = true;
+        level.new_table = std::string(table);
+        level.whole_page = whole_page;
+        return level;
+    }
+    // The whole page of a program that converts pages, or its one piece.
+    static std::string Convert(LevelProgram& program, const std::string& text) {
+        if (program.converts_pages()) {
+            const WholePageResult result =
+                ConvertWholeFile(text, "a.htm", PieceRecipe{true, false}, program, nullptr);
+            EXPECT_TRUE(result.converted());
+            return result.text;
+        }
+        std::string bytes = text;
+        std::deque<std::string> own;
+        return std::string(ConvertPieceAt(bytes, PieceSpan{0, bytes.size()},
+                                          PieceRecipe{true, false}, program, own));
+    }
+    CustomTables custom_;
+    CodeTable to_;
+};
+
+TEST_F(OwnTableProgramsTest, IntoRealUtf8EachFileFromItsOwnTableAndAPageInItKept) {
+    OwnTablePrograms programs(LevelInto(names::kRealUtf8), to_, custom_);
+    EXPECT_TRUE(programs.job().whole_page);
+    LevelProgram* dos = programs.For(Choice(OwnVerdict::kConvert, names::kDos852));
+    ASSERT_NE(dos, nullptr);
+    EXPECT_EQ(programs.For(Choice(OwnVerdict::kConvert, names::kDos852)), dos);
+    EXPECT_TRUE(dos->converts_pages());
+    EXPECT_EQ(Convert(*dos, "<meta charset=\"windows-1250\">\x9F\x84"),
+              "<meta charset=\"UTF-8\">\xC4\x8D\xC3\xA4");
+    LevelProgram* cp1250 = programs.For(Choice(OwnVerdict::kConvert, names::kWindows1250));
+    ASSERT_NE(cp1250, nullptr);
+    EXPECT_NE(cp1250, dos);
+    EXPECT_EQ(Convert(*cp1250, "\xE8\x84"), "\xC4\x8D\xE2\x80\x9E");
+    // Already UTF-8, even not ending in a line end: the bytes stay, the declaration moves.
+    LevelProgram* kept = programs.For(Choice(OwnVerdict::kAlreadyNew, names::kRealUtf8));
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(programs.For(Choice(OwnVerdict::kNoLetters)), kept);
+    EXPECT_EQ(Convert(*kept, "<?xml version='1.0' encoding='iso-8859-2'?>\xC4\x8D"),
+              "<?xml version='1.0' encoding='UTF-8'?>\xC4\x8D");
+    EXPECT_EQ(programs.MisreadFor(Choice(OwnVerdict::kConvert, names::kDos852)), nullptr);
+}
+
+TEST_F(OwnTableProgramsTest, IntoACodePageTheLettersOfEachFilesTable) {
+    OwnTablePrograms programs(LevelInto(names::kIso88592), to_, custom_);
+    EXPECT_FALSE(programs.job().whole_page);
+    LevelProgram* dos = programs.For(Choice(OwnVerdict::kConvert, names::kDos852));
+    ASSERT_NE(dos, nullptr);
+    EXPECT_FALSE(dos->converts_pages());
+    // DOS 852's letters the other way round, its other bytes as they are.
+    EXPECT_EQ(Convert(*dos, "<meta charset=IBM852>\xD1\x86\x84"),
+              "<meta charset=ISO-8859-2>\xD0\xE6\x84");
+    LevelProgram* utf8 = programs.For(Choice(OwnVerdict::kConvert, names::kRealUtf8));
+    ASSERT_NE(utf8, nullptr);
+    EXPECT_TRUE(utf8->converts_pages());
+    EXPECT_EQ(Convert(*utf8, "<meta charset=utf-8>\xC5\xA0"), "<meta charset=ISO-8859-2>\xA9");
+    // Windows-1250's bytes that ISO 8859-2 reads otherwise, for the check run.
+    EXPECT_NE(programs.MisreadFor(Choice(OwnVerdict::kConvert, names::kWindows1250)), nullptr);
+    LevelProgram* kept = programs.For(Choice(OwnVerdict::kAlreadyNew, names::kIso88592));
+    ASSERT_NE(kept, nullptr);
+    EXPECT_FALSE(kept->converts_pages());
+    EXPECT_EQ(Convert(*kept, "<meta charset=cp1250>\xA9"), "<meta charset=ISO-8859-2>\xA9");
+}
+
+TEST_F(OwnTableProgramsTest, WholePagesBetweenCodePagesWithTheMode) {
+    OwnTablePrograms programs(LevelInto(names::kWindows1250, true), to_, custom_);
+    LevelProgram* latin2 = programs.For(Choice(OwnVerdict::kConvert, names::kIso88592));
+    ASSERT_NE(latin2, nullptr);
+    EXPECT_TRUE(latin2->converts_pages());
+    EXPECT_EQ(Convert(*latin2, "\xA9\xB0"), "\x8A\xB0");
+    // A table that is no code page keeps the ten-letter pass.
+    LevelProgram* references = programs.For(Choice(OwnVerdict::kConvert, names::kUnicodeUtf8));
+    ASSERT_NE(references, nullptr);
+    EXPECT_FALSE(references->converts_pages());
+    EXPECT_EQ(Convert(*references, "&#269;"), "\xE8");
+}
+
+TEST_F(OwnTableProgramsTest, ATableThatDoesNotFitThePlanIsRefused) {
+    custom_.name1 = "Moj set";
+    custom_.count = 12;
+    custom_.loaded = true;
+    custom_.table1 = {"", "a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l"};
+    OwnTablePrograms::Level level = LevelInto(names::kIso88592);
+    level.plan.custom_name1 = custom_.name1;
+    level.plan.custom_count = custom_.count;
+    level.plan.custom_loaded = true;
+    OwnTablePrograms programs(level, to_, custom_);
+    std::string refusal;
+    EXPECT_EQ(programs.For(Choice(OwnVerdict::kConvert, "Moj set"), &refusal), nullptr);
+    EXPECT_NE(refusal.find("ne odgovaraju"), std::string::npos) << refusal;
+    EXPECT_NE(programs.For(Choice(OwnVerdict::kConvert, names::kWindows1250)), nullptr);
 }
 
 TEST(OwnJobInto, WholePagesIntoRealUtf8OrWithTheMode) {
