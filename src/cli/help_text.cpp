@@ -121,6 +121,10 @@ Tablice (ime tocno kako ga ispisuje --list-tables, ili kratko ime):
   html, symbolic         Symbolic HTML tags
   ccdsz, ascii           CCDSZ (slova bez kvacica; samo kao nova tablica)
   pravi-utf8, pravi      Pravi UTF-8 (pravi UTF-8, cijela stranica)
+  prepoznaj, svoja       Prepoznaj za svaku datoteku (samo kao stara tablica):
+                         svaka datoteka iz svoje tablice; ona koja je već u
+                         novoj, bez slova, nesigurna ili mješovita ostaje kakva
+                         jest (osim deklaracija), s redom koji kaže zašto
 Uz Pravi UTF-8 na jednoj strani mijenja se cijela stranica, ne samo deset slova:
 iz kodne stranice (cp1250, iso-8859-2, cp852) svih 256 bajtova; iz ostalih
 tablica njihova slova, a svaki drugi bajt od 128 naviše čita se kao Windows-1250.

@@ -138,10 +138,13 @@ Controls SetControls(const CliOptions& cli, const Startup& startup, TableState& 
         return controls;
     }
     // The window offers its box only while both tables are code pages.
-    if (cli.whole_page && (!CodePageOfTable(*old_name) || !CodePageOfTable(*new_name))) {
-        controls.usage_error = "--whole-page ide samo uz dvije kodne stranice (cp1250, "
-                               "iso-8859-2, cp852); uz pravi-utf8 stranica se ionako mijenja "
-                               "cijela";
+    // (Each file's own table: the new one alone, as each file's table may be one.)
+    if (cli.whole_page && ((!CodePageOfTable(*old_name) && !TakesOwnTable(*old_name)) ||
+                           !CodePageOfTable(*new_name))) {
+        controls.usage_error =
+            "--whole-page ide samo uz dvije kodne stranice (cp1250, "
+            "iso-8859-2, cp852); uz pravi-utf8 stranica se ionako mijenja "
+            "cijela";
         return controls;
     }
     const std::optional<std::string> start_folder = StartFolder(cli.start_folder);
@@ -216,9 +219,10 @@ int Detect(const CliOptions& cli, const Startup& startup, const TableState& tabl
         if (!new_name)
             return UsageError(UnknownTable(*cli.to, "--to", startup.table_file_missing));
         if (cli.whole_page && !CodePageOfTable(*new_name))
-            return UsageError("--whole-page ide samo uz dvije kodne stranice (cp1250, "
-                              "iso-8859-2, cp852); uz pravi-utf8 stranica se ionako mijenja "
-                              "cijela");
+            return UsageError(
+                "--whole-page ide samo uz dvije kodne stranice (cp1250, "
+                "iso-8859-2, cp852); uz pravi-utf8 stranica se ionako mijenja "
+                "cijela");
         own_job = OwnJobInto(*new_name, tables.custom, cli.whole_page);
     }
     OwnTablePlan own_plan;

@@ -2,27 +2,40 @@
 
 #include <algorithm>
 
+#include "base/platform_error.h"
 #include "base/shown_path.h"
+#include "fs/attributes.h"
+#include "fs/file_read.h"
+#include "fs/path.h"
 #include "run/walker_texts.h"
 #include "tables/codepage.h"
 #include "text/declarations.h"
+#include "text/server_charset.h"
 
 namespace velmora {
+
+namespace {
+
+// Whole pages: into "Pravi UTF-8", or with the whole-page mode into a code page (the pairs of
+// two code pages that PageJobOf converts whole).
+bool WholePages(std::string_view new_table_name, bool whole_page) {
+    return new_table_name == table_names::kRealUtf8 ||
+           (whole_page && CodePageOfTable(new_table_name).has_value());
+}
+
+}  // namespace
 
 std::optional<OwnTableJob> OwnJobInto(std::string_view new_table_name, const CustomTables& custom,
                                       bool whole_page) {
     const CodeTable* table = FindCodeTable(new_table_name, custom);
     if (table == nullptr)
         return std::nullopt;
-    return OwnTableJob{std::string(new_table_name), table,
-                       whole_page || new_table_name == table_names::kRealUtf8};
+    return OwnTableJob{std::string(new_table_name), table, WholePages(new_table_name, whole_page)};
 }
 
 OwnTablePrograms::OwnTablePrograms(Level level, const CodeTable& to, const CustomTables& custom)
     : level_(std::move(level)), to_(to), custom_(custom) {
-    job_ = OwnTableJob{level_.new_table, &to_,
-                       level_.whole_page || level_.new_table == table_names::kRealUtf8};
-    converts_pages_ = job_.whole_page;
+    job_ = OwnTableJob{level_.new_table, &to_, WholePages(level_.new_table, level_.whole_page)};
     if (const CodeTable* table = FindCodeTable(level_.new_table, custom_))
         declared_name_ = DeclaredNameOf(level_.new_table, *table);
     if (!declared_name_)
@@ -51,7 +64,7 @@ OwnTablePrograms::Entry& OwnTablePrograms::EntryFor(const OwnTableChoice& choice
     entry.refusal = CheckConversionPlan(entry.plan, entry.from, to_);
     entry.program = std::make_unique<LevelProgram>(entry.from, to_, entry.plan);
     std::optional<PageJob> page_job;
-    if (keep && converts_pages_)
+    if (keep)
         page_job = KeepPageJob(old_name);
     else if (!keep)
         page_job = PageJobOf(old_name, level_.new_table, level_.whole_page);
@@ -63,6 +76,8 @@ OwnTablePrograms::Entry& OwnTablePrograms::EntryFor(const OwnTableChoice& choice
 }
 
 LevelProgram* OwnTablePrograms::For(const OwnTableChoice& choice, std::string* refusal) {
+    if (choice.verdict == OwnVerdict::kUnsure || choice.verdict == OwnVerdict::kMixed)
+        return nullptr;  // such a file keeps its bytes
     Entry& entry = EntryFor(choice);
     if (entry.refusal) {
         if (refusal != nullptr)
@@ -133,6 +148,15 @@ void OwnTablePlan::Unadd(const OwnTableChoice& choice) {
     }
 }
 
+void OwnTablePlan::Remove(const OwnTableChoice& choice) {
+    auto it = groups_.find(GroupOf(choice));
+    if (it == groups_.end())
+        return;
+    long long& slot = Slot(it->second, choice.verdict);
+    if (slot > 0)
+        --slot;
+}
+
 std::vector<std::string> OwnTablePlan::Rows(bool dry_run) const {
     std::vector<std::string> rows;
     if (groups_.empty())
@@ -155,6 +179,31 @@ std::vector<std::string> OwnTablePlan::Rows(bool dry_run) const {
         part(counts.kept, "bez promjene");
         std::string row = group + ": " + run_texts::FileCount(counts.total()) + " (" + parts + ")";
         rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+std::vector<std::string> ServerSettingsRows(const FolderRef& folder, const std::string& folder_path,
+                                            const std::string& new_name) {
+    constexpr unsigned long long kLargestSettings = 1u << 20;
+    const std::string name(kServerSettingsName);
+    std::string settings;
+    try {
+        struct stat status {};
+        IsReadOnly(folder, name, status);
+        if (!S_ISREG(status.st_mode) ||
+            static_cast<unsigned long long>(status.st_size) > kLargestSettings)
+            return {};
+        settings = ReadFileTextIn(folder, name, 0, nullptr);
+    } catch (const PlatformError&) {
+        return {};  // none, or none to read: nothing to tell
+    }
+    std::vector<std::string> rows;
+    const std::string path = JoinPath(folder_path, name);
+    for (const ServerCharset& charset : ServerCharsets(settings)) {
+        if (!SameEncoding(charset.name, new_name))
+            rows.push_back(run_texts::ServerCharsetRow(path, charset.directive, charset.name,
+                                                       charset.line, new_name));
     }
     return rows;
 }
@@ -187,8 +236,12 @@ std::string FileCount(long long count) {
     return std::to_string(count) + (few ? " datoteke" : " datoteka");
 }
 
+std::string OwnFileNote(const OwnTableChoice& choice) {
+    return " - " + FoundIn(choice);
+}
+
 std::string OwnFileRow(const std::string& path, long long length, const OwnTableChoice& choice) {
-    return FileRow(path, length) + " - " + FoundIn(choice);
+    return FileRow(path, length) + OwnFileNote(choice);
 }
 
 std::string OwnCheckRow(const std::string& path, long long length, long long letters,
@@ -214,6 +267,11 @@ std::string OwnLeftRow(const std::string& path, const OwnTableChoice& choice) {
                    Cp1250ToUtf8(choice.rivals[i]);
     }
     return row;
+}
+
+std::string OwnRefusedRow(const std::string& path, const OwnTableChoice& choice,
+                          const std::string& refusal) {
+    return ShownPath(path) + " - nije promijenjena, " + FoundIn(choice) + ": " + refusal;
 }
 
 std::string OwnLeftCountRow(long long count) {

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fs/folder_ref.h"
 #include "run/piece_conversion.h"
 #include "tables/code_table.h"
 #include "text/conversion_plan.h"
@@ -34,11 +35,10 @@ std::optional<OwnTableJob> OwnJobInto(std::string_view new_table_name, const Cus
 // the level is found in, made from the level's options when the first such file comes and kept
 // for the level, so that each file is converted exactly as a run from its table would convert
 // it. A file already in the new table, or without letters, is given the new table's own
-// program, which converts no letter: in a level that converts whole pages (into "Pravi UTF-8",
-// or with the whole-page mode) its bytes stay as they are (KeepPageJob), in a level of letters
-// its pieces go through the ten-letter pass as every file's do. Each program moves the
-// declarations of its files to the new table's name (DeclaredNameOf). Safe to call from the
-// threads that prepare files ahead.
+// program, which keeps its bytes as they are (KeepPageJob: its whole page, with no line end
+// added, and so its inode where nothing else moves). Each program moves the declarations of its
+// files to the new table's name (DeclaredNameOf). Safe to call from the threads that prepare
+// files ahead.
 class OwnTablePrograms {
   public:
     struct Level {
@@ -57,10 +57,12 @@ class OwnTablePrograms {
 
     // The job each file's table is chosen for (OwnTableJob).
     const OwnTableJob& job() const { return job_; }
+    // The program of the files kept as they are (in the new table, or without letters).
+    LevelProgram& Keeping() { return *For(OwnTableChoice{OwnVerdict::kNoLetters, {}, {}, {}}); }
 
-    // The program of a file with this choice (kConvert, kAlreadyNew, kNoLetters), or null when
-    // its table and the new one do not fit the plan (refusal then says why, as the run's box
-    // would).
+    // The program of a file with this choice (kConvert, kAlreadyNew, kNoLetters), or null: for
+    // a file unsure or mixed, and where its table and the new one do not fit the plan (refusal
+    // then says why, as the run's box would).
     LevelProgram* For(const OwnTableChoice& choice, std::string* refusal = nullptr);
     // A check run's look for the bytes the ten-letter pass from that file's table would leave
     // misread (MisreadCheck), or null.
@@ -81,7 +83,6 @@ class OwnTablePrograms {
     const CustomTables& custom_;
     OwnTableJob job_;
     std::optional<std::string> declared_name_;
-    bool converts_pages_ = false;
     std::mutex mutex_;
     std::map<std::string, std::unique_ptr<Entry>> entries_;
 };
@@ -94,6 +95,8 @@ class OwnTablePlan {
     // A file whose choice was settled (Add) but which then kept its bytes after all (a page the
     // new code page cannot hold, a file another program changed): counted as left.
     void Unadd(const OwnTableChoice& choice);
+    // A file added (Add) that will be added again (judged once more, read whole).
+    void Remove(const OwnTableChoice& choice);
     bool empty() const { return groups_.empty(); }
     // The rows the run ends with, in the order the tables were first found: a check run's in
     // the conditional ("pretvorilo bi se"), a real run's in the past.
@@ -117,6 +120,13 @@ class OwnTablePlan {
     std::map<std::string, Counts> groups_;
 };
 
+// The rows of a folder's server settings (.htaccess, held in folder, at folder_path) for each
+// charset they name for its pages other than new_name (in any spelling of it); none where the
+// folder has no such file, or it cannot be read. Reads only an ordinary file, of a megabyte at
+// most.
+std::vector<std::string> ServerSettingsRows(const FolderRef& folder, const std::string& folder_path,
+                                            const std::string& new_name);
+
 namespace run_texts {
 
 // "1 datoteka", "3 datoteke", "12 datoteka", "22 datoteke".
@@ -125,12 +135,17 @@ std::string FileCount(long long count);
 // The row of a file such a run converted or kept: its row as any run gives it, and where its
 // table was found ("iz tablice MS DOS CP-852", "već u tablici Pravi UTF-8", "bez slova").
 std::string OwnFileRow(const std::string& path, long long length, const OwnTableChoice& choice);
+// What a file's row adds after its size: " - " and where its table was found.
+std::string OwnFileNote(const OwnTableChoice& choice);
 // A check run's row: what the conversion would replace, and the table.
 std::string OwnCheckRow(const std::string& path, long long length, long long letters,
                         long long texts, bool unchanged, const OwnTableChoice& choice);
 // A file the run leaves as it was: its letters unsure, or mixed.
 std::string OwnLeftRow(const std::string& path, const OwnTableChoice& choice);
-// The row after the files of a run that left some for that reason.
+// A file the run leaves as it was because its table and the new one do not fit the plan.
+std::string OwnRefusedRow(const std::string& path, const OwnTableChoice& choice,
+                          const std::string& refusal);
+// The row after the files of a run that left some for those reasons.
 std::string OwnLeftCountRow(long long count);
 
 // A folder's server settings that name an encoding for its pages other than the new one: the

@@ -18,6 +18,7 @@
 #include "fs/rewrite.h"
 #include "run/byte_count.h"
 #include "run/file_preparer.h"
+#include "run/own_table.h"
 #include "run/piece_conversion.h"
 #include "run/run_host.h"
 #include "run/stream_file.h"
@@ -26,6 +27,7 @@
 #include "run/walker_texts.h"
 #include "tables/selection.h"
 #include "text/convert_text.h"
+#include "text/declarations.h"
 #include "text/detect.h"
 #include "text/pieces.h"
 
@@ -134,6 +136,7 @@ class FolderLevel {
         // What a killed run left in the folder, before the first file.
         if (!RemoveLeftovers())
             return;
+        ReportServerSettings();
         // The files, with a pause before each.
         for (std::size_t index = 0; index < names.size(); ++index) {
             if (Pause())
@@ -174,12 +177,16 @@ class FolderLevel {
         // The table check too, with the old table of the moment: at its turn a file checked
         // against another is checked again.
         const TableDetector* detector = nullptr;
-        if (run_.table_check && last_options_.convert_letters &&
+        if (run_.table_check && last_options_.convert_letters && !own_ &&
             last_options_.old_table_name != last_options_.new_table_name)
             detector = &Detector();
-        preparer_ = std::make_unique<FilePreparer>(*run_.prepare_pool, folder, names, *program_,
-                                                   prepared_recipe_, limits, detector,
-                                                   CheckJob());
+        // Each file's own table chosen ahead, as its turn would choose it.
+        OwnTableAhead own;
+        if (own_)
+            own = {&*own_, &Detector()};
+        preparer_ =
+            std::make_unique<FilePreparer>(*run_.prepare_pool, folder, names, *program_,
+                                           prepared_recipe_, limits, detector, CheckJob(), own);
         // A rewrite that finds the disk full first frees what the prepared files hold.
         rewrite_context_.release_space = [preparer = preparer_.get()] { preparer->DropAll(); };
     }
@@ -406,7 +413,9 @@ class FolderLevel {
             WaitingRewrite& file = batch[i];
             const RenameOutcome& outcome = outcomes[i];
             if (file.bytes_kept) {
-                host_.AppendLog(run_texts::FileRow(file.path, file.length));
+                host_.AppendLog(run_texts::FileRow(file.path, file.length) + file.note);
+                if (!file.next_row.empty())
+                    host_.AppendLog(file.next_row);
                 continue;
             }
             if (outcome.error) {
@@ -451,7 +460,9 @@ class FolderLevel {
                 throw error;
             }
             Changed(file.folder, file.identity.device);
-            host_.AppendLog(run_texts::FileRow(file.path, file.length));
+            host_.AppendLog(run_texts::FileRow(file.path, file.length) + file.note);
+            if (!file.next_row.empty())
+                host_.AppendLog(file.next_row);
             if (!outcome.leftover.empty()) {
                 host_.ShowMessageAbout(file.path, outcome.leftover, MessageIcon::kError,
                                        kWalkerTitle);
@@ -546,7 +557,12 @@ class FolderLevel {
                          options.replace_text);
         from_ = tables.from_table;
         to_ = tables.to_table;
-        program_.emplace(from_, to_, plan_);
+        level_program_.emplace(from_, to_, plan_);
+        program_ = &*level_program_;
+        if (TakesOwnTable(options.old_table_name) && options.convert_letters) {
+            PrepareOwnTables(options, inputs);
+            return true;
+        }
         SetPageJob(options);
 
         // The pair is checked as soon as the level may convert; where neither box is checked
@@ -554,6 +570,109 @@ class FolderLevel {
         if (options.convert_letters || options.search_replace)
             return AcceptPlan();
         return true;
+    }
+
+    // A level that takes each file's own table: a program for each table its files are found
+    // in, each checked against the new table when its first file comes (OwnTablePrograms).
+    // Until a file's table is chosen, the level's program is the one that keeps the bytes.
+    void PrepareOwnTables(const RunOptions& options, const PlanInputs& inputs) {
+        own_.emplace(
+            OwnTablePrograms::Level{inputs, from_[0], options.new_table_name, options.whole_page},
+            to_, run_.tables.custom);
+        program_ = &own_->Keeping();
+        misread_check_.reset();
+        plan_checked_ = true;
+    }
+
+    // In such a level: the file's table, as chosen ahead where it was, else from text; false
+    // when the file keeps its bytes, with its row (unsure, mixed, or a table the new one does
+    // not fit), and is not counted.
+    bool TakeOwnTable(std::string_view text, const PreparedFile* prepared) {
+        return UseOwnTable(prepared != nullptr && prepared->own_choice
+                               ? *prepared->own_choice
+                               : Detector().ChooseOwnTable(text, own_->job()));
+    }
+    bool UseOwnTable(const OwnTableChoice& choice) {
+        std::string refusal;
+        LevelProgram* program = own_->For(choice, &refusal);
+        run_.own_plan.Add(choice);
+        if (program == nullptr) {
+            if (!refusal.empty())
+                run_.own_plan.Unadd(choice);
+            CommitWaiting();  // the rows of the files before come first
+            host_.AppendLog(refusal.empty()
+                                ? run_texts::OwnLeftRow(current_path_, choice)
+                                : run_texts::OwnRefusedRow(current_path_, choice, refusal));
+            ++run_.own_left;
+            --run_.file_count;
+            host_.ShowFileCount(std::to_string(run_.file_count));
+            return false;
+        }
+        program_ = program;
+        own_choice_ = choice;
+        own_taken_ = true;
+        misread_check_.reset();
+        if (run_.dry_run) {
+            if (const MisreadCheck* misread = own_->MisreadFor(choice))
+                misread_check_ = *misread;
+        }
+        return true;
+    }
+
+    // A page that a job of letters into "Unicode UTF-8" (references) leaves with bytes from
+    // 0x80 up that are not UTF-8 under a UTF-8 declaration: its row, counted; else nothing. The
+    // old text tells at once where it has no such byte.
+    std::string FalseUtf8RowOf(std::string_view old_text,
+                               const std::vector<std::string_view>& stretches) {
+        if (!last_options_.convert_letters ||
+            last_options_.new_table_name != table_names::kUnicodeUtf8 ||
+            std::none_of(old_text.begin(), old_text.end(),
+                         [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+            return {};
+        std::string bytes;
+        for (const std::string_view stretch : stretches)
+            bytes.append(stretch);
+        if (!ClaimsUtf8Falsely(bytes))
+            return {};
+        ++run_.false_utf8;
+        return run_texts::FalseUtf8Row(current_path_);
+    }
+
+    // A check run's row of a file.
+    std::string CheckRowOf(const std::string& path, long long length, const ChangeCounts& changes,
+                           bool unchanged) const {
+        if (own_)
+            return run_texts::OwnCheckRow(path, length, changes.letters, changes.texts, unchanged,
+                                          own_choice_);
+        return run_texts::CheckRow(path, length, changes.letters, changes.texts, unchanged);
+    }
+
+    // What a file's row says after its size: in a level that takes each file's own table,
+    // where its table was found.
+    std::string FileNote() const { return own_ ? run_texts::OwnFileNote(own_choice_) : ""; }
+
+    // A level that moves its pages' declarations to UTF-8 (into "Pravi UTF-8", or taking each
+    // file's own table) names the folder's server settings that would still serve them as
+    // another encoding; they are not changed.
+    void ReportServerSettings() {
+        const RunOptions& options = last_options_;
+        if (!options.convert_letters || !options.search_replace ||
+            (!own_ && options.new_table_name != table_names::kRealUtf8))
+            return;
+        const std::optional<std::string> name = DeclaredNameOf(options.new_table_name, to_);
+        if (!name || name->empty())
+            return;
+        std::vector<std::string> rows;
+        try {
+            rows = ServerSettingsRows(Folder(), folder_, *name);
+        } catch (const PlatformError&) {
+            return;  // the level's files meet the folder's error themselves
+        }
+        if (rows.empty())
+            return;
+        CommitWaiting();  // the rows of the files before come first
+        for (const std::string& row : rows)
+            host_.AppendLog(row);
     }
 
     // A pair with "Pravi UTF-8" on one side converts whole pages, when the level converts its
@@ -788,9 +907,12 @@ class FolderLevel {
             UniqueFd read_file;
             try {
                 if (Streamed(status)) {
+                    own_taken_ = false;
                     if (const std::optional<Next> next =
                             StreamAndWrite(folder, name, shortfall, read_only))
                         return *next;
+                    if (own_taken_)
+                        run_.own_plan.Remove(own_choice_);  // judged again, whole
                 }
                 text = ReadFileTextIn(folder, name, shortfall, &identity, &read_file);
             } catch (const PlatformError& error) {
@@ -816,7 +938,7 @@ class FolderLevel {
     // it is: the same detector and the same text give the same answer.
     bool LettersSurelyElsewhere(std::string_view text, const std::string& path,
                                 const PreparedFile* prepared) {
-        if (!run_.table_check || !last_options_.convert_letters ||
+        if (!run_.table_check || !last_options_.convert_letters || own_ ||
             last_options_.old_table_name == last_options_.new_table_name)
             return false;
         const TableCheckJob job = CheckJob();
@@ -828,10 +950,10 @@ class FolderLevel {
         if (!elsewhere)
             return false;
         CommitWaiting();  // the rows of the files before come first
-        host_.AppendLog(elsewhere->verdict == ConversionVerdict::kAlreadyUtf8
-                            ? run_texts::AlreadyUtf8Row(path, elsewhere->detection)
-                            : run_texts::NotInOldTableRow(path, job.old_table,
-                                                          elsewhere->detection));
+        host_.AppendLog(
+            elsewhere->verdict == ConversionVerdict::kAlreadyUtf8
+                ? run_texts::AlreadyUtf8Row(path, elsewhere->detection)
+                : run_texts::NotInOldTableRow(path, job.old_table, elsewhere->detection));
         ++run_.not_in_old_table;
         --run_.file_count;
         host_.ShowFileCount(std::to_string(run_.file_count));
@@ -862,7 +984,8 @@ class FolderLevel {
     // A file whose new bytes are its old ones: it waits in the batch with the rewrites, so that
     // its row comes in its turn, and nothing of it is written.
     Next KeepUnchanged(const std::string& name, const std::string& path,
-                       const FileIdentity& identity, long long length, long long counted) {
+                       const FileIdentity& identity, long long length, long long counted,
+                       std::string next_row = {}) {
         WaitingRewrite kept;
         kept.folder = FolderShared();
         kept.name = name;
@@ -872,6 +995,8 @@ class FolderLevel {
         kept.counted_bytes = counted;
         kept.file_count = run_.file_count;
         kept.bytes_kept = true;
+        kept.note = FileNote();
+        kept.next_row = std::move(next_row);
         WaitingRewrites& all = run_.waiting;
         all.files.push_back(std::move(kept));
         if (all.files.size() >= kBatchFiles)
@@ -899,6 +1024,8 @@ class FolderLevel {
             }
             return Next::kNextName;
         }
+        if (own_ && !TakeOwnTable(text, prepared))
+            return Next::kNextName;  // nothing of it was written ahead
         // A level that converts pages takes each file whole, as one piece.
         const bool whole_page = program_->converts_pages();
         const std::optional<std::vector<PieceSpan>> spans =
@@ -964,9 +1091,11 @@ class FolderLevel {
         for (const std::string_view stretch : stretches)
             length += static_cast<long long>(stretch.size());
         const bool unchanged = FileHoldsBytes(read_file.get(), stretches, identity);
+        std::string false_utf8 = FalseUtf8RowOf(text, stretches);
         if (run_.dry_run) {
-            host_.AppendLog(
-                run_texts::CheckRow(path, length, changes.letters, changes.texts, unchanged));
+            host_.AppendLog(CheckRowOf(path, length, changes, unchanged));
+            if (!false_utf8.empty())
+                host_.AppendLog(false_utf8);
             ReportMisread(path, misread, unchanged);
             return Next::kNextName;
         }
@@ -975,7 +1104,7 @@ class FolderLevel {
                 ++run_.prepared_dropped;
                 prepared->rewrite.Drop();
             }
-            return KeepUnchanged(name, path, identity, length, counted);
+            return KeepUnchanged(name, path, identity, length, counted, std::move(false_utf8));
         }
         PreparedRewrite rewrite;
         try {
@@ -998,7 +1127,9 @@ class FolderLevel {
                 const long long written = RewriteInPlaceIn(folder, name, stretches, identity,
                                                            read_file, run_.backup_suffix);
                 Changed(FolderShared(), identity.device);
-                host_.AppendLog(run_texts::FileRow(path, written));
+                host_.AppendLog(run_texts::FileRow(path, written) + FileNote());
+                if (!false_utf8.empty())
+                    host_.AppendLog(false_utf8);
                 return Next::kNextName;
             }
         } catch (const PlatformError& error) {
@@ -1019,6 +1150,8 @@ class FolderLevel {
         waiting.length = length;
         waiting.counted_bytes = counted;
         waiting.file_count = run_.file_count;
+        waiting.note = FileNote();
+        waiting.next_row = std::move(false_utf8);
         WaitingRewrites& all = run_.waiting;
         all.files.push_back(std::move(waiting));
         all.bytes += static_cast<std::size_t>(length);
@@ -1032,9 +1165,10 @@ class FolderLevel {
     // run looks for the bytes the new code page would misread (their places count from the
     // file's start).
     bool Streamed(const struct stat& status) const {
+        // A level that takes each file's own table streams where it converts pieces.
+        const bool pages = own_ ? own_->job().whole_page : program_->converts_pages();
         return static_cast<unsigned long long>(status.st_size) > run_.stream_above &&
-               status.st_nlink == 1 && !program_->converts_pages() &&
-               !(run_.dry_run && misread_check_);
+               status.st_nlink == 1 && !pages && !(run_.dry_run && (misread_check_ || own_));
     }
 
     // A large file converted and written a stretch at a time, with only the bytes of the pieces
@@ -1059,6 +1193,19 @@ class FolderLevel {
         stream.Fill(kLastLook + 1);
         if (LettersSurelyElsewhere(stream.window(), path, nullptr))
             return Next::kNextName;
+        if (own_) {
+            // Its table from its start, where that is sure and its letters go piece by piece;
+            // any other file is read whole and judged whole.
+            const OwnTableChoice choice =
+                Detector().ChooseOwnTable(Utf8Prefix(stream.window(), kLastLook), own_->job());
+            if (choice.verdict != OwnVerdict::kConvert && choice.verdict != OwnVerdict::kAlreadyNew)
+                return std::nullopt;
+            const LevelProgram* program = own_->For(choice);
+            if (program == nullptr || program->converts_pages())
+                return std::nullopt;
+            if (!UseOwnTable(choice))
+                return Next::kNextName;
+        }
 
         ChangeCounts changes;  // a check run's
         const long long bytes_before = run_.byte_count;
@@ -1228,8 +1375,7 @@ class FolderLevel {
         const bool unchanged = same && read.EndsAt(length, identity);
         const auto file_length = static_cast<long long>(length);
         if (run_.dry_run) {
-            host_.AppendLog(
-                run_texts::CheckRow(path, file_length, changes.letters, changes.texts, unchanged));
+            host_.AppendLog(CheckRowOf(path, file_length, changes, unchanged));
             return Next::kNextName;
         }
         if (unchanged) {
@@ -1266,6 +1412,7 @@ class FolderLevel {
         waiting.length = file_length;
         waiting.counted_bytes = counted;
         waiting.file_count = run_.file_count;
+        waiting.note = FileNote();
         WaitingRewrites& all = run_.waiting;
         all.files.push_back(std::move(waiting));
         all.bytes += static_cast<std::size_t>(length);
@@ -1284,6 +1431,8 @@ class FolderLevel {
                                                 ChangeCounts* changes) {
         WholePageResult result = ConvertWholeFile(text, name, recipe, *program_, changes);
         if (!result.converted()) {
+            if (own_)
+                run_.own_plan.Unadd(own_choice_);
             CommitWaiting();  // the rows of the files before come first
             const std::string_view page = program_->Page().TargetName();
             host_.AppendLog(run_texts::PageKeptRow(current_path_, RefusalReason(result, page)));
@@ -1387,7 +1536,14 @@ class FolderLevel {
     CodeTable to_;
     // Prepared from plan_, from_ and to_ at the level's first converting piece; outlives the
     // preparer, whose threads use it too.
-    std::optional<LevelProgram> program_;
+    std::optional<LevelProgram> level_program_;
+    // A level that takes each file's own table: its programs, and the file's table.
+    std::optional<OwnTablePrograms> own_;
+    OwnTableChoice own_choice_;
+    bool own_taken_ = false;  // the stream of the file at hand chose its table
+    // The program the level's file at hand is converted with: level_program_, or in a level
+    // that takes each file's own table the program of its table.
+    LevelProgram* program_ = nullptr;
     // A check run's look for the bytes the ten-letter pass would leave misread, set with the
     // level's job.
     std::optional<MisreadCheck> misread_check_;

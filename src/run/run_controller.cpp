@@ -9,6 +9,7 @@
 #include "fs/open_files.h"
 #include "fs/processors.h"
 #include "run/listing.h"
+#include "run/own_table.h"
 #include "run/walker_texts.h"
 #include "tables/codepage.h"
 
@@ -88,6 +89,9 @@ RunResult RunController::Run() {
     walk_.not_in_old_table = 0;
     walk_.misread_files = 0;
     walk_.pages_kept = 0;
+    walk_.own_left = 0;
+    walk_.own_plan = OwnTablePlan();
+    walk_.false_utf8 = 0;
 
     bool cancelled = false;
     // Backups that the mask would take for pages: the run does not start.
@@ -139,6 +143,12 @@ RunResult RunController::Run() {
             host_.AppendLog(run_texts::MisreadCountRow(walk_.misread_files));
         if (walk_.pages_kept > 0)
             host_.AppendLog(run_texts::PageKeptCountRow(walk_.pages_kept));
+        if (walk_.own_left > 0)
+            host_.AppendLog(run_texts::OwnLeftCountRow(walk_.own_left));
+        if (walk_.false_utf8 > 0)
+            host_.AppendLog(run_texts::FalseUtf8CountRow(walk_.false_utf8));
+        for (const std::string& row : walk_.own_plan.Rows(walk_.dry_run))
+            host_.AppendLog(row);
         host_.AppendLog(std::string(run_texts::kRule));
         host_.AppendLog(std::string(run_texts::kTotalsPrefix) + count_text + joiner +
                         walk_.byte_count_text + " Byte");

@@ -17,6 +17,7 @@
 #include "fs/file_read.h"
 #include "fs/folder_ref.h"
 #include "fs/rewrite.h"
+#include "run/own_table.h"
 #include "run/prepare_threads.h"
 #include "run/run_host.h"
 #include "run/stream_file.h"
@@ -47,6 +48,10 @@ struct WaitingRewrite {
     // Its bytes stay as they are (the new bytes equal them): nothing to sync or rename, only
     // its row in its order.
     bool bytes_kept = false;
+    // What its row says after its size (where its own table was found), or nothing.
+    std::string note;
+    // A row of its own after its row (a page that claims UTF-8 falsely), or nothing.
+    std::string next_row;
 };
 
 // What the rename of one file of a batch came to, for its row or its message, shown in the
@@ -111,6 +116,12 @@ struct WalkContext {
     // Whole pages left as they were: a character the new code page lacks in a file that is not
     // HTML, bytes that are not valid UTF-8.
     long long pages_kept = 0;
+    // A run that takes each file's own table: the files it left (unsure, mixed, or a table
+    // that does not fit the new one), and what became of each table's files.
+    long long own_left = 0;
+    OwnTablePlan own_plan;
+    // Pages a run into "Unicode UTF-8" left with bytes from 0x80 up under a UTF-8 declaration.
+    long long false_utf8 = 0;
 
     // The files selected when the run started: every folder of the walk takes them.
     std::int16_t selection_count = 0;

@@ -199,10 +199,14 @@ TEST_F(OwnTableProgramsTest, IntoACodePageTheLettersOfEachFilesTable) {
     EXPECT_EQ(Convert(*utf8, "<meta charset=utf-8>\xC5\xA0"), "<meta charset=ISO-8859-2>\xA9");
     // Windows-1250's bytes that ISO 8859-2 reads otherwise, for the check run.
     EXPECT_NE(programs.MisreadFor(Choice(OwnVerdict::kConvert, names::kWindows1250)), nullptr);
+    // A page in it keeps its bytes whole (no line end added), its declaration moved.
     LevelProgram* kept = programs.For(Choice(OwnVerdict::kAlreadyNew, names::kIso88592));
     ASSERT_NE(kept, nullptr);
-    EXPECT_FALSE(kept->converts_pages());
+    EXPECT_TRUE(kept->converts_pages());
     EXPECT_EQ(Convert(*kept, "<meta charset=cp1250>\xA9"), "<meta charset=ISO-8859-2>\xA9");
+    // A file unsure or mixed has no program.
+    EXPECT_EQ(programs.For(Choice(OwnVerdict::kUnsure)), nullptr);
+    EXPECT_EQ(programs.For(Choice(OwnVerdict::kMixed)), nullptr);
 }
 
 TEST_F(OwnTableProgramsTest, WholePagesBetweenCodePagesWithTheMode) {

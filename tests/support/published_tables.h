@@ -88,6 +88,12 @@ inline std::string LettersOf(std::string_view name) {
 inline const std::vector<std::string> kOldTableNames = {
     "Windows CP-1250", "ISO 8859-2",         "Unicode UTF-8", "MS DOS CP-852",
     "CROSCII CP-999",  "Symbolic HTML tags", "Pravi UTF-8"};
+// The items of the old selector: its tables, then the one that takes each file's own.
+inline const std::vector<std::string> kOldSelectorItems = [] {
+    std::vector<std::string> items = kOldTableNames;
+    items.emplace_back("Prepoznaj za svaku datoteku");
+    return items;
+}();
 inline const std::vector<std::string> kNewTableNames = {
     "Windows CP-1250", "ISO 8859-2", "Unicode UTF-8",      "MS DOS CP-852",
     "CROSCII CP-999",  "CCDSZ",      "Symbolic HTML tags", "Pravi UTF-8"};
