@@ -44,21 +44,21 @@ std::string Describe(int err) {
         case EPERM:
             return "Pristup nije dozvoljen";
         case EROFS:
-            return "Medij je samo za citanje";
+            return "Medij je samo za čitanje";
         case EISDIR:
             return "Putanja je direktorij, a ne datoteka";
         case ETXTBSY:
             return "Datoteka je zauzeta";
         case EEXIST:
-            return "Datoteka vec postoji";
+            return "Datoteka već postoji";
         case ENOSPC:
             return "Disk je pun";
         case EDQUOT:
-            return "Prekoracena je kvota diska";
+            return "Prekoračena je kvota diska";
         case EFBIG:
             return "Datoteka je prevelika";
         case EIO:
-            return "Greska ulaza ili izlaza na uredjaju";
+            return "Greška ulaza ili izlaza na uređaju";
         case ENAMETOOLONG:
             return "Ime datoteke je predugo";
         case EILSEQ:
@@ -67,13 +67,13 @@ std::string Describe(int err) {
             return "Nema dovoljno memorije";
         case EMFILE:
         case ENFILE:
-            return "Previse otvorenih datoteka";
+            return "Previše otvorenih datoteka";
         case ELOOP:
-            return "Previse simbolickih veza u putanji";
+            return "Previše simboličkih veza u putanji";
         case EPIPE:
             return "Drugi kraj cijevi je zatvoren";
         default:
-            return "Greska sustava (broj " + std::to_string(err) + ")";
+            return "Greška sustava (broj " + std::to_string(err) + ")";
     }
 }
 

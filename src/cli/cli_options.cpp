@@ -316,7 +316,7 @@ ParseResult ParseCliOptions(const std::vector<std::string>& args) {
                 value = arg.substr(equals + 1);
             } else if (def->takes_value) {
                 if (i + 1 >= args.size())
-                    return fail("opcija " + OptionLabel(*def) + " trazi vrijednost");
+                    return fail("opcija " + OptionLabel(*def) + " traži vrijednost");
                 value = args[++i];
             }
             if (std::string error = Apply(*def, value, options); !error.empty())
@@ -336,7 +336,7 @@ ParseResult ParseCliOptions(const std::vector<std::string>& args) {
                 } else if (i + 1 < args.size()) {
                     value = args[++i];
                 } else {
-                    return fail("opcija -" + std::string(1, def->short_name) + " trazi vrijednost");
+                    return fail("opcija -" + std::string(1, def->short_name) + " traži vrijednost");
                 }
                 pos = arg.size();
             }
@@ -348,7 +348,7 @@ ParseResult ParseCliOptions(const std::vector<std::string>& args) {
 
     if (!options.search_replace && (options.search || options.replace))
         return fail(
-            "--search i --replace ne idu uz --no-search (trazenje i zamjena su iskljuceni)");
+            "--search i --replace ne idu uz --no-search (traženje i zamjena su isključeni)");
     if (std::string error = CheckNames(options.names); !error.empty())
         return fail(error);
     if (options.standard_input) {

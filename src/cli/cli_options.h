@@ -19,14 +19,14 @@ struct CliOptions {
     bool convert_letters = true;              // chkCPhide; --no-letters unchecks it
     // --whole-page: between two code pages, every character of the page (chkWholePage).
     bool whole_page = false;
-    std::optional<std::string> search;        // -s: txtSearch, as typed (UTF-8)
-    std::optional<std::string> replace;       // -r: txtReplace, as typed (UTF-8)
-    bool search_replace = true;               // chkSRhide; --no-search unchecks it
-    bool case_sensitive = false;              // chkCase
-    bool strip_tags = false;                  // chkTag
-    bool include_subfolders = false;          // chkSubfolder (-R)
-    std::string mask = "*.htm";               // cmbMaska (file-system bytes)
-    std::vector<std::string> names;           // the selected rows of filList, in the order given
+    std::optional<std::string> search;   // -s: txtSearch, as typed (UTF-8)
+    std::optional<std::string> replace;  // -r: txtReplace, as typed (UTF-8)
+    bool search_replace = true;          // chkSRhide; --no-search unchecks it
+    bool case_sensitive = false;         // chkCase
+    bool strip_tags = false;             // chkTag
+    bool include_subfolders = false;     // chkSubfolder (-R)
+    std::string mask = "*.htm";          // cmbMaska (file-system bytes)
+    std::vector<std::string> names;      // the selected rows of filList, in the order given
     // "-" before "--": the standard input is converted to standard output, without rows.
     bool standard_input = false;
     std::optional<AnswerPolicy> read_only;
@@ -67,13 +67,11 @@ ParseResult ParseCliOptions(const std::vector<std::string>& args);
 // yes/no/cancel/ask, or da/ne/odustani/pitaj, in any letter case.
 std::optional<AnswerPolicy> ParseAnswerPolicy(std::string_view word);
 
-// The usage text of -h/--help (UTF-8), its words written without diacritics, for a terminal
-// that may not show them.
-const std::string& HelpText();
-// The same text with those words as they are written (for a UTF-8 locale).
+// The usage text of -h/--help in UTF-8, every word with its letters (for a UTF-8 locale).
 const std::string& HelpTextWithLetters();
-// The words HelpTextWithLetters writes otherwise: without, then with their diacritics.
-const std::vector<std::pair<std::string_view, std::string_view>>& HelpLetterWords();
+// The same text in ASCII, for a terminal that may not show the letters: each of the ten as the
+// table CCDSZ writes it (č as c, đ as d), one character for one.
+const std::string& HelpText();
 
 // Whether the locale writes UTF-8: the locale's codeset (nl_langinfo(CODESET), null when unknown)
 // names it, or else the first of LC_ALL, LC_CTYPE and LANG that is set and not empty does.
@@ -81,6 +79,6 @@ bool LocaleIsUtf8(const char* codeset, const char* lc_all, const char* lc_ctype,
 
 inline constexpr int kMaxAheadThreads = 64;
 
-inline constexpr const char* kVersionText = "Orva. Velmora 2.8.2";
+inline constexpr const char* kVersionText = "vlm (Orva. Velmora) 2.8.2";
 
 }  // namespace velmora::cli

@@ -31,16 +31,19 @@ std::string LfLineEnds(std::string_view text) {
     return result;
 }
 
-void EnsureStandardDescriptors() {
+bool EnsureStandardDescriptors() {
+    bool output_closed = false;
     for (int fd = 0; fd <= 2; ++fd) {
         if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
             continue;
+        output_closed = output_closed || fd == 1;
         const int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
         if (opened >= 0 && opened != fd) {
             ::dup2(opened, fd);
             ::close(opened);
         }
     }
+    return output_closed;
 }
 
 }  // namespace velmora::cli

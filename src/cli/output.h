@@ -10,8 +10,8 @@ namespace velmora::cli {
 // stream refuses them (a closed pipe); the caller has nothing better to do than go on.
 bool WriteAll(int fd, std::string_view bytes);
 
-inline void WriteOut(std::string_view bytes) {
-    WriteAll(1, bytes);
+inline bool WriteOut(std::string_view bytes) {
+    return WriteAll(1, bytes);
 }
 inline void WriteErr(std::string_view bytes) {
     WriteAll(2, bytes);
@@ -21,7 +21,7 @@ inline void WriteErr(std::string_view bytes) {
 std::string LfLineEnds(std::string_view text);
 
 // Opens /dev/null on any of the descriptors 0, 1 and 2 that is closed, so that no file the run
-// opens can take the place of a standard stream.
-void EnsureStandardDescriptors();
+// opens can take the place of a standard stream. True when standard output was closed.
+bool EnsureStandardDescriptors();
 
 }  // namespace velmora::cli

@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "cli/interrupt.h"
@@ -60,6 +61,13 @@ bool TerminalAvailable() {
         return false;
     const UniqueFd tty = OpenTty();
     return static_cast<bool>(tty);
+}
+
+bool StandardInputRedirected() {
+    struct stat info {};
+    if (::fstat(0, &info) != 0)
+        return false;
+    return S_ISREG(info.st_mode) || S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode);
 }
 
 std::optional<Answer> ParseAnswerWord(std::string_view word) {

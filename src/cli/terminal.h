@@ -19,6 +19,11 @@ std::optional<std::string> ReadTerminalLine(int fd);
 // True when questions can be asked: standard input is a terminal and the process has one.
 bool TerminalAvailable();
 
+// True when standard input is a file, a pipe or a socket: text handed to the program to filter,
+// as the other tools of the command line take it when no file is named (not a terminal,
+// /dev/null or another device, nor a closed input).
+bool StandardInputRedirected();
+
 // The answer a typed word stands for: d, da, y, yes; n, ne, no; o, odustani, c, cancel; in any
 // letter case, blanks around it ignored. Nothing for any other word.
 std::optional<Answer> ParseAnswerWord(std::string_view word);

@@ -26,10 +26,12 @@
 #include "cli/table_choice.h"
 #include "cli/terminal.h"
 #include "log/log_list.h"
+#include "run/byte_count.h"
 #include "run/detect_walk.h"
 #include "run/own_table.h"
 #include "run/run_controller.h"
 #include "run/startup.h"
+#include "run/walker_texts.h"
 #include "tables/code_table.h"
 #include "tables/codepage.h"
 #include "tables/selection.h"
@@ -57,6 +59,18 @@ int UsageError(const std::string& message) {
     return kExitUsage;
 }
 
+std::string ErrnoText(int error) {
+    return LfLineEnds(ErrorFromErrno(error, std::string()).description());
+}
+
+// A write to standard output that failed (a full disk, a closed pipe) ends the program with its
+// message and 3, as it ends a run whose rows it takes no more.
+int OutputFailed(int error) {
+    WriteErr("vlm: ispis na standardni izlaz nije uspio (" + ErrnoText(error != 0 ? error : EIO) +
+             ")\n");
+    return kExitFatal;
+}
+
 // The date and time of the start-up line, in the locale's general date-time form.
 std::string NowText() {
     std::setlocale(LC_TIME, "");
@@ -68,13 +82,13 @@ std::string NowText() {
     return std::string(text, length);
 }
 
-void ListTables(const Startup& startup, bool tab) {
+bool ListTables(const Startup& startup, bool tab) {
     std::string text;
     for (const std::string& name : startup.old_names)
         text += (tab ? "stara\t" : "") + Cp1250ToUtf8(name) + "\n";
     for (const std::string& name : startup.new_names)
         text += (tab ? "nova\t" : "") + Cp1250ToUtf8(name) + "\n";
-    WriteOut(text);
+    return WriteOut(text);
 }
 
 // The start folder as dirList shows it: the real, absolute path of an existing folder.
@@ -227,6 +241,7 @@ int Detect(const CliOptions& cli, const Startup& startup, const TableState& tabl
     }
     OwnTablePlan own_plan;
     bool failed = false;
+    int output_error = 0;
     for (const FolderRun& run : plan.runs) {
         DetectWalkOptions options;
         options.start_folder = run.folder;
@@ -243,15 +258,46 @@ int Detect(const CliOptions& cli, const Startup& startup, const TableState& tabl
                             failed = true;
                             return;
                         }
-                        WriteOut(DetectionLine(file));
+                        errno = 0;
+                        if (!WriteOut(DetectionLine(file)) && output_error == 0)
+                            output_error = errno != 0 ? errno : EIO;
                         if (file.own)
                             own_plan.Add(*file.own);
                     });
     }
-    for (const std::string& row : own_plan.Rows(true))
-        WriteOut(row + "\n");
+    for (const std::string& row : own_plan.Rows(true)) {
+        errno = 0;
+        if (!WriteOut(row + "\n") && output_error == 0)
+            output_error = errno != 0 ? errno : EIO;
+    }
+    if (output_error != 0)
+        return OutputFailed(output_error);
     return failed ? kExitLevelEnded : kExitOk;
 }
+
+// The totals of several runs (the folders of several NAMEs) together, after the last one's.
+struct GrandTotal {
+    int runs = 0;
+    long long files = 0;
+    long long bytes = 0;
+
+    void Add(const RunResult& result) {
+        ++runs;
+        files += result.file_count;
+        bytes += result.byte_count;
+    }
+    // The rule, "SVEUKUPNO (mapa: N): " with the files and bytes as a run's totals row writes
+    // them, the rule and an empty row.
+    std::vector<std::string> Rows() const {
+        const std::string count = std::to_string(files);
+        const std::string joiner =
+            run_texts::FilesWord(count) == "Datoteke" ? " datoteke = " : " datoteka = ";
+        return {std::string(run_texts::kRule),
+                "SVEUKUPNO (mapa: " + std::to_string(runs) + "): " + count + joiner +
+                    FormatByteCount(bytes) + " Byte",
+                std::string(run_texts::kRule), ""};
+    }
+};
 
 // After the run: --log as the log window's save with all rows and sizes. False when it failed.
 bool SaveLog(const std::optional<std::string>& log_file, const LogList& log) {
@@ -336,10 +382,6 @@ int CopyToStandardOutput(const std::string& path) {
     return error;
 }
 
-std::string ErrnoText(int error) {
-    return LfLineEnds(ErrorFromErrno(error, std::string()).description());
-}
-
 // "-": the standard input becomes the one file of a private folder, the run converts it there
 // as it converts any file (the same passes, the cut into pieces included) without writing its
 // rows, and its bytes go to standard output. A message leaves standard output empty (exit 1); a
@@ -399,19 +441,43 @@ int FilterStandardInput(const Controls& controls, TableState& tables) {
 }  // namespace
 
 int VlmMain(const std::vector<std::string>& args) {
-    EnsureStandardDescriptors();
+    const bool output_closed = EnsureStandardDescriptors();
 
     const ParseResult parsed = ParseCliOptions(args);
     if (!parsed.ok())
         return UsageError(parsed.error);
     const CliOptions& cli = parsed.options;
+    // A closed standard output (vlm >&-) would lose without a word all that vlm writes there;
+    // as with a full disk under the rows of a run, vlm says so and ends with 3, here before
+    // anything is read or changed. A run with -q writes nothing there.
+    const bool a_run =
+        !cli.help && !cli.version && !cli.list_tables && !cli.detect && !cli.standard_input;
+    if (output_closed && !(a_run && cli.quiet)) {
+        WriteErr(std::string("vlm: standardni izlaz je zatvoren; ništa nije ispisano ni "
+                             "promijenjeno") +
+                 (a_run ? " (rad bez redova loga na standardnom izlazu: -q)" : "") + "\n");
+        return kExitFatal;
+    }
     if (cli.help) {
-        WriteOut(HelpInLocale());
-        return kExitOk;
+        errno = 0;
+        return WriteOut(HelpInLocale()) ? kExitOk : OutputFailed(errno);
     }
     if (cli.version) {
-        WriteOut(std::string(kVersionText) + "\n");
-        return kExitOk;
+        errno = 0;
+        return WriteOut(std::string(kVersionText) + "\n") ? kExitOk : OutputFailed(errno);
+    }
+
+    // Without a NAME a run takes the files of the current folder, as the window does with no
+    // file selected; the other tools of the command line filter their standard input then. So a
+    // redirected standard input without a NAME or -C is refused before anything is read.
+    if (!cli.list_tables && !cli.standard_input && cli.names.empty() && !cli.start_folder &&
+        StandardInputRedirected()) {
+        return UsageError(
+            std::string(
+                "standardni ulaz je datoteka ili cijev, a nije zadano nijedno ime ni -C: ") +
+            (cli.detect ? "--detect ne čita standardni ulaz; za datoteke trenutne mape zadajte -C ."
+                        : "za pretvorbu standardnog ulaza zadajte ime - (vlm - < stara.txt > "
+                          "nova.txt), za datoteke trenutne mape -C ."));
     }
 
     // The window's start-up: the default selection, then the table file of the current folder
@@ -436,8 +502,8 @@ int VlmMain(const std::vector<std::string>& args) {
         return kExitFatal;
     }
     if (cli.list_tables) {
-        ListTables(startup, cli.list_tables_tab);
-        return kExitOk;
+        errno = 0;
+        return ListTables(startup, cli.list_tables_tab) ? kExitOk : OutputFailed(errno);
     }
     if (cli.detect)
         return Detect(cli, startup, tables);
@@ -462,6 +528,7 @@ int VlmMain(const std::vector<std::string>& args) {
     // with -C; Ctrl-C or a standard output that takes no rows ends them all.
     bool level_ended = false;
     int output_error = 0;
+    GrandTotal grand_total;
     for (const FolderRun& folder_run : plan.runs) {
         HostSettings settings = controls.settings;
         settings.options.start_folder = folder_run.folder;
@@ -490,9 +557,18 @@ int VlmMain(const std::vector<std::string>& args) {
             host.message_shown()) {
             level_ended = true;
         }
+        if (result.completed)
+            grand_total.Add(result);
         output_error = host.output_error();
         if (output_error != 0 || InterruptReceived())
             break;
+    }
+    if (output_error == 0 && grand_total.runs > 1) {
+        for (const std::string& row : grand_total.Rows()) {
+            log.Append(row);
+            if (!cli.quiet && !WriteOut(row + "\n") && output_error == 0)
+                output_error = errno != 0 ? errno : EIO;
+        }
     }
     const bool log_saved = SaveLog(cli.log_file, log);
 

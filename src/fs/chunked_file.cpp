@@ -60,7 +60,7 @@ FileIdentity ChunkedRead::Finish(int shortfall) {
     const long long wanted = length > shortfall ? length - shortfall : 0;
     if (static_cast<long long>(offset_) < wanted)
         throw PlatformError(kErrInputPastEnd,
-                            "Citanje je preko kraja datoteke: " + ShownPath(path_));
+                            "Čitanje je preko kraja datoteke: " + ShownPath(path_));
     struct stat after {};
     if (::fstat(fd_.get(), &after) != 0)
         throw ErrorFromErrno(errno, path_);
@@ -69,7 +69,7 @@ FileIdentity ChunkedRead::Finish(int shortfall) {
         after.st_mtim.tv_sec != opened_.st_mtim.tv_sec ||
         after.st_mtim.tv_nsec != opened_.st_mtim.tv_nsec)
         throw PlatformError(kErrInputPastEnd,
-                            "Datoteka se mijenja tijekom citanja: " + ShownPath(path_));
+                            "Datoteka se mijenja tijekom čitanja: " + ShownPath(path_));
     return IdentityOfStatus(after);
 }
 

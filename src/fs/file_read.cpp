@@ -48,7 +48,7 @@ struct stat CheckOrdinaryFile(int fd, const std::string& path) {
     if (S_ISDIR(st.st_mode))
         throw ErrorFromErrno(EISDIR, path);
     if (!S_ISREG(st.st_mode))
-        throw PlatformError(kErrPathFileAccess, "Nije obicna datoteka: " + ShownPath(path));
+        throw PlatformError(kErrPathFileAccess, "Nije obična datoteka: " + ShownPath(path));
     // Back to blocking reads. F_SETFL changes only the status flags, and of those only
     // O_NONBLOCK was set at the open, so one call without a read of the flags does it.
     ::fcntl(fd, F_SETFL, 0);
@@ -68,7 +68,7 @@ UniqueFd OpenFileTextIn(const FolderRef& folder, const std::string& name, struct
         if (errno == ELOOP && ::fstatat(folder.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
             S_ISLNK(st.st_mode)) {
             throw PlatformError(kErrFileNotFound,
-                                "Datoteka je simbolicka veza, a ne datoteka: " + ShownPath(path));
+                                "Datoteka je simbolička veza, a ne datoteka: " + ShownPath(path));
         }
         throw ErrorFromErrno(errno, path);
     }
@@ -113,7 +113,7 @@ std::string ReadFileTextIn(const FolderRef& folder, const std::string& name, int
         throw ErrorFromErrno(err, path);
     if (static_cast<long long>(text.size()) < wanted)
         throw PlatformError(kErrInputPastEnd,
-                            "Citanje je preko kraja datoteke: " + ShownPath(path));
+                            "Čitanje je preko kraja datoteke: " + ShownPath(path));
     if (identity) {
         // The file as it stands after the read: a rewrite later checks it is still this one.
         // A file still changing while it was read ends early like a short read.
@@ -122,7 +122,7 @@ std::string ReadFileTextIn(const FolderRef& folder, const std::string& name, int
             throw ErrorFromErrno(errno, path);
         if (static_cast<unsigned long long>(after.st_size) != text.size())
             throw PlatformError(kErrInputPastEnd,
-                                "Datoteka se mijenja tijekom citanja: " + ShownPath(path));
+                                "Datoteka se mijenja tijekom čitanja: " + ShownPath(path));
         *identity = IdentityOfStatus(after);
         if (keep)
             *keep = std::move(fd);

@@ -254,7 +254,7 @@ long long RewriteInPlaceIn(const FolderRef& folder, const std::string& name,
         const int err = errno;
         if (err == EACCES || err == EPERM || err == EROFS || err == ENOENT) {
             throw PlatformError(kErrPathFileAccess,
-                                "U direktorij nije moguce zapisati privremenu datoteku: " + path);
+                                "U direktorij nije moguće zapisati privremenu datoteku: " + path);
         }
         throw ErrorFromErrno(err, path);
     }

@@ -202,7 +202,7 @@ std::string WriteTemporary(const FolderRef& folder, const std::string& name,
         if (err == ENOENT || err == EACCES || err == EPERM || err == EROFS) {
             throw PlatformError(
                 kErrPathFileAccess,
-                "U direktorij nije moguce zapisati privremenu datoteku: " + ShownPath(path));
+                "U direktorij nije moguće zapisati privremenu datoteku: " + ShownPath(path));
         }
         throw ErrorFromErrno(err, path);
     }
@@ -422,7 +422,7 @@ UniqueFd CreateRewriteTemporary(const FolderRef& folder, const std::string& name
     }
     if (err == ENOENT || err == EACCES || err == EPERM || err == EROFS) {
         throw PlatformError(kErrPathFileAccess,
-                            "U direktorij nije moguce zapisati privremenu datoteku: " +
+                            "U direktorij nije moguće zapisati privremenu datoteku: " +
                                 ShownPath(folder.PathOf(name)));
     }
     if (err != 0)

@@ -152,6 +152,8 @@ RunResult RunController::Run() {
         host_.AppendLog(std::string(run_texts::kRule));
         host_.AppendLog(std::string(run_texts::kTotalsPrefix) + count_text + joiner +
                         walk_.byte_count_text + " Byte");
+        walk_.result.file_count = walk_.file_count;
+        walk_.result.byte_count = walk_.byte_count;
         host_.AppendLog(std::string(run_texts::kRule));
         if (walk_.dry_run)
             host_.AppendLog(std::string(run_texts::kCheckRunEndRow));

@@ -195,7 +195,7 @@ std::string ChangedWhileReadingMessage(const std::string& path) {
     text += kCrLf;
     text += kCrLf;
     text += ShownPath(path);
-    text += " se mijenja tijekom citanja i nije promijenjena.";
+    text += " se mijenja tijekom čitanja i nije promijenjena.";
     return text;
 }
 

@@ -179,7 +179,7 @@ unsigned char ByteFromTableNumber(double number, std::string_view value) {
     }
     if (rounded < 0.0 || rounded > 255.0) {
         throw PlatformError(kErrInvalidArgument,
-                            "Broj u vrijednosti " + Quoted(value) + " nije izmedju 0 i 255");
+                            "Broj u vrijednosti " + Quoted(value) + " nije između 0 i 255");
     }
     return static_cast<unsigned char>(rounded);
 }

@@ -130,7 +130,7 @@ TableFileResult ReadTableFile(const std::string& path, CustomTables& custom) {
 
         if (custom.count == kMaxCustomCount) {
             throw PlatformError(kErrOverflow,
-                                "Preljev: datoteka ima vise od " + std::to_string(kMaxCustomCount) +
+                                "Preljev: datoteka ima više od " + std::to_string(kMaxCustomCount) +
                                     " redaka s unosima" + WhereInFile(path, reader.number()));
         }
         std::string entry1;

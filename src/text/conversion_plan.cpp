@@ -50,7 +50,7 @@ std::optional<std::string> CheckConversionPlan(const ConversionPlan& plan, const
     int highest = plan.Step > 0 ? last : first;
     int lowest = plan.Step > 0 ? first : last;
     if (lowest < 0) {
-        return std::string("Odabrane kodne tablice nije moguce primijeniti.");
+        return std::string("Odabrane kodne tablice nije moguće primijeniti.");
     }
     const long needed = static_cast<long>(highest) + 1;
     if (static_cast<long>(from.size()) >= needed && static_cast<long>(to.size()) >= needed) {

@@ -27,13 +27,13 @@ std::string AboutText() {
         "Odjel za kodne stranice i HTML",
         "Vrtna ulica 28, 10000 Zagreb, Hrvatska",
         "",
-        std::string("URL: ") + kWebAddress,
+        std::string("URL: ") + (*kWebAddress != '\0' ? kWebAddress : "nema"),
         "E-mail: velmora@example.org",
         std::string(43, '_'),
         "",
         "Ovo je slobodan softver: smijete ga dijeliti i mijenjati",
         "pod uvjetima GNU General Public License, verzija 3 ili novija.",
-        "Program se daje u nadi da ce biti koristan, ali BEZ IKAKVOG JAMSTVA.",
+        "Program se daje u nadi da će biti koristan, ali BEZ IKAKVOG JAMSTVA.",
     };
     std::string text;
     for (std::size_t i = 0; i < lines.size(); ++i) {

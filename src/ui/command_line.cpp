@@ -97,7 +97,7 @@ Isti posao iz terminala obavlja naredba vlm (vlm --help, man vlm).
 }
 
 std::string VelmoraVersionText() {
-    return std::string(kAppTitle) + " " + VELMORA_VERSION;
+    return std::string("velmora (") + kAppTitle + ") " + VELMORA_VERSION;
 }
 
 }  // namespace velmora

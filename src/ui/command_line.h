@@ -29,7 +29,7 @@ std::string EnterFolder(const std::string& folder);
 
 // The usage text of velmora, in Croatian.
 const std::string& VelmoraHelpText();
-// "Orva. Velmora" and the version, as vlm --version prints it.
+// The program, "Orva. Velmora" and the version, as vlm --version prints them for vlm.
 std::string VelmoraVersionText();
 
 }  // namespace velmora

@@ -1,6 +1,7 @@
 // The platform error: every errno value the file system gives maps to the number the walk and
 // the start-up branch on, and its description names the path as ShownPath shows it.
 #include <cerrno>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -41,6 +42,31 @@ TEST(PlatformErrorTest, TheDescriptionShowsThePathAsRowsShowIt) {
               "a\xC5\xA1"
               "a\\.htm");
 }
+
+// The descriptions are Croatian with their letters.
+struct DescriptionCase {
+    const char* name;
+    int err;
+    const char* description;
+};
+
+class PlatformErrorText : public ::testing::TestWithParam<DescriptionCase> {};
+
+TEST_P(PlatformErrorText, IsCroatianWithItsLetters) {
+    EXPECT_EQ(ErrorFromErrno(GetParam().err, "").description(), GetParam().description);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Descriptions, PlatformErrorText,
+    ::testing::Values(DescriptionCase{"EROFS", EROFS, "Medij je samo za čitanje"},
+                      DescriptionCase{"EEXIST", EEXIST, "Datoteka već postoji"},
+                      DescriptionCase{"EDQUOT", EDQUOT, "Prekoračena je kvota diska"},
+                      DescriptionCase{"EIO", EIO, "Greška ulaza ili izlaza na uređaju"},
+                      DescriptionCase{"EMFILE", EMFILE, "Previše otvorenih datoteka"},
+                      DescriptionCase{"ENFILE", ENFILE, "Previše otvorenih datoteka"},
+                      DescriptionCase{"ELOOP", ELOOP, "Previše simboličkih veza u putanji"},
+                      DescriptionCase{"EXDEV", EXDEV, "Greška sustava (broj 18)"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace velmora

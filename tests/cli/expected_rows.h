@@ -20,6 +20,11 @@ inline std::vector<std::string> RunRows(const std::vector<std::string>& header,
     return rows;
 }
 
+// After the runs of several folders: the rule, the totals of all of them, the rule, "".
+inline std::vector<std::string> GrandTotalRows(int runs, const std::string& files_and_bytes) {
+    return {kRule, "SVEUKUPNO (mapa: " + std::to_string(runs) + "): " + files_and_bytes, kRule, ""};
+}
+
 inline const std::vector<std::string> kDefaultHeader{"Windows CP-1250 => ISO 8859-2",
                                                      "Pronadji: charset=windows-1250",
                                                      "Zamijeni: charset=ISO-8859-2"};

@@ -1,7 +1,9 @@
-// --help in the locale's letters: the text with its diacritics under a UTF-8 locale, the plain
-// text otherwise; the two differ only in the words of the table.
+// --help in the locale's letters: the text with its diacritics under a UTF-8 locale, the same
+// text in ASCII otherwise, each of the ten letters as the table CCDSZ writes it.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,48 +15,108 @@
 namespace velmora::cli {
 namespace {
 
-// The text cut into words (ASCII letters and bytes from 0x80) and what lies between them.
-std::vector<std::string> Tokens(std::string_view text) {
-    std::vector<std::string> tokens;
-    const auto in_word = [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return (byte | 0x20) >= 'a' && (byte | 0x20) <= 'z' ? true : byte >= 0x80;
-    };
-    std::size_t i = 0;
-    while (i < text.size()) {
-        std::size_t end = i + 1;
-        while (end < text.size() && in_word(text[end]) == in_word(text[i]))
-            ++end;
-        tokens.emplace_back(text.substr(i, end - i));
-        i = end;
+// The ten letters and how the text without letters writes each (as the table CCDSZ does).
+const std::vector<std::pair<std::string, char>> kTenLetters{
+    {"Č", 'C'}, {"č", 'c'}, {"Ć", 'C'}, {"ć", 'c'}, {"Đ", 'D'},
+    {"đ", 'd'}, {"Š", 'S'}, {"š", 's'}, {"Ž", 'Z'}, {"ž", 'z'}};
+
+// The text's characters, each as its UTF-8 bytes.
+std::vector<std::string> Characters(std::string_view text) {
+    std::vector<std::string> characters;
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t length = 1;
+        while (i + length < text.size() &&
+               (static_cast<unsigned char>(text[i + length]) & 0xC0) == 0x80) {
+            ++length;
+        }
+        characters.emplace_back(text.substr(i, length));
+        i += length;
     }
-    return tokens;
+    return characters;
 }
 
-TEST(HelpText, WithLettersDiffersOnlyInTheWordsOfTheTableAndEachOfThemIsUsed) {
-    const std::vector<std::string> plain = Tokens(HelpText());
-    const std::vector<std::string> letters = Tokens(HelpTextWithLetters());
+// Under a locale that is not UTF-8 the help is ASCII, and it is the same text: each of the ten
+// letters written as the table CCDSZ writes it, every other character as it is, so that every
+// column stays where it was.
+TEST(HelpText, WithoutLettersIsAsciiAndTheSameTextLetterForLetter) {
+    for (const char c : HelpText())
+        ASSERT_LT(static_cast<unsigned char>(c), 0x80) << "a byte above ASCII in the plain help";
+    const std::vector<std::string> plain = Characters(HelpText());
+    const std::vector<std::string> letters = Characters(HelpTextWithLetters());
     ASSERT_EQ(plain.size(), letters.size());
-    std::vector<bool> used(HelpLetterWords().size(), false);
+    int changed = 0;
     for (std::size_t i = 0; i < plain.size(); ++i) {
-        if (plain[i] == letters[i]) {
-            for (const auto& [without, with] : HelpLetterWords())
-                EXPECT_NE(plain[i], without) << "left without its letters";
+        if (plain[i] == letters[i])
             continue;
-        }
-        bool listed = false;
-        for (std::size_t w = 0; w < HelpLetterWords().size(); ++w) {
-            if (plain[i] == HelpLetterWords()[w].first &&
-                letters[i] == HelpLetterWords()[w].second) {
-                listed = used[w] = true;
-            }
-        }
-        EXPECT_TRUE(listed) << plain[i] << " -> " << letters[i];
+        ++changed;
+        bool one_of_ten = false;
+        for (const auto& [letter, ascii] : kTenLetters)
+            one_of_ten = one_of_ten || (letters[i] == letter && plain[i] == std::string(1, ascii));
+        EXPECT_TRUE(one_of_ten) << letters[i] << " -> " << plain[i] << " at character " << i;
     }
-    for (std::size_t w = 0; w < used.size(); ++w)
-        EXPECT_TRUE(used[w]) << HelpLetterWords()[w].first;
-    // The same letters, one character for one: the columns stay where they were.
-    EXPECT_EQ(HelpTextWithLetters().find("u početnoj mapi"), HelpText().find("u pocetnoj mapi"));
+    EXPECT_GT(changed, 50);
+}
+
+// A word in ASCII lower case, its letters as CCDSZ writes them, or with "dj" for đ.
+std::string Plain(const std::string& word, bool dj) {
+    std::string plain;
+    for (const std::string& c : Characters(word)) {
+        std::string written = c;
+        for (const auto& [letter, ascii] : kTenLetters) {
+            if (c == letter)
+                written = (dj && (ascii == 'd' || ascii == 'D')) ? std::string{ascii, 'j'}
+                                                                 : std::string(1, ascii);
+        }
+        for (char& w : written)
+            w = static_cast<char>(std::tolower(static_cast<unsigned char>(w)));
+        plain += written;
+    }
+    return plain;
+}
+
+std::vector<std::string> Words(std::string_view text) {
+    std::vector<std::string> words;
+    std::string word;
+    for (const std::string& c : Characters(text)) {
+        if (c.size() > 1 || std::isalpha(static_cast<unsigned char>(c[0])) != 0) {
+            word += c;
+        } else if (!word.empty()) {
+            words.push_back(word);
+            word.clear();
+        }
+    }
+    if (!word.empty())
+        words.push_back(word);
+    return words;
+}
+
+// Under a UTF-8 locale every word has its letters: none is written without them where the text
+// writes it with them elsewhere, and none is one of the words that the help once wrote without
+// them.
+TEST(HelpText, WithLettersWritesEveryWordWithItsLetters) {
+    const std::vector<std::string> words = Words(HelpTextWithLetters());
+    std::set<std::string> lacking{
+        "brojcana", "brojcane",  "izmedju",  "izmedu",    "sadrzavala", "vraca",
+        "znacenja", "cita",      "greska",   "greske",    "inace",      "ispisi",
+        "izadji",   "izadi",     "kvacica",  "kvacicama", "nacin",      "nista",
+        "obraduje", "obradjuje", "pocetna",  "pocetne",   "pocetnoj",   "pocetnu",
+        "pocinju",  "pogresna",  "preskoci", "sljedece",  "tocke",      "tocno",
+        "trazenja", "trazenju",  "trazi",    "vise",      "zasticena",  "zastitu"};
+    for (const std::string& word : words) {
+        // A word with letters; the ten letters standing alone are no words.
+        if (Characters(word).size() != word.size() && Characters(word).size() > 1) {
+            lacking.insert(Plain(word, false));
+            lacking.insert(Plain(word, true));
+        }
+    }
+    for (const std::string& word : words) {
+        if (Characters(word).size() == word.size()) {
+            std::string lower = word;
+            for (char& c : lower)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            EXPECT_EQ(lacking.count(lower), 0u) << word << " is written without its letters";
+        }
+    }
 }
 
 TEST(LocaleIsUtf8, TheCodesetFirstThenTheFirstVariableThatIsSet) {

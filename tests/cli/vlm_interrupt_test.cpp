@@ -3,6 +3,7 @@
 // temporary file left, also of the files prepared ahead.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <string>
@@ -86,21 +87,38 @@ TEST_P(VlmStopSignal, StopsAtTheNextPauseWritesTheTotalsAndExits) {
         TempTree tree;
         constexpr int kFolders = 20;
         constexpr int kFilesPerFolder = 20;
+        // Long folder names make long rows (below).
+        const std::string long_name(120, 'm');
         const std::string old_text = BigFile('a');
         const std::string new_text = Converted(old_text);
         std::vector<std::string> files;
         for (int f = 0; f < kFolders; ++f) {
             for (int i = 0; i < kFilesPerFolder; ++i) {
-                files.push_back("dir" + std::to_string(f) + "/file" + std::to_string(i) + ".htm");
+                files.push_back("dir" + std::to_string(f) + long_name + "/file" +
+                                std::to_string(i) + ".htm");
                 tree.Write(files.back(), old_text);
             }
         }
 
-        // Standard output is a pipe of one page that the test stops reading after the first file
-        // row, so vlm is still in its run, writing, when the signal comes.
+        // Standard output is a pipe of one page that the test stops reading after the read that
+        // brought the first file row. Until the signal, vlm can then have written at most what
+        // the reads took (the header, a part of the first row and at most a page) and a page
+        // more, however late the test reads or signals. The rows come a batch of 128 files at a
+        // time, and with 400 files the walk shows the first batch's rows before its last file;
+        // those rows alone fill more than three pages, so vlm is still in its walk, blocked in a
+        // write, when the signal comes.
+        constexpr std::size_t kPipeBytes = 4096;
+        constexpr std::size_t kFirstBatchFiles = 128;
+        std::size_t shortest_row = std::string::npos;
+        for (const std::string& file : files) {
+            shortest_row = std::min(
+                shortest_row,
+                (tree.Path(file) + " - " + std::to_string(new_text.size()) + " Byte\n").size());
+        }
+        ASSERT_GT(kFirstBatchFiles * shortest_row, 3 * kPipeBytes);
         const std::vector<std::string> args =
             ahead ? std::vector<std::string>{"-R", "--ahead", "2"} : std::vector<std::string>{"-R"};
-        VlmProcess process(VlmLaunch{args, tree.root(), false, {}, 4096});
+        VlmProcess process(VlmLaunch{args, tree.root(), false, {}, static_cast<int>(kPipeBytes)});
         ASSERT_TRUE(process.ReadUntil([&](const VlmOutput& output) {
             return output.out.find(tree.root() + "/dir") != std::string::npos;
         }));

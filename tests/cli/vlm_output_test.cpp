@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/case_name.h"
 #include "support/temp_tree.h"
 #include "support/vlm_process.h"
 
@@ -26,7 +27,8 @@ using velmora::testing::TempTree;
 using velmora::testing::VlmLaunch;
 using velmora::testing::VlmOutput;
 
-enum class Sink { kClosedPipe, kFullDevice };
+// Where standard output goes: a pipe nobody reads, a full disk, or nowhere (closed, vlm >&-).
+enum class Sink { kClosedPipe, kFullDevice, kClosed };
 
 // vlm run to its end with its standard output on the sink.
 VlmOutput RunInto(Sink sink, const VlmLaunch& launch) {
@@ -37,11 +39,14 @@ VlmOutput RunInto(Sink sink, const VlmLaunch& launch) {
         ::close(ends[0]);  // nobody reads: every write finds the pipe closed
         out = ends[1];
     } else {
-        out = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
-        EXPECT_GE(out, 0) << "/dev/full";
+        out = ::open(sink == Sink::kFullDevice ? "/dev/full" : "/dev/null", O_WRONLY | O_CLOEXEC);
+        EXPECT_GE(out, 0);
     }
     OutputFiles files;
-    const pid_t pid = StartVlm(launch, out, files.err_fd());
+    const pid_t pid = StartVlm(launch, out, files.err_fd(), {}, [sink] {
+        if (sink == Sink::kClosed)
+            ::close(1);
+    });
     ::close(out);
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -95,6 +100,72 @@ TEST(VlmOutput, ARefusedRowStopsTheRunBeforeItsFirstFile) {
         EXPECT_EQ(TemporaryFilesUnder(tree.root()), std::vector<std::string>{});
     }
 }
+
+// What vlm writes on standard output besides the rows of a run (the help, the version, the
+// tables, the detection, a filtered text), and the rows themselves: with standard output closed
+// vlm says so and ends with 3 before it touches anything, and so it does where a write fails
+// (a full disk). A run with -q writes nothing there and goes on.
+struct WriteOutCase {
+    const char* label;
+    Sink sink;
+    std::vector<std::string> args;
+    const char* message;  // on standard error; nullptr: the run is done, exit 0
+};
+
+constexpr const char* kClosedMessage =
+    "vlm: standardni izlaz je zatvoren; ništa nije ispisano ni promijenjeno\n";
+constexpr const char* kClosedRunMessage =
+    "vlm: standardni izlaz je zatvoren; ništa nije ispisano ni promijenjeno (rad bez redova loga "
+    "na standardnom izlazu: -q)\n";
+constexpr const char* kFullMessage = "vlm: ispis na standardni izlaz nije uspio (Disk je pun)\n";
+
+class VlmWriteOut : public ::testing::TestWithParam<WriteOutCase> {};
+
+TEST_P(VlmWriteOut, WhatCannotBeWrittenEndsWithThreeAndAMessage) {
+    const WriteOutCase& c = GetParam();
+    TempTree tree;
+    const std::string old_text = "\x8A\x9A\r\n";
+    tree.Write("a.htm", old_text);
+    tree.Write("d/b.htm", old_text);
+    VlmLaunch launch;
+    launch.args = c.args;
+    launch.cwd = tree.root();
+    launch.null_input = true;
+    launch.timeout_seconds = 120;
+    const VlmOutput result = RunInto(c.sink, launch);
+
+    EXPECT_EQ(result.term_signal, 0) << result.Describe();
+    if (c.message == nullptr) {
+        EXPECT_EQ(result.exit_code, 0) << result.Describe();
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(tree.Read("a.htm"), "\xA9\xB9\r\n");
+        EXPECT_EQ(tree.Read("d/b.htm"), "\xA9\xB9\r\n");
+        return;
+    }
+    EXPECT_EQ(result.exit_code, 3) << result.Describe();
+    EXPECT_EQ(result.err, c.message);
+    EXPECT_EQ(tree.Read("a.htm"), old_text);
+    EXPECT_EQ(tree.Read("d/b.htm"), old_text);
+    EXPECT_EQ(TemporaryFilesUnder(tree.root()), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, VlmWriteOut,
+    ::testing::Values(
+        WriteOutCase{"closed, a run", Sink::kClosed, {"-R"}, kClosedRunMessage},
+        WriteOutCase{"closed, a check run", Sink::kClosed, {"-n", "-R"}, kClosedRunMessage},
+        WriteOutCase{"closed, a quiet run", Sink::kClosed, {"-q", "-R"}, nullptr},
+        WriteOutCase{"closed, the standard input", Sink::kClosed, {"-"}, kClosedMessage},
+        WriteOutCase{"closed, help", Sink::kClosed, {"--help"}, kClosedMessage},
+        WriteOutCase{"closed, version", Sink::kClosed, {"--version"}, kClosedMessage},
+        WriteOutCase{"closed, tables", Sink::kClosed, {"--list-tables"}, kClosedMessage},
+        WriteOutCase{"closed, detect", Sink::kClosed, {"--detect", "-R"}, kClosedMessage},
+        WriteOutCase{"full, help", Sink::kFullDevice, {"--help"}, kFullMessage},
+        WriteOutCase{"full, version", Sink::kFullDevice, {"-V"}, kFullMessage},
+        WriteOutCase{"full, tables", Sink::kFullDevice, {"--list-tables=tab"}, kFullMessage},
+        WriteOutCase{"full, detect", Sink::kFullDevice, {"--detect", "-R"}, kFullMessage},
+        WriteOutCase{"full, a quiet run", Sink::kFullDevice, {"-q", "-R"}, nullptr}),
+    [](const auto& info) { return velmora::testing::CaseName(info.param.label); });
 
 }  // namespace
 }  // namespace velmora::cli_test

@@ -84,16 +84,24 @@ TEST(VlmPaths, EachFolderIsARunOfItsOwnInTheOrderNamedAndOnlyTheNamedFilesChange
 
         EXPECT_EQ(result.exit_code, 0) << result.Describe();
         EXPECT_EQ(result.err, "");
+        const auto files_and_bytes = [](std::size_t files) {
+            return std::to_string(files) + (files == 1 ? " datoteka =   " : " datoteke =   ") +
+                   std::to_string(6 * files) + " Byte";
+        };
         std::vector<std::vector<std::string>> expected;
+        std::size_t all_files = 0;
         for (const std::vector<std::string>& run : c.runs) {
             std::vector<std::string> files;
             for (const std::string& file : run)
                 files.push_back(tree.Path(file) + " - 6 Byte");
+            all_files += files.size();
             expected.push_back(
-                RunRows(kDefaultHeader, files,
-                        "UKUPNO: " + std::to_string(files.size()) +
-                            (files.size() == 1 ? " datoteka =   " : " datoteke =   ") +
-                            std::to_string(6 * files.size()) + " Byte"));
+                RunRows(kDefaultHeader, files, "UKUPNO: " + files_and_bytes(files.size())));
+        }
+        // Several folders end with the totals of all.
+        if (c.runs.size() > 1) {
+            expected.push_back(
+                GrandTotalRows(static_cast<int>(c.runs.size()), files_and_bytes(all_files)));
         }
         EXPECT_EQ(result.Rows(), Joined(expected));
         for (const char* page :
@@ -102,6 +110,36 @@ TEST(VlmPaths, EachFolderIsARunOfItsOwnInTheOrderNamedAndOnlyTheNamedFilesChange
                 std::find(c.changed.begin(), c.changed.end(), page) != c.changed.end();
             EXPECT_EQ(tree.Read(page), changed ? kNew : kOld) << page;
         }
+    }
+}
+
+// The totals of all folders, as the rows of a run: in the saved log too, and, with -q, there
+// alone; a run that a stop or a cancelled warning left without its totals adds nothing.
+TEST(VlmPaths, TheTotalsOfAllFoldersAreRowsOfTheLogToo) {
+    for (const bool quiet : {false, true}) {
+        SCOPED_TRACE(quiet ? "-q" : "rows on standard output");
+        TempTree tree;
+        WriteSite(tree);
+        tree.Write("other/d.htm", "\x8A\r\n");
+        std::vector<std::string> args{"--log",       "zapis",       "site/a.htm",
+                                      "other/c.htm", "other/d.htm", "site/sub/"};
+        if (quiet)
+            args.insert(args.begin(), "-q");
+        const VlmOutput result = RunVlm(args, tree.root());
+        EXPECT_EQ(result.exit_code, 0) << result.Describe();
+        const std::vector<std::string> grand = GrandTotalRows(3, "5 datoteka =   27 Byte");
+        if (quiet) {
+            EXPECT_EQ(result.out, "");
+        } else {
+            const std::vector<std::string> rows = result.Rows();
+            ASSERT_GE(rows.size(), grand.size());
+            EXPECT_EQ(std::vector<std::string>(rows.end() - 4, rows.end()), grand);
+        }
+        std::string saved = tree.Read("zapis.txt");
+        std::string expected_end;
+        for (const std::string& row : grand)
+            expected_end += row + "\r\n";
+        EXPECT_TRUE(saved.ends_with(expected_end)) << saved;
     }
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/case_name.h"
 #include "support/temp_tree.h"
 #include "support/vlm_process.h"
 
@@ -20,7 +21,12 @@ using velmora::testing::VlmOutput;
 // piece, so that the run cuts it (a cut falls only at CR LF).
 std::string Page() {
     return "<meta charset=windows-1250><b>\x8A\x9A\x8E\x9E \xC8\xE8\xC6\xE6\xD0\xF0</b>\r\n"
-           "Vi\x9A" "e redova: \x8A" "kola, \x9E" "uto, \xE8" "a\x9A" "a.\r\n";
+           "Vi\x9A"
+           "e redova: \x8A"
+           "kola, \x9E"
+           "uto, \xE8"
+           "a\x9A"
+           "a.\r\n";
 }
 std::string LongPage() {
     std::string text;
@@ -140,6 +146,86 @@ TEST(VlmStandardInput, AfterTheEndOfOptionsADashIsTheFileOfThatName) {
     EXPECT_NE(result.out.find(tree.Path("-") + " - "), std::string::npos) << result.out;
     EXPECT_NE(tree.Read("-"), Page());
 }
+
+// Without a NAME or -C a run takes the files of the current folder. A standard input that is a
+// file or a pipe, which the other tools of the command line filter when no file is named, makes
+// vlm refuse that instead, before anything is touched; a terminal, /dev/null or a closed input,
+// a NAME or -C leave the run as it was.
+enum class Input { kClosed, kDevNull, kFile, kPipe };
+
+struct RedirectCase {
+    const char* label;
+    std::vector<std::string> args;
+    Input input;
+    const char* refusal;  // the message after "vlm: ..." for a refused run; nullptr: it runs
+};
+
+constexpr const char* kRunRefusal =
+    "za pretvorbu standardnog ulaza zadajte ime - (vlm - < stara.txt > nova.txt), za datoteke "
+    "trenutne mape -C .";
+constexpr const char* kDetectRefusal =
+    "--detect ne čita standardni ulaz; za datoteke trenutne mape zadajte -C .";
+
+class VlmRedirectedInput : public ::testing::TestWithParam<RedirectCase> {};
+
+TEST_P(VlmRedirectedInput, WithoutANameOrAFolderIsRefusedBeforeAnythingIsTouched) {
+    const RedirectCase& c = GetParam();
+    TempTree tree;
+    tree.Write("a.htm", Page());
+    tree.Write("ulaz", Page());
+    VlmLaunch launch;
+    launch.args = c.args;
+    launch.cwd = tree.root();
+    switch (c.input) {
+        case Input::kClosed:
+            break;
+        case Input::kDevNull:
+            launch.null_input = true;
+            break;
+        case Input::kFile:
+            launch.input_file = tree.Path("ulaz");
+            break;
+        case Input::kPipe:
+            launch.input_pipe = Page();
+            break;
+    }
+    const VlmOutput result = RunVlm(launch);
+    if (c.refusal != nullptr) {
+        EXPECT_EQ(result.exit_code, 2) << result.Describe();
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, std::string("vlm: standardni ulaz je datoteka ili cijev, a nije "
+                                          "zadano nijedno ime ni -C: ") +
+                                  c.refusal + " (upute: vlm --help)\n");
+        EXPECT_EQ(tree.Read("a.htm"), Page());
+    } else {
+        EXPECT_EQ(result.exit_code, 0) << result.Describe();
+        const bool only_reads =
+            !c.args.empty() && (c.args.front() == "--detect" || c.args.front() == "--list-tables");
+        if (!only_reads) {
+            EXPECT_NE(tree.Read("a.htm"), Page()) << "the page was not converted";
+        }
+    }
+    EXPECT_EQ(tree.Read("ulaz"), Page());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, VlmRedirectedInput,
+    ::testing::Values(
+        RedirectCase{"a file, a run", {}, Input::kFile, kRunRefusal},
+        RedirectCase{"a pipe, a run", {}, Input::kPipe, kRunRefusal},
+        RedirectCase{"a pipe, a check run of all subfolders",
+                     {"-n", "-R", "-m", "*.htm;*.txt"},
+                     Input::kPipe,
+                     kRunRefusal},
+        RedirectCase{"a pipe, detect", {"--detect"}, Input::kPipe, kDetectRefusal},
+        RedirectCase{"a pipe, the folder named", {"-C", "."}, Input::kPipe, nullptr},
+        RedirectCase{"a pipe, a file named", {"a.htm"}, Input::kPipe, nullptr},
+        RedirectCase{
+            "a pipe, detect in the folder named", {"--detect", "-C", "."}, Input::kPipe, nullptr},
+        RedirectCase{"a pipe, listing the tables", {"--list-tables"}, Input::kPipe, nullptr},
+        RedirectCase{"dev null, a run", {"-R"}, Input::kDevNull, nullptr},
+        RedirectCase{"closed, a run", {"-R"}, Input::kClosed, nullptr}),
+    [](const auto& info) { return velmora::testing::CaseName(info.param.label); });
 
 }  // namespace
 }  // namespace velmora::cli_test

@@ -112,13 +112,13 @@ TEST(VlmHelp, ListsEveryOptionAndTheExamplesAndTouchesNothing) {
     EXPECT_EQ(tree.Read("a.htm"), kOld);
 }
 
-TEST(VlmVersion, PrintsTheTitleAndVersion) {
+TEST(VlmVersion, PrintsTheProgramTheTitleAndTheVersion) {
     TempTree tree;
     tree.Write("a.htm", kOld);
     for (const char* flag : {"-V", "--version"}) {
         const VlmOutput result = RunVlm({flag}, tree.root());
         EXPECT_EQ(result.exit_code, 0);
-        EXPECT_EQ(result.out, "Orva. Velmora 2.8.2\n");
+        EXPECT_EQ(result.out, "vlm (Orva. Velmora) 2.8.2\n");
         EXPECT_EQ(result.err, "");
     }
     EXPECT_EQ(tree.Read("a.htm"), kOld);

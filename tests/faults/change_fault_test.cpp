@@ -131,7 +131,7 @@ TEST(ChangeFaultTest, ShrinkingAtEveryReadIsLeftAsItIsWithAMessage) {
     }
     const RunResult run = tracee.Finish();
     EXPECT_EQ(run.exit_code, 1) << run.Describe();
-    EXPECT_NE(run.err.find(pages.B() + " se mijenja tijekom citanja i nije promijenjena."),
+    EXPECT_NE(run.err.find(pages.B() + " se mijenja tijekom čitanja i nije promijenjena."),
               std::string::npos)
         << run.Describe();
     EXPECT_EQ(ReadFile(pages.B()), now) << "vlm does not write a file it could not read whole";
@@ -202,7 +202,7 @@ TEST(ChangeFaultTest, ChangedAtEveryStreamedReadIsLeftAsItIsWithAMessage) {
     }
     const RunResult run = tracee.Finish();
     EXPECT_EQ(run.exit_code, 1) << run.Describe();
-    EXPECT_NE(run.err.find(pages.B() + " se mijenja tijekom citanja i nije promijenjena."),
+    EXPECT_NE(run.err.find(pages.B() + " se mijenja tijekom čitanja i nije promijenjena."),
               std::string::npos)
         << run.Describe();
     EXPECT_EQ(ReadFile(pages.B()), now) << "vlm does not write a file it could not read whole";

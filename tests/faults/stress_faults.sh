@@ -4,11 +4,14 @@
 # 200 times in a row does not fail by chance in CI; run it again whenever a fault test is added
 # or changed.
 #
-#   tests/faults/stress_faults.sh [--runs N] [--slots K] [--build DIR] [--regex R] [--no-load]
+#   tests/faults/stress_faults.sh [--runs N] [--slots K] [--first-core C] [--build DIR]
+#                                 [--regex R] [--no-load]
 #
 # --runs N    how many runs of the tests in all (200)
 # --slots K   how many runs at once, each pinned to a pair of cores of its own with its own load
 #             (1; at most half the cores)
+# --first-core C  the slots' pairs of cores start at core C (0), so that they can keep off the
+#             cores other work on a shared machine is pinned to
 # --build DIR the build folder with the tests (build)
 # --regex R   the tests to run, as for ctest -R ('KillFaultTest|ChangeFaultTest|WriteFaultTest')
 # --no-load   no copying beside the tests
@@ -19,6 +22,7 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 runs=200
 slots=1
+first=0
 build=$root/build
 regex='KillFaultTest|ChangeFaultTest|WriteFaultTest'
 load=1
@@ -26,10 +30,11 @@ while [[ $# -gt 0 ]]; do
     case $1 in
         --runs) runs=$2; shift ;;
         --slots) slots=$2; shift ;;
+        --first-core) first=$2; shift ;;
         --build) build=$2; shift ;;
         --regex) regex=$2; shift ;;
         --no-load) load=0 ;;
-        -h|--help) sed -n '2,17p' "$0"; exit 0 ;;
+        -h|--help) sed -n '2,20p' "$0"; exit 0 ;;
         *) echo "unknown option $1" >&2; exit 2 ;;
     esac
     shift
@@ -37,8 +42,12 @@ done
 [[ -f $build/CTestTestfile.cmake ]] || { echo "no tests built in $build (scripts/test.sh builds them)" >&2; exit 2; }
 command -v taskset > /dev/null || { echo "missing taskset (util-linux)" >&2; exit 2; }
 cores=$(nproc)
-if ((slots < 1 || slots * 2 > cores)); then
-    echo "--slots must be from 1 to $((cores / 2)) on $cores cores" >&2
+if ((first < 0 || first + 2 > cores)); then
+    echo "--first-core must be from 0 to $((cores - 2)) on $cores cores" >&2
+    exit 2
+fi
+if ((slots < 1 || first + slots * 2 > cores)); then
+    echo "--slots must be from 1 to $(((cores - first) / 2)) on $cores cores from core $first" >&2
     exit 2
 fi
 
@@ -88,7 +97,7 @@ echo "$runs runs of -R '$regex' on $slots pair(s) of cores, load $( ((load)) && 
 started=$(date +%s)
 workers=()
 for ((slot = 0; slot < slots; ++slot)); do
-    cpus="$((2 * slot)),$((2 * slot + 1))"
+    cpus="$((first + 2 * slot)),$((first + 2 * slot + 1))"
     count=$((runs / slots + (slot < runs % slots ? 1 : 0)))
     ((load)) && start_load "$slot" "$cpus"
     run_slot "$slot" "$cpus" "$count" &

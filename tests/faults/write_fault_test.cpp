@@ -490,8 +490,8 @@ TEST_P(BatchStepFault, StopsAtItsFileWhileTheBatchesAfterItAreMade) {
 
 INSTANTIATE_TEST_SUITE_P(
     OfTheSecondBatch, BatchStepFault,
-    ::testing::Values(BatchFault{"sync_EIO", SYS_fdatasync, EIO, 3, "Greska ulaza ili izlaza"},
-                      BatchFault{"rename_EIO", SYS_renameat2, EIO, 3, "Greska ulaza ili izlaza"},
+    ::testing::Values(BatchFault{"sync_EIO", SYS_fdatasync, EIO, 3, "Greška ulaza ili izlaza"},
+                      BatchFault{"rename_EIO", SYS_renameat2, EIO, 3, "Greška ulaza ili izlaza"},
                       BatchFault{"rename_EROFS", SYS_renameat2, EROFS, 1,
                                  "p200.htm se nalazi na read-only mediju!"}),
     [](const ::testing::TestParamInfo<BatchFault>& info) { return std::string(info.param.name); });
@@ -501,20 +501,20 @@ constexpr const char* kReadOnlyMedium = "b.htm se nalazi na read-only mediju!";
 INSTANTIATE_TEST_SUITE_P(
     EveryStep, RewriteStepFault,
     ::testing::Values(
-        StepFault{"read_EIO", SYS_read, false, EIO, 3, "Greska ulaza ili izlaza na uredjaju"},
+        StepFault{"read_EIO", SYS_read, false, EIO, 3, "Greška ulaza ili izlaza na uređaju"},
         StepFault{"create_temp_EACCES", SYS_openat, true, EACCES, 1, kReadOnlyMedium},
         StepFault{"create_temp_EROFS", SYS_openat, true, EROFS, 1, kReadOnlyMedium},
         StepFault{"create_temp_ENOSPC", SYS_openat, true, ENOSPC, 3, "Disk je pun"},
         StepFault{"create_temp_EDQUOT", SYS_openat, true, EDQUOT, 3, "kvota"},
         StepFault{"write_ENOSPC", SYS_writev, true, ENOSPC, 3, "Disk je pun"},
-        StepFault{"write_EIO", SYS_writev, true, EIO, 3, "Greska ulaza ili izlaza"},
+        StepFault{"write_EIO", SYS_writev, true, EIO, 3, "Greška ulaza ili izlaza"},
         StepFault{"write_EFBIG", SYS_writev, true, EFBIG, 3, "Datoteka je prevelika"},
-        StepFault{"fchown_EIO", SYS_fchown, true, EIO, 3, "Greska ulaza ili izlaza"},
-        StepFault{"fchmod_EIO", SYS_fchmod, true, EIO, 3, "Greska ulaza ili izlaza"},
-        StepFault{"sync_EIO", SYS_fdatasync, true, EIO, 3, "Greska ulaza ili izlaza"},
-        StepFault{"close_EIO", SYS_close, true, EIO, 3, "Greska ulaza ili izlaza"},
+        StepFault{"fchown_EIO", SYS_fchown, true, EIO, 3, "Greška ulaza ili izlaza"},
+        StepFault{"fchmod_EIO", SYS_fchmod, true, EIO, 3, "Greška ulaza ili izlaza"},
+        StepFault{"sync_EIO", SYS_fdatasync, true, EIO, 3, "Greška ulaza ili izlaza"},
+        StepFault{"close_EIO", SYS_close, true, EIO, 3, "Greška ulaza ili izlaza"},
         StepFault{"close_ENOSPC", SYS_close, true, ENOSPC, 3, "Disk je pun"},
-        StepFault{"rename_EIO", SYS_renameat2, true, EIO, 3, "Greska ulaza ili izlaza"},
+        StepFault{"rename_EIO", SYS_renameat2, true, EIO, 3, "Greška ulaza ili izlaza"},
         StepFault{"rename_EROFS", SYS_renameat2, true, EROFS, 1, kReadOnlyMedium},
         StepFault{"rename_EXDEV", SYS_renameat2, true, EXDEV, 3, "b.htm"},
         StepFault{"rename_ENOSPC", SYS_renameat2, true, ENOSPC, 3, "Disk je pun"}),

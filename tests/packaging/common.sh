@@ -41,7 +41,9 @@ scratch=$(mktemp -d "${TMPDIR:-/tmp}/velmora-packaging.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 
 app_id=hr.velmora.Velmora
-version_text="Orva. Velmora 2.8.2"
+# What vlm --version and velmora --version print.
+vlm_version_text="vlm (Orva. Velmora) 2.8.2"
+velmora_version_text="velmora (Orva. Velmora) 2.8.2"
 icon_sizes=(16 32 48 64 128 256)
 
 # The files of the window's place on the desktop, relative to the prefix: only a build with the

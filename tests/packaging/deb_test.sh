@@ -165,13 +165,14 @@ tags=$(grep -vE '^running with root privileges' "$scratch/lintian.log" || true)
 mkdir -p "$scratch/work"
 printed=$(cd "$scratch/work" && "$root/usr/bin/vlm" --version </dev/null) ||
     fail "the packaged vlm --version exited with $?"
-[[ $printed == "$version_text" ]] || fail "the packaged vlm --version printed '$printed'"
+[[ $printed == "$vlm_version_text" ]] || fail "the packaged vlm --version printed '$printed'"
 if [[ $with_ui == 1 ]]; then
     missing=$(ldd "$root/usr/bin/velmora" | grep "not found" || true)
     [[ -z $missing ]] || fail "the packaged velmora misses libraries: $missing"
     printed=$(cd "$scratch/work" && env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY DISPLAY= \
         "$root/usr/bin/velmora" --version </dev/null) || fail "the packaged velmora --version exited with $?"
-    [[ $printed == "$version_text" ]] || fail "the packaged velmora --version printed '$printed'"
+    [[ $printed == "$velmora_version_text" ]] ||
+        fail "the packaged velmora --version printed '$printed'"
 fi
 
 finish

@@ -58,7 +58,7 @@ mkdir -p "$work"
 vlm=$prefix/bin/vlm
 
 version=$(cd "$work" && "$vlm" --version </dev/null) || fail "vlm --version exited with $?"
-[[ $version == "$version_text" ]] || fail "vlm --version printed '$version'"
+[[ $version == "$vlm_version_text" ]] || fail "vlm --version printed '$version'"
 
 # One real run of the installed vlm: a page in Windows-1250 becomes ISO 8859-2 with its
 # declaration (š is 0x9A in the one and 0xB9 in the other; Č is 0xC8 in both).
@@ -118,6 +118,12 @@ if [[ -f $metainfo ]]; then
     grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainfo" ||
         fail "the metainfo does not launch $app_id.desktop"
     grep -q 'xml:lang="hr"' "$metainfo" || fail "the metainfo has no Croatian text"
+    # An address must lead somewhere: none under a name kept for examples and tests, which
+    # appstreamcli validate (with the network) fails on.
+    if grep -qE '<url[^>]*>[a-z]+://([^/<]*\.)?(example|invalid|test|localhost|example\.(com|org|net))([:/<]|$)' \
+        "$metainfo"; then
+        fail "the metainfo names an address that leads nowhere: $(grep '<url' "$metainfo")"
+    fi
 fi
 
 # --- manual pages -------------------------------------------------------------------------------
@@ -159,7 +165,7 @@ done
 if [[ $with_ui == 1 ]]; then
     version=$(cd "$work" && env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY DISPLAY= \
         "$prefix/bin/velmora" --version </dev/null) || fail "velmora --version exited with $?"
-    [[ $version == "$version_text" ]] || fail "velmora --version printed '$version'"
+    [[ $version == "$velmora_version_text" ]] || fail "velmora --version printed '$version'"
 fi
 
 # --- the window starts from the installed tree ----------------------------------------------

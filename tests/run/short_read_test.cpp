@@ -70,7 +70,7 @@ TEST_F(ShortReadTest, TwoShortReadsLeaveTheFileAsItWasAndTellTheUser) {
     EXPECT_EQ(g_short_reads.load(), 0);
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].text, "Datoteka \r\n\r\n" + P("a.htm") +
-                                         " se mijenja tijekom citanja i nije promijenjena.");
+                                         " se mijenja tijekom čitanja i nije promijenjena.");
     EXPECT_EQ(host.messages[0].icon, MessageIcon::kError);
     EXPECT_EQ(host.messages[0].title, "Orva. - vlm");
     EXPECT_EQ(tree.Read("a.htm"), kPage1250);

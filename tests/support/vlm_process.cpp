@@ -74,6 +74,16 @@ void ChildSetup(const VlmLaunch& launch, int out_fd, int err_fd, const char* ter
         in = ::open(terminal_name, O_RDWR);  // becomes the controlling terminal
         if (in < 0)
             _exit(120);
+    } else if (launch.input_pipe) {
+        int ends[2];
+        if (::pipe(ends) != 0)
+            _exit(120);
+        const std::string& bytes = *launch.input_pipe;
+        if (!bytes.empty() &&
+            ::write(ends[1], bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+            _exit(120);
+        ::close(ends[1]);
+        in = ends[0];
     } else if (!launch.input_file.empty()) {
         in = ::open(launch.input_file.c_str(), O_RDONLY);
         if (in < 0)

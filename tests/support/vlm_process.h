@@ -35,6 +35,9 @@ struct VlmLaunch {
     bool null_input = false;
     // Without a terminal: standard input read from this file (before null_input).
     std::string input_file{};
+    // Without a terminal: standard input a pipe that holds these bytes (at most a pipe's worth,
+    // 64 KiB) and ends after them (before input_file).
+    std::optional<std::string> input_pipe{};
     std::optional<rlim_t> file_size_limit{};  // RLIMIT_FSIZE in bytes
     bool ignore_sigxfsz = false;              // as a shell started with SIGXFSZ ignored
     std::optional<uid_t> uid{};               // run as this user (and its group), without groups

@@ -145,7 +145,7 @@ void CommandLineTest::helpIsCroatianAndVersionIsVlms() {
     for (const char* part :
          {"Č č Ć ć Đ đ Š š Ž ž", "-h, --help", "-V, --version", "vlm.cfg", "dijakritičkim"})
         QVERIFY2(help.find(part) != std::string::npos, part);
-    QCOMPARE(VelmoraVersionText(), std::string("Orva. Velmora 2.8.2"));
+    QCOMPARE(VelmoraVersionText(), std::string("velmora (Orva. Velmora) 2.8.2"));
 }
 
 QTEST_MAIN(CommandLineTest)

@@ -39,8 +39,9 @@ for option in --help -h; do
 done
 for option in --version -V; do
     run 0 display "$option"
-    [[ $(cat "$scratch/out") == "$(cd "$scratch" && "$vlm" --version)" ]] ||
-        fail "velmora $option printed '$(cat "$scratch/out")', not what vlm --version prints"
+    # The same line as vlm's, with the program's own name.
+    [[ $(cat "$scratch/out") == "$(cd "$scratch" && "$vlm" --version | sed 's/^vlm /velmora /')" ]] ||
+        fail "velmora $option printed '$(cat "$scratch/out")', not what vlm --version prints for it"
     [[ ! -s $scratch/err ]] || fail "$option wrote to standard error: $(cat "$scratch/err")"
 done
 # Qt's own options next to --help are no error.

@@ -111,7 +111,8 @@ void StartupTest::withoutTableFile() {
     QCOMPARE(ui.lblBrojFiles->text(), QString("0"));
     QCOMPARE(ui.lblSize->text(), QString("0"));
     QCOMPARE(ui.Label1->text(), QString("Datoteka"));
-    QCOMPARE(ui.lblIme->text(), QString("https://velmora.example/"));
+    // No web address before the first run: the program has none of its own.
+    QCOMPARE(ui.lblIme->text(), QString());
 
     // The lists start at the working directory; ordinary visible files matching the mask.
     QCOMPARE(ui.dirList->path(), dir.path());
@@ -313,7 +314,7 @@ void StartupTest::aboutBox() {
         QVERIFY2(lines[empty].isEmpty(), qPrintable(QString::number(empty + 1)));
     for (int filled : {2, 3, 4, 5, 11, 12, 13})
         QVERIFY2(!lines[filled].isEmpty(), qPrintable(QString::number(filled + 1)));
-    QCOMPARE(lines[7], QString("URL: https://velmora.example/"));
+    QCOMPARE(lines[7], QString("URL: nema"));
     QCOMPARE(lines[8], QString("E-mail: velmora@example.org"));
     QCOMPARE(lines[9], QString(43, '_'));
     for (const QString& line : lines)
