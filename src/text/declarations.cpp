@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "text/ascii_case.h"
 #include "text/detect_evidence.h"
 #include "text/page/kernels.h"
 
@@ -11,19 +12,8 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-char Lower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool StartsFolded(std::string_view text, std::size_t at, std::string_view lower) {
-    if (at > text.size() || text.size() - at < lower.size())
-        return false;
-    for (std::size_t k = 0; k < lower.size(); ++k) {
-        if (Lower(text[at + k]) != lower[k])
-            return false;
-    }
-    return true;
-}
+using ascii::Lower;
+using ascii::StartsFolded;
 
 bool IsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f';

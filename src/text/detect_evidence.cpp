@@ -4,12 +4,13 @@
 #include <array>
 #include <cstddef>
 
+#include "text/ascii_case.h"
+
 namespace velmora::detect_evidence {
 namespace {
 
-char Lower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
+using ascii::Lower;
+using ascii::StartsFolded;
 
 // A name without letter case, "-", "_" and spaces: "ISO-8859-2" and "iso_8859_2" alike.
 std::string Folded(std::string_view name) {
@@ -45,16 +46,6 @@ std::string Canonical(std::string_view name) {
             return std::string(canonical);
     }
     return folded;
-}
-
-bool StartsFolded(std::string_view text, std::size_t at, std::string_view lower) {
-    if (at + lower.size() > text.size())
-        return false;
-    for (std::size_t k = 0; k < lower.size(); ++k) {
-        if (Lower(text[at + k]) != lower[k])
-            return false;
-    }
-    return true;
 }
 
 bool NameCharacter(char c) {

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <optional>
 
+#include "text/ascii_case.h"
+
 namespace velmora {
 namespace {
 
-char Lower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
+using ascii::Lower;
 
 std::string Folded(std::string_view word) {
     std::string folded;
