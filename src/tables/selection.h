@@ -24,7 +24,7 @@ SelectionView SelectOldTable(TableState& state, std::string_view name, bool sear
 // entries, any other up to 10, never past the table's last entry, and no "...".
 SelectionView SelectNewTable(TableState& state, std::string_view name, bool search_replace_on);
 
-inline constexpr const char* kOwnTablePreview = "svaka datoteka iz svoje tablice";
+inline constexpr const char* kOwnTablePreview = "iz svoje tablice";
 
 // The default texts that start-up puts into the boxes after the default selection.
 inline constexpr const char* kDefaultSearchText = "charset=windows-1250";

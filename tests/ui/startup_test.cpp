@@ -232,7 +232,7 @@ void StartupTest::praviUtf8InBothSelectors() {
     // Each file's own table: no letters to preview and no search text, every declaration
     // moves; the whole page is offered where the new table is a code page.
     PickItem(ui.cmbOldCP, "Prepoznaj za svaku datoteku");
-    QCOMPARE(ui.lblPreview[0]->text(), QString("svaka datoteka iz svoje tablice"));
+    QCOMPARE(ui.lblPreview[0]->text(), QString("iz svoje tablice"));
     QCOMPARE(ui.txtSearch->toPlainText(), QString());
     QVERIFY(!ui.chkWholePage->isEnabled());
     PickItem(ui.cmbNewCP, "ISO 8859-2");
