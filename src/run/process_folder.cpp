@@ -621,10 +621,11 @@ class FolderLevel {
 
     // A page that a job of letters into "Unicode UTF-8" (references) leaves with bytes from
     // 0x80 up that are not UTF-8 under a UTF-8 declaration: its row, counted; else nothing. The
-    // old text tells at once where it has no such byte.
+    // old text tells at once where it has no such byte. Told with the table check on, so that
+    // the run without it keeps the rows it always had.
     std::string FalseUtf8RowOf(std::string_view old_text,
                                const std::vector<std::string_view>& stretches) {
-        if (!last_options_.convert_letters ||
+        if (!run_.table_check || !last_options_.convert_letters ||
             last_options_.new_table_name != table_names::kUnicodeUtf8 ||
             std::none_of(old_text.begin(), old_text.end(),
                          [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))

@@ -6,6 +6,7 @@
 // streamed; and a second run changes nothing.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -261,7 +262,17 @@ TEST_F(OwnTableRun, APageLeftClaimingUtf8OverOtherBytesIsTold) {
     ChooseOld(std::string(names::kWindows1250));
     host.options.search_text = tables.from_table[0];
     Into(names::kUnicodeUtf8);
-    tree.Write("a.htm", Page("windows-1250", "\x8A\x9A \xA9 \x84navodi\x93"));
+    const std::string page = Page("windows-1250", "\x8A\x9A \xA9 \x84navodi\x93");
+    const auto told = [](const Rows& rows) {
+        return std::any_of(rows.begin(), rows.end(), [](const std::string& row) {
+            return row.find("deklarira UTF-8") != std::string::npos;
+        });
+    };
+    // Without the table check the rows are those the run always gave.
+    tree.Write("a.htm", page);
+    EXPECT_FALSE(told(RunOnce()));
+    host.options.table_check = true;
+    tree.Write("a.htm", page);
     tree.Write("b.htm", Page("windows-1250", "\x8A\x9A"));
     const Rows rows = RunOnce();
     EXPECT_EQ(tree.Read("b.htm"), Page("utf-8", "&#352;&#353;"));
