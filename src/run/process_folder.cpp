@@ -183,7 +183,7 @@ class FolderLevel {
         // Each file's own table chosen ahead, as its turn would choose it.
         OwnTableAhead own;
         if (own_)
-            own = {&*own_, &Detector()};
+            own = {&own_->programs, &Detector()};
         preparer_ =
             std::make_unique<FilePreparer>(*run_.prepare_pool, folder, names, *program_,
                                            prepared_recipe_, limits, detector, CheckJob(), own);
@@ -576,10 +576,10 @@ class FolderLevel {
     // in, each checked against the new table when its first file comes (OwnTablePrograms).
     // Until a file's table is chosen, the level's program is the one that keeps the bytes.
     void PrepareOwnTables(const RunOptions& options, const PlanInputs& inputs) {
-        own_.emplace(
+        own_ = std::make_unique<OwnLevel>(
             OwnTablePrograms::Level{inputs, from_[0], options.new_table_name, options.whole_page},
             to_, run_.tables.custom);
-        program_ = &own_->Keeping();
+        program_ = &own_->programs.Keeping();
         misread_check_.reset();
         plan_checked_ = true;
     }
@@ -590,11 +590,11 @@ class FolderLevel {
     bool TakeOwnTable(std::string_view text, const PreparedFile* prepared) {
         return UseOwnTable(prepared != nullptr && prepared->own_choice
                                ? *prepared->own_choice
-                               : Detector().ChooseOwnTable(text, own_->job()));
+                               : Detector().ChooseOwnTable(text, own_->programs.job()));
     }
     bool UseOwnTable(const OwnTableChoice& choice) {
         std::string refusal;
-        LevelProgram* program = own_->For(choice, &refusal);
+        LevelProgram* program = own_->programs.For(choice, &refusal);
         run_.own_plan.Add(choice);
         if (program == nullptr) {
             if (!refusal.empty())
@@ -609,11 +609,11 @@ class FolderLevel {
             return false;
         }
         program_ = program;
-        own_choice_ = choice;
-        own_taken_ = true;
+        own_->choice = choice;
+        own_->taken = true;
         misread_check_.reset();
         if (run_.dry_run) {
-            if (const MisreadCheck* misread = own_->MisreadFor(choice))
+            if (const MisreadCheck* misread = own_->programs.MisreadFor(choice))
                 misread_check_ = *misread;
         }
         return true;
@@ -644,13 +644,13 @@ class FolderLevel {
                            bool unchanged) const {
         if (own_)
             return run_texts::OwnCheckRow(path, length, changes.letters, changes.texts, unchanged,
-                                          own_choice_);
+                                          own_->choice);
         return run_texts::CheckRow(path, length, changes.letters, changes.texts, unchanged);
     }
 
     // What a file's row says after its size: in a level that takes each file's own table,
     // where its table was found.
-    std::string FileNote() const { return own_ ? run_texts::OwnFileNote(own_choice_) : ""; }
+    std::string FileNote() const { return own_ ? run_texts::OwnFileNote(own_->choice) : ""; }
 
     // A level that moves its pages' declarations to UTF-8 (into "Pravi UTF-8", or taking each
     // file's own table) names the folder's server settings that would still serve them as
@@ -908,12 +908,13 @@ class FolderLevel {
             UniqueFd read_file;
             try {
                 if (Streamed(status)) {
-                    own_taken_ = false;
+                    if (own_)
+                        own_->taken = false;
                     if (const std::optional<Next> next =
                             StreamAndWrite(folder, name, shortfall, read_only))
                         return *next;
-                    if (own_taken_)
-                        run_.own_plan.Remove(own_choice_);  // judged again, whole
+                    if (own_ && own_->taken)
+                        run_.own_plan.Remove(own_->choice);  // judged again, whole
                 }
                 text = ReadFileTextIn(folder, name, shortfall, &identity, &read_file);
             } catch (const PlatformError& error) {
@@ -1167,7 +1168,7 @@ class FolderLevel {
     // file's start).
     bool Streamed(const struct stat& status) const {
         // A level that takes each file's own table streams where it converts pieces.
-        const bool pages = own_ ? own_->job().whole_page : program_->converts_pages();
+        const bool pages = own_ ? own_->programs.job().whole_page : program_->converts_pages();
         return static_cast<unsigned long long>(status.st_size) > run_.stream_above &&
                status.st_nlink == 1 && !pages && !(run_.dry_run && (misread_check_ || own_));
     }
@@ -1197,11 +1198,11 @@ class FolderLevel {
         if (own_) {
             // Its table from its start, where that is sure and its letters go piece by piece;
             // any other file is read whole and judged whole.
-            const OwnTableChoice choice =
-                Detector().ChooseOwnTable(Utf8Prefix(stream.window(), kLastLook), own_->job());
+            const OwnTableChoice choice = Detector().ChooseOwnTable(
+                Utf8Prefix(stream.window(), kLastLook), own_->programs.job());
             if (choice.verdict != OwnVerdict::kConvert && choice.verdict != OwnVerdict::kAlreadyNew)
                 return std::nullopt;
-            const LevelProgram* program = own_->For(choice);
+            const LevelProgram* program = own_->programs.For(choice);
             if (program == nullptr || program->converts_pages())
                 return std::nullopt;
             if (!UseOwnTable(choice))
@@ -1433,7 +1434,7 @@ class FolderLevel {
         WholePageResult result = ConvertWholeFile(text, name, recipe, *program_, changes);
         if (!result.converted()) {
             if (own_)
-                run_.own_plan.Unadd(own_choice_);
+                run_.own_plan.Unadd(own_->choice);
             CommitWaiting();  // the rows of the files before come first
             const std::string_view page = program_->Page().TargetName();
             host_.AppendLog(run_texts::PageKeptRow(current_path_, RefusalReason(result, page)));
@@ -1538,10 +1539,16 @@ class FolderLevel {
     // Prepared from plan_, from_ and to_ at the level's first converting piece; outlives the
     // preparer, whose threads use it too.
     std::optional<LevelProgram> level_program_;
-    // A level that takes each file's own table: its programs, and the file's table.
-    std::optional<OwnTablePrograms> own_;
-    OwnTableChoice own_choice_;
-    bool own_taken_ = false;  // the stream of the file at hand chose its table
+    // A level that takes each file's own table: its programs, and the table of the file at
+    // hand. On the heap, so that a level's frame stays small however deep the walk goes.
+    struct OwnLevel {
+        OwnLevel(OwnTablePrograms::Level level, const CodeTable& to, const CustomTables& custom)
+            : programs(std::move(level), to, custom) {}
+        OwnTablePrograms programs;
+        OwnTableChoice choice;
+        bool taken = false;  // the stream of the file at hand chose its table
+    };
+    std::unique_ptr<OwnLevel> own_;
     // The program the level's file at hand is converted with: level_program_, or in a level
     // that takes each file's own table the program of its table.
     LevelProgram* program_ = nullptr;
