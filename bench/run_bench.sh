@@ -28,7 +28,10 @@
 #
 #   bench/run_bench.sh [--quick] [--reps N] [--build DIR] [--corpus DIR] [--work DIR]
 #                      [--only small|large|utf8] [--skip NAME[,NAME...]] [--no-image]
+#                      [--beside DIR]
 #
+# --beside: another build of vlm (a build folder, say of an earlier commit) run beside this
+#   one in the same rounds, as "vlm of DIR", on the same copies, checked to give the same bytes.
 # --quick: 1,000 small pages and one 17 MB page instead of 20,000 pages and 50, 100, 200 MB.
 # --work: where the copies are made and rewritten; its file system is what is measured.
 # --no-image: the small files on --work alone.
@@ -45,6 +48,7 @@ work=/tmp/velmora-bench-work
 only=
 skip=,
 image=1
+beside=
 while [[ $# -gt 0 ]]; do
     case $1 in
         --quick) quick=1 ;;
@@ -55,7 +59,8 @@ while [[ $# -gt 0 ]]; do
         --only) only=$2; shift ;;
         --skip) skip=,$2,; shift ;;
         --no-image) image=0 ;;
-        -h|--help) sed -n '2,34p' "$0"; exit 0 ;;
+        --beside) beside=$2; shift ;;
+        -h|--help) sed -n '2,38p' "$0"; exit 0 ;;
         *) echo "unknown option $1" >&2; exit 2 ;;
     esac
     shift
@@ -67,7 +72,8 @@ else
 fi
 vlm=$build/src/cli/vlm
 make_corpus=$build/bench/make_corpus
-for tool in "$vlm" "$make_corpus"; do
+beside_vlm=${beside:+$beside/src/cli/vlm}
+for tool in "$vlm" "$make_corpus" $beside_vlm; do
     [[ -x $tool ]] || { echo "missing $tool: build with -DVELMORA_BUILD_BENCH=ON" >&2; exit 2; }
 done
 for tool in sed recode iconv sha256sum /usr/bin/time; do
@@ -99,6 +105,8 @@ run_rm() { rm -rf "$1"; }
 run_vlm() { "$vlm" -C "$1" -R --read-only no --here-only yes > "$work/vlm.log"; }
 # The same with nothing prepared ahead: one file after another on the run's own thread.
 run_vlm_serial() { "$vlm" -C "$1" -R --read-only no --here-only yes --ahead 0 > "$work/vlm.log"; }
+# The other build's vlm, the same run.
+run_vlm_beside() { "$beside_vlm" -C "$1" -R --read-only no --here-only yes > "$work/vlm-beside.log"; }
 # What the file system alone costs the rewrite, in each of rewrite_floor's forms; its own clock.
 floor_bench=$build/bench/rewrite_floor
 # As many threads ahead as vlm takes by default (DefaultPrepareThreads): one for each processor
@@ -140,7 +148,9 @@ run_window() { QT_QPA_PLATFORM=offscreen "$window_bench" "$1" > "$work/window.ti
 contenders=(cp rm)
 [[ -x $floor_bench ]] &&
     contenders+=(floor_serial floor_ahead floor_parallel floor_folders floor_synced floor_folders_synced)
-contenders+=(vlm vlm_serial sed sed_p recode recode_p iconv iconv_p)
+contenders+=(vlm vlm_serial)
+[[ -n $beside ]] && contenders+=(vlm_beside)
+contenders+=(sed sed_p recode recode_p iconv iconv_p)
 [[ -x $window_bench ]] && contenders+=(window)
 peers=(sed sed_p recode recode_p iconv iconv_p)
 floors=(floor_serial floor_ahead floor_parallel floor_folders)
@@ -149,6 +159,7 @@ label() {
     case $1 in
         cp) echo "cp -r" ;; rm) echo "rm -rf (freeing alone)" ;; vlm) echo "vlm" ;;
         vlm_serial) echo "vlm --ahead 0" ;;
+        vlm_beside) echo "vlm of $beside" ;;
         floor_serial) echo "rewrite_floor serial" ;;
         floor_ahead) echo "rewrite_floor ahead $floor_threads" ;;
         floor_parallel) echo "rewrite_floor parallel $cores" ;;

@@ -25,6 +25,7 @@
 #include "cli/output.h"
 #include "cli/table_choice.h"
 #include "cli/terminal.h"
+#include "fs/input_folder.h"
 #include "log/log_list.h"
 #include "run/byte_count.h"
 #include "run/detect_walk.h"
@@ -321,29 +322,11 @@ bool SaveLog(const std::optional<std::string>& log_file, const LogList& log) {
     }
 }
 
-// A private folder for the standard input's bytes, removed with what is left in it.
-class InputFolder {
-  public:
-    InputFolder() {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern =
-            std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/vlm-ulaz-XXXXXX";
-        if (::mkdtemp(pattern.data()) != nullptr)
-            folder_ = pattern;
-    }
-    ~InputFolder() {
-        if (folder_.empty())
-            return;
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-    }
-    InputFolder(const InputFolder&) = delete;
-    InputFolder& operator=(const InputFolder&) = delete;
-    const std::string& folder() const { return folder_; }
-
-  private:
-    std::string folder_;
-};
+// The folder for temporary files, where the standard input's private folder goes.
+std::string TemporaryBase() {
+    const char* base = std::getenv("TMPDIR");
+    return base != nullptr && *base != '\0' ? base : "/tmp";
+}
 
 // Copies all bytes from one descriptor to another; the errno value of a failure, 0 when all
 // were copied.
@@ -387,7 +370,7 @@ int CopyToStandardOutput(const std::string& path) {
 // rows, and its bytes go to standard output. A message leaves standard output empty (exit 1); a
 // text the table check leaves as it was goes out as it came in, with the row on standard error.
 int FilterStandardInput(const Controls& controls, TableState& tables) {
-    const InputFolder input;
+    const InputFolder input(TemporaryBase());
     if (input.folder().empty()) {
         WriteErr("vlm: -: privremena mapa za standardni ulaz ne može se napraviti (" +
                  ErrnoText(errno) + ")\n");

@@ -10,6 +10,7 @@
 
 #include "base/platform_error.h"
 #include "base/shown_path.h"
+#include "fs/inode_flags.h"
 #include "fs/pass_on.h"
 
 namespace velmora {
@@ -33,6 +34,7 @@ bool DiskFull(int err) {
 
 ChunkedRead::ChunkedRead(const FolderRef& folder, const std::string& name)
     : path_(folder.PathOf(name)), fd_(OpenFileTextIn(folder, name, opened_)) {
+    MarkReadForRewrite(fd_.get(), path_);
     // Read once from the start to the end: the system may read ahead all the more.
     ::posix_fadvise(fd_.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 }
@@ -196,8 +198,15 @@ void ChunkedRewrite::Append(const std::vector<std::string_view>& stretches) {
 }
 
 bool ChunkedRewrite::KeepsEverything(int read_fd, const FileIdentity& identity) {
+    const unsigned flags = InodeFlagsOf(read_fd);
+    try {
+        RefuseUnwritableFlags(flags, path_);
+    } catch (const PlatformError&) {
+        Drop();
+        throw;
+    }
     bool kept = false;
-    if (const int err = PassOnEverything(fd_.get(), read_fd, identity, kept)) {
+    if (const int err = PassOnEverything(fd_.get(), read_fd, identity, flags, kept)) {
         Drop();
         throw ErrorFromErrno(err, path_);
     }
@@ -207,7 +216,8 @@ bool ChunkedRewrite::KeepsEverything(int read_fd, const FileIdentity& identity) 
 PreparedRewrite ChunkedRewrite::Finish(int read_fd, const FileIdentity& identity) {
     PreparedRewrite prepared;
     bool kept = false;
-    if (const int err = PassOnEverything(fd_.get(), read_fd, identity, kept)) {
+    if (const int err =
+            PassOnEverything(fd_.get(), read_fd, identity, InodeFlagsOf(read_fd), kept)) {
         Drop();
         throw ErrorFromErrno(err, path_);
     }
@@ -216,11 +226,10 @@ PreparedRewrite ChunkedRewrite::Finish(int read_fd, const FileIdentity& identity
         prepared.in_place_ = true;
         return prepared;
     }
-    const int close_error = ::close(fd_.Release()) == 0 ? 0 : errno;
+    // Held open, and so locked against other runs' sweeps, until it takes the name.
+    prepared.fd_ = std::move(fd_);
     prepared.folder_fd_ = folder_.fd();
     prepared.name_ = std::exchange(tmp_name_, std::string());  // the object removes it now
-    if (close_error != 0)
-        throw ErrorFromErrno(close_error, path_);
     return prepared;
 }
 

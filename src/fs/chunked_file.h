@@ -70,6 +70,9 @@ class ChunkedRewrite {
     // The stretches after the bytes written so far; their writing to the disk starts at once.
     void Append(const std::vector<std::string_view>& stretches);
     unsigned long long written() const { return written_; }
+    // The temporary file, open for reading too: where the file must be written in place, the
+    // new bytes come from here.
+    int fd() const { return fd_.get(); }
 
     // True when the temporary file can take everything the file read (read_fd, of that
     // identity) passes on: where it cannot, a rename would lose something of the file, and

@@ -11,6 +11,7 @@
 #include "base/platform_error.h"
 #include "base/shown_path.h"
 #include "fs/large_pages.h"
+#include "fs/run_locks.h"
 
 namespace velmora {
 namespace {
@@ -77,6 +78,15 @@ UniqueFd OpenFileTextIn(const FolderRef& folder, const std::string& name, struct
     return fd;
 }
 
+void MarkReadForRewrite(int fd, const std::string& path) {
+    if (MarkRead(fd) == LockOutcome::kHeldElsewhere) {
+        throw PlatformError(kErrFileKept,
+                            "Datoteku upravo piše drugi rad (ili ju je zaključao drugi program) "
+                            "pa nije prepisana: " +
+                                ShownPath(path));
+    }
+}
+
 FileIdentity IdentityOfStatus(const struct stat& status) {
     FileIdentity identity;
     identity.device = static_cast<unsigned long long>(status.st_dev);
@@ -106,6 +116,8 @@ std::string ReadFileTextIn(const FolderRef& folder, const std::string& name, int
     const std::string path = folder.PathOf(name);
     struct stat st {};
     UniqueFd fd = OpenFileTextIn(folder, name, st);
+    if (keep)
+        MarkReadForRewrite(fd.get(), path);
     const long long length = st.st_size;
     const long long wanted = length > shortfall ? length - shortfall : 0;
     std::string text;

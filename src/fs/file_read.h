@@ -40,6 +40,11 @@ bool SameFileStatus(const struct stat& status, const FileIdentity& identity);
 // PlatformError as ReadFileTextIn does.
 UniqueFd OpenFileTextIn(const FolderRef& folder, const std::string& name, struct stat& status);
 
+// The file read for a rewrite (fd, open for reading) marked as this run's (fs/run_locks.h): no
+// other run writes it in place while this one holds it. Throws PlatformError kErrFileKept where
+// another run writes it in place now (or another program holds it locked).
+void MarkReadForRewrite(int fd, const std::string& path);
+
 // What a status tells of the file, for a rewrite.
 FileIdentity IdentityOfStatus(const struct stat& status);
 
@@ -51,7 +56,7 @@ FileIdentity IdentityOfStatus(const struct stat& status);
 //
 // A symbolic link is not followed: it reads as a file that does not exist (53). When identity
 // is given, it receives the identity of the file read, for a rewrite, and keep (when given)
-// receives the open file.
+// receives the open file, marked for the rewrite before it is read (MarkReadForRewrite).
 std::string ReadFileTextIn(const FolderRef& folder, const std::string& name, int shortfall,
                            FileIdentity* identity, UniqueFd* keep = nullptr);
 

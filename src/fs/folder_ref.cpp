@@ -121,6 +121,7 @@ FolderRef::FolderRef(UniqueFd fd, std::string path) : fd_(std::move(fd)), path_(
         return;
     device_ = st.st_dev;
     inode_ = st.st_ino;
+    owner_ = st.st_uid;
     if ((st.st_mode & S_ISGID) != 0) {
         gives_group_ = true;
         group_ = st.st_gid;

@@ -38,6 +38,8 @@ class FolderRef {
     // did not say.
     unsigned long long device() const { return device_; }
     unsigned long long inode() const { return inode_; }
+    // The folder's owner, as it was opened.
+    unsigned owner() const { return owner_; }
 
   private:
     FolderRef(UniqueFd fd, std::string path);
@@ -48,6 +50,7 @@ class FolderRef {
     unsigned group_ = 0;
     unsigned long long device_ = 0;
     unsigned long long inode_ = 0;
+    unsigned owner_ = 0;
 };
 
 // The walk OpenBeneath falls back to where the system has no openat2, and takes for a path

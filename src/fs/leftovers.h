@@ -1,5 +1,6 @@
-// The temporary files that rewrites of a run killed (or crashed) between the write and the rename
-// left behind: finding those that can only be this user's own, and removing them.
+// The temporary files and journals that rewrites of a run killed (or crashed) left behind:
+// finding those that can only be this user's own, and only those no live run holds, and
+// removing them.
 #pragma once
 
 #include <sys/stat.h>
@@ -25,27 +26,36 @@ inline constexpr std::string_view kTemporaryAlphabet = "0123456789abcdefghijklmn
 // the mark in it (".vlm-" followed by something else) is not one.
 bool IsTemporaryFileName(std::string_view name);
 
-// The names, in the folder's order, of the folder's entries that a rewrite of this program's
-// user can have left: a temporary file's name, an ordinary file (not a link, a folder or a
-// device), one link, and owned by the effective user (any owner when that user is root, whose
-// temporary files take the owner of the file they replace). Throws PlatformError when the folder
-// cannot be read. journals, when given, receives the names of the journals of writes in place
-// (IsJournalName) that pass the same test, for SettleJournalsIn.
-std::vector<std::string> ListLeftoverTemporaries(const FolderRef& folder,
-                                                 std::vector<std::string>* journals = nullptr);
+// What a folder holds of runs that ended before they were done, in the folder's order.
+struct FolderLeftovers {
+    // Temporary files a rewrite of this program's user can have left: a temporary file's
+    // name, an ordinary file (not a link, a folder or a device), one link, and owned by the
+    // effective user; for root also the files of the user whose file beside it they are named
+    // for, with that file's owner and group (root's temporary files take the owner of the file
+    // they replace), but no other user's.
+    std::vector<std::string> temporaries;
+    // Journals of writes in place (IsJournalName) of this user's runs: ordinary files of one
+    // link owned by the effective user (root's too), for SettleJournalsIn.
+    std::vector<std::string> journals;
+    // Ordinary files with a journal's name that are not this user's (or have more links): no
+    // run of this user made them, and none settles or removes them.
+    std::vector<std::string> foreign_journals;
+};
 
-// True for the status of a file this program's user can have left: an ordinary file with one
-// link, owned by the effective user (any owner when that user is root).
-bool LeftByThisUser(const struct stat& st);
+// Throws PlatformError when the folder cannot be read.
+FolderLeftovers FindLeftovers(const FolderRef& folder);
+
+// FindLeftovers' temporary files.
+std::vector<std::string> ListLeftoverTemporaries(const FolderRef& folder);
 
 enum class LeftoverRemoval {
     kRemoved,
-    kLeftAlone,  // gone already, or no longer such a file: nothing was done
+    kLeftAlone,  // gone already, no longer such a file, or held by a live run: nothing was done
     kFailed,     // the folder refused; error holds the errno value
 };
 
 // Removes the leftover of that name from the folder, after looking at it once more, under the
-// rules of ListLeftoverTemporaries.
+// rules of FindLeftovers, and only while no live run holds it (fs/run_locks.h).
 LeftoverRemoval RemoveLeftoverTemporary(const FolderRef& folder, const std::string& name,
                                         int& error);
 

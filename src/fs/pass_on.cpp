@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "fs/inode_flags.h"
+
 namespace velmora {
 namespace {
 
@@ -117,8 +119,12 @@ int CopyAttributes(int new_fd, int old_fd, bool& kept) {
 
 }  // namespace
 
-int PassOnEverything(int new_fd, int old_fd, const FileIdentity& old, bool& kept) {
+int PassOnEverything(int new_fd, int old_fd, const FileIdentity& old, unsigned old_flags,
+                     bool& kept) {
     kept = false;
+    // What the runner cannot even see, it cannot pass on.
+    if (HasHiddenAttributes(old_fd))
+        return 0;
     struct stat now {};
     if (::fstat(new_fd, &now) != 0)
         return errno;
@@ -142,6 +148,9 @@ int PassOnEverything(int new_fd, int old_fd, const FileIdentity& old, bool& kept
     if (::fstat(new_fd, &now) != 0)
         return errno;
     kept = now.st_uid == old.owner && now.st_gid == old.group && (now.st_mode & 07777) == mode;
+    // Last the inode flags (+d, +A, ...), which change nothing of what came before.
+    if (kept)
+        kept = PassOnFlags(new_fd, old_flags);
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -16,12 +17,16 @@
 
 #include "base/platform_error.h"
 #include "base/shown_path.h"
+#include "fs/attributes.h"
 #include "fs/closer.h"
 #include "fs/folder_ref.h"
 #include "fs/in_place.h"
+#include "fs/in_place_write.h"
+#include "fs/inode_flags.h"
 #include "fs/leftovers.h"
 #include "fs/pass_on.h"
 #include "fs/path.h"
+#include "fs/run_locks.h"
 
 namespace velmora {
 namespace {
@@ -53,11 +58,23 @@ int CreateTemporary(const FolderRef& folder, const std::string& target, std::str
     for (int attempt = 0; attempt < 100; ++attempt) {
         tmp_name = TemporaryName(target);
         fd = UniqueFd(::openat(folder.fd(), tmp_name.c_str(),
-                               O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
-        if (fd)
+                               O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
+        if (!fd) {
+            if (errno != EEXIST)
+                return errno;
+            continue;
+        }
+        // Held by this run for as long as it has it, so that no sweep of another run takes
+        // it for a killed run's leftover; one that looked at it in the moment before may have
+        // removed it: then another name.
+        const int err = HoldMadeFile(fd.get());
+        if (err == 0)
             return 0;
-        if (errno != EEXIST)
-            return errno;
+        fd.Reset();
+        if (err != ENOENT) {
+            ::unlinkat(folder.fd(), tmp_name.c_str(), 0);
+            return err;
+        }
     }
     return EEXIST;
 }
@@ -140,10 +157,10 @@ bool LeaseHeld(int read_fd) {
 }
 
 // The old file as it was read, by what a write, a chmod or a chown changes (its change time
-// also moves with the rename itself).
-bool Untouched(int fd, const FileIdentity& expected) {
-    struct stat st {};
-    return ::fstat(fd, &st) == 0 && static_cast<unsigned long long>(st.st_ino) == expected.inode &&
+// also moves with the rename itself), as the status of a name shows it.
+bool Untouched(const struct stat& st, const FileIdentity& expected) {
+    return S_ISREG(st.st_mode) && static_cast<unsigned long long>(st.st_dev) == expected.device &&
+           static_cast<unsigned long long>(st.st_ino) == expected.inode &&
            static_cast<unsigned long long>(st.st_size) == expected.size &&
            st.st_mtim.tv_sec == expected.modify_seconds &&
            st.st_mtim.tv_nsec == expected.modify_nanoseconds &&
@@ -315,8 +332,12 @@ void CommitTemporary(const FolderRef& folder, const std::string& name, const std
     };
     if (::renameat2(folder.fd(), tmp_name.c_str(), folder.fd(), name.c_str(), RENAME_EXCHANGE) ==
         0) {
-        // A write, a chmod or an open for writing that came just before the swap.
-        if (!Untouched(kept.get(), expected) || (leased && !LeaseHeld(kept.get()))) {
+        // What the swap took from the name is the file read, untouched: not a file another
+        // run put there just before, nor one written, changed or opened for writing just
+        // before the swap.
+        struct stat taken {};
+        if (::fstatat(folder.fd(), tmp_name.c_str(), &taken, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !Untouched(taken, expected) || (leased && !LeaseHeld(kept.get()))) {
             if (::renameat2(folder.fd(), tmp_name.c_str(), folder.fd(), name.c_str(),
                             RENAME_EXCHANGE) != 0) {
                 throw ErrorFromErrno(errno, path);
@@ -345,6 +366,13 @@ void CommitTemporary(const FolderRef& folder, const std::string& name, const std
         const int err = errno;
         drop_temporary();
         drop_backup();
+        if (err == ENOENT && NameExists(folder, name) && !NameExists(folder, tmp_name)) {
+            // The file is there; its new bytes are not: another program removed them.
+            throw PlatformError(kErrFileKept,
+                                "Privremenu datoteku s novim sadržajem uklonio je drugi program "
+                                "prije zamjene pa datoteka nije prepisana: " +
+                                    ShownPath(path));
+        }
         throw ErrorFromErrno(err, path);
     }
     if (lease_end.held) {
@@ -396,9 +424,10 @@ void ReplaceFollowingLinks(const std::string& path, const std::vector<std::strin
     int err = PassOnModeAndOwner(fd.get(), folder, old);
     if (err == 0 && ::fdatasync(fd.get()) != 0)
         err = errno;
-    if (err == 0 && ::close(fd.Release()) != 0)
-        err = errno;
+    // Held (and so locked against sweeps) until it has taken the name.
     if (err == 0 && ::renameat(folder.fd(), tmp_name.c_str(), folder.fd(), name.c_str()) != 0)
+        err = errno;
+    if (err == 0 && ::close(fd.Release()) != 0)
         err = errno;
     if (err != 0) {
         fd.Reset();
@@ -504,16 +533,8 @@ int PreparedRewrite::DropNow() {
 int PreparedRewrite::Sync() {
     if (synced_ || name_.empty())
         return 0;
-    fd_ = UniqueFd(::openat(folder_fd_, name_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (!fd_)
-        return errno;
     synced_ = true;
-    int err = 0;
-    if (::fdatasync(fd_.get()) != 0)
-        err = errno;
-    if (::close(fd_.Release()) != 0 && err == 0)
-        err = errno;
-    return err;
+    return ::fdatasync(fd_.get()) == 0 ? 0 : errno;
 }
 
 PreparedRewrite PrepareRewriteIn(const FolderRef& folder, const std::string& name,
@@ -527,12 +548,14 @@ PreparedRewrite PrepareRewriteIn(const FolderRef& folder, const std::string& nam
         prepared.in_place_ = true;
         return prepared;
     }
+    const unsigned flags = InodeFlagsOf(read_fd);
+    RefuseUnwritableFlags(flags, path);
     UniqueFd fd;
     const std::string tmp_name = WriteTemporary(folder, name, path, stretches, context, fd);
     prepared.folder_fd_ = folder.fd();
     prepared.name_ = tmp_name;  // removed from here on, whatever fails
     bool kept = false;
-    if (const int err = PassOnEverything(fd.get(), read_fd, identity, kept))
+    if (const int err = PassOnEverything(fd.get(), read_fd, identity, flags, kept))
         throw ErrorFromErrno(err, path);
     if (!kept) {
         prepared.Drop();
@@ -540,13 +563,11 @@ PreparedRewrite PrepareRewriteIn(const FolderRef& folder, const std::string& nam
         return prepared;
     }
     // Made ahead on a thread of its own: the bytes go on their way to the disk now, so that
-    // the sync before the rename finds little or nothing left to send. The file is closed (a
-    // batch of rewrites waiting for their renames holds no descriptor of them) and opened again
-    // for its sync.
+    // the sync before the rename finds little or nothing left to send. The file stays open, and
+    // so held by this run against the sweeps of others, until it has taken the name or is gone.
     if (start_writing)
         ::sync_file_range(fd.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
-    if (::close(fd.Release()) != 0)
-        throw ErrorFromErrno(errno, path);
+    prepared.fd_ = std::move(fd);
     return prepared;
 }
 
@@ -564,7 +585,7 @@ std::string CommitPreparedIn(const FolderRef& folder, const std::string& name,
 }
 
 void BackupCopyIn(const FolderRef& folder, const std::string& name, const std::string& backup,
-                  std::string_view old_bytes, int read_fd, const FileIdentity& identity) {
+                  int read_fd, const FileIdentity& identity) {
     const std::string path = folder.PathOf(name);
     const std::string backup_path = folder.PathOf(backup);
     struct stat st {};
@@ -577,18 +598,26 @@ void BackupCopyIn(const FolderRef& folder, const std::string& name, const std::s
     UniqueFd fd;
     std::string tmp_name;
     try {
-        tmp_name = WriteTemporary(folder, name, backup_path, {old_bytes}, RewriteContext(), fd);
+        fd = CreateRewriteTemporary(folder, name, RewriteContext(), tmp_name);
     } catch (const PlatformError& error) {
         throw PlatformError(kErrFileKept, error.description());
     }
+    // The old bytes a stretch at a time.
+    unsigned long long at = 0;
+    int err = VisitFile(read_fd, 0, identity.size, [&](std::string_view piece) {
+        const int write_error = WriteAllAt(fd.get(), piece, at);
+        at += piece.size();
+        return write_error;
+    });
     bool kept = false;
-    int err = PassOnEverything(fd.get(), read_fd, identity, kept);
+    if (err == 0)
+        err = PassOnEverything(fd.get(), read_fd, identity, InodeFlagsOf(read_fd), kept);
     if (err == 0 && ::fdatasync(fd.get()) != 0)
-        err = errno;
-    if (err == 0 && ::close(fd.Release()) != 0)
         err = errno;
     if (err == 0 &&
         ::renameat(folder.fd(), tmp_name.c_str(), folder.fd(), backup.c_str()) != 0)
+        err = errno;
+    if (err == 0 && ::close(fd.Release()) != 0)
         err = errno;
     if (err != 0) {
         fd.Reset();

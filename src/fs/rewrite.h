@@ -32,12 +32,13 @@ struct RewriteContext {
 };
 
 // The backup of a file written in place: the old bytes (of the file of that name as it was read,
-// read_fd, of that identity) in a new file named backup beside it, given what the file has as far as the system
-// lets this program (else owner-only rights), synced, and renamed over backup (an earlier file or
-// a link of that name is replaced, never followed); the folder's entries are synced by the
-// caller. Throws PlatformError: kErrFileKept when backup names a folder or cannot be written.
+// read_fd, of that identity), copied a stretch at a time, in a new file named backup beside it,
+// given what the file has as far as the system lets this program (else owner-only rights),
+// synced, and renamed over backup (an earlier file or a link of that name is replaced, never
+// followed); the folder's entries are synced by the caller. Throws PlatformError: kErrFileKept
+// when backup names a folder or cannot be written.
 void BackupCopyIn(const FolderRef& folder, const std::string& name, const std::string& backup,
-                  std::string_view old_bytes, int read_fd, const FileIdentity& identity);
+                  int read_fd, const FileIdentity& identity);
 
 // Replaces the bytes of the file of that name in a folder held open by the stretches, written
 // one after another, and returns the new length. Everything of the file but its bytes stays
@@ -97,7 +98,9 @@ class PreparedRewrite {
     friend class ChunkedRewrite;
     int folder_fd_ = -1;
     std::string name_;
-    UniqueFd fd_;  // the temporary file, open while its bytes are synced
+    // The temporary file, held open (and so locked against the sweeps of other runs) until it
+    // has taken the name or is gone.
+    UniqueFd fd_;
     bool in_place_ = false;
     bool synced_ = false;
 };

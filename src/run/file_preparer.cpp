@@ -143,7 +143,9 @@ std::optional<PreparedFile> FilePreparer::Prepare(std::size_t index, const Piece
     } catch (...) {
         return std::nullopt;  // the turn reads it again and meets what stood in the way
     }
-    if (file.text.size() > limits_.largest_file)
+    // A file with other names is written in place at its turn, which a read lock of this run
+    // held meanwhile on another of its names would stand in the way of.
+    if (file.text.size() > limits_.largest_file || file.identity.links > 1)
         return std::nullopt;
     if (detector_ != nullptr) {
         try {
@@ -192,6 +194,12 @@ std::optional<PreparedFile> FilePreparer::Prepare(std::size_t index, const Piece
     try {
         file.rewrite = PrepareRewriteIn(folder_, name, {file.bytes}, file.identity,
                                         file.read_file.get(), RewriteContext(), true);
+    } catch (const PlatformError& error) {
+        if (error.number() == kErrFileKept)
+            return std::nullopt;  // its turn meets the reason and says it
+        std::lock_guard<std::mutex> lock(mutex_);
+        ended_ = true;
+        return std::nullopt;
     } catch (...) {
         // No space, or no access to the folder: nothing more is prepared, and the turns meet
         // the cause themselves.

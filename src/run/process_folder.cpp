@@ -13,11 +13,13 @@
 #include "fs/attributes.h"
 #include "fs/file_read.h"
 #include "fs/in_place.h"
+#include "fs/journal.h"
 #include "fs/leftovers.h"
 #include "fs/path.h"
 #include "fs/rewrite.h"
 #include "run/byte_count.h"
 #include "run/file_preparer.h"
+#include "run/journal_blocks.h"
 #include "run/own_table.h"
 #include "run/piece_conversion.h"
 #include "run/run_host.h"
@@ -217,7 +219,8 @@ class FolderLevel {
         std::vector<WaitingRewrite> batch = TakeBatch();
         const std::vector<unsigned long long> devices = DevicesOf(batch);
         const bool all_synced = SyncFileSystems(FoldersOn(batch, devices));
-        const std::vector<RenameOutcome> outcomes = RenameBatch(batch, all_synced, RenameContext());
+        const std::vector<RenameOutcome> outcomes =
+            RenameBatch(batch, all_synced, RenameContext(), EndedLevels());
         ShowBatch(batch, outcomes);
     }
 
@@ -270,14 +273,15 @@ class FolderLevel {
         waiting.syncing_devices.clear();
         if (rename_on_thread) {
             waiting.renamed = std::async(std::launch::async, [synced = std::move(synced),
-                                                              context = RenameContext()]() mutable {
-                synced.outcomes = RenameBatch(synced.files, synced.all_synced, context);
+                                                              context = RenameContext(),
+                                                              ended = EndedLevels()]() mutable {
+                synced.outcomes = RenameBatch(synced.files, synced.all_synced, context, ended);
                 return std::move(synced);
             });
             return;
         }
         const std::vector<RenameOutcome> outcomes =
-            RenameBatch(synced.files, synced.all_synced, RenameContext());
+            RenameBatch(synced.files, synced.all_synced, RenameContext(), EndedLevels());
         ShowBatch(synced.files, outcomes);
     }
 
@@ -355,6 +359,14 @@ class FolderLevel {
         return all_synced;
     }
 
+    // The folders of the levels that ended at a waiting file, for a batch's renames.
+    std::vector<const FolderRef*> EndedLevels() const {
+        std::vector<const FolderRef*> folders;
+        for (const std::shared_ptr<const FolderRef>& folder : run_.waiting.ended_levels)
+            folders.push_back(folder.get());
+        return folders;
+    }
+
     // What the renames of a batch need, on whichever thread they run: the run's closer and the
     // backups' suffix (a full disk is met where a file is written, not at its rename).
     RewriteContext RenameContext() const {
@@ -370,7 +382,8 @@ class FolderLevel {
     // nothing of the walk but the files and the closer, so that it may run on a thread of its
     // own.
     static std::vector<RenameOutcome> RenameBatch(std::vector<WaitingRewrite>& batch,
-                                                  bool all_synced, const RewriteContext& context) {
+                                                  bool all_synced, const RewriteContext& context,
+                                                  std::vector<const FolderRef*> ended) {
         std::size_t synced = 0;
         int sync_error = 0;
         for (; synced < batch.size(); ++synced) {
@@ -384,9 +397,15 @@ class FolderLevel {
         for (std::size_t i = 0; i < batch.size(); ++i) {
             WaitingRewrite& file = batch[i];
             RenameOutcome& outcome = outcomes.emplace_back();
+            const FolderRef& folder = *file.folder;
+            // A level ended at an earlier file of its folder: the files after it stay as they
+            // were, as that level never came to them.
+            if (std::find(ended.begin(), ended.end(), &folder) != ended.end()) {
+                outcome.level_ended = true;
+                continue;
+            }
             if (file.bytes_kept)
                 continue;
-            const FolderRef& folder = *file.folder;
             const std::string temporary = file.rewrite.temporary_name();
             try {
                 if (i == synced)
@@ -397,8 +416,16 @@ class FolderLevel {
                 outcome.error = error;
                 if (error.number() == kErrFileKept || error.number() == kErrFileNotFound)
                     continue;
-                if (!temporary.empty() && NameExists(folder, temporary))
+                // Its temporary file goes now (a sync that failed came before the commit, which
+                // removes it itself); it is named only where it could not go.
+                const int dropped = file.rewrite.DropNow();
+                if (!temporary.empty() && (dropped != 0 || NameExists(folder, temporary)))
                     outcome.temporary_left = folder.PathOf(temporary);
+                // An access error ends only the level of the file; any other, the program.
+                if (error.number() == kErrPathFileAccess) {
+                    ended.push_back(&folder);
+                    continue;
+                }
                 break;
             }
         }
@@ -412,6 +439,10 @@ class FolderLevel {
         for (std::size_t i = 0; i < outcomes.size(); ++i) {
             WaitingRewrite& file = batch[i];
             const RenameOutcome& outcome = outcomes[i];
+            if (outcome.level_ended) {
+                NeverReached(file);
+                continue;
+            }
             if (file.bytes_kept) {
                 host_.AppendLog(run_texts::FileRow(file.path, file.length) + file.note);
                 if (!file.next_row.empty())
@@ -438,6 +469,12 @@ class FolderLevel {
                                            run_texts::TemporaryLeftMessage(outcome.temporary_left,
                                                                            error.description()),
                                            MessageIcon::kError, kWalkerTitle);
+                }
+                if (error.number() == kErrPathFileAccess && file.folder.get() != folder_ref_) {
+                    // The level of a folder walked before ends at this file, and only that
+                    // level: the files of the others go on.
+                    EndedAt(file, error);
+                    continue;
                 }
                 // The files from this one on stay as they were, and the counters go back to it.
                 std::vector<WaitingRewrite> later = TakeLater();
@@ -471,6 +508,39 @@ class FolderLevel {
         }
         if (run_.waiting.changed_folders.size() >= kUnsyncedFolders)
             SyncChangedFolders();
+    }
+
+    // A file of a level walked before that failed with an access error, as its level would
+    // have met it: its message, its bytes off the counter, and the later files of that level,
+    // in the batches after this one too, stay as they were.
+    void EndedAt(WaitingRewrite& file, const PlatformError& error) {
+        Uncount(file.counted_bytes);
+        HandleErrorAt(error, file.path);
+        run_.waiting.ended_levels.push_back(file.folder);
+        const auto drop_later = [&](std::vector<WaitingRewrite>& files) {
+            std::vector<WaitingRewrite> kept;
+            for (WaitingRewrite& other : files) {
+                if (other.folder == file.folder)
+                    NeverReached(other);
+                else
+                    kept.push_back(std::move(other));
+            }
+            files = std::move(kept);
+        };
+        drop_later(run_.waiting.files);
+        run_.waiting.bytes = 0;
+        for (const WaitingRewrite& other : run_.waiting.files)
+            run_.waiting.bytes += static_cast<std::size_t>(other.length);
+    }
+
+    // A file its level never came to, as it ended before: nothing of it counts, and its
+    // temporary file goes.
+    void NeverReached(WaitingRewrite& file) {
+        Uncount(file.counted_bytes);
+        --run_.file_count;
+        host_.ShowFileCount(std::to_string(run_.file_count));
+        if (!file.bytes_kept)
+            DropNamingLeftover(file);
     }
 
     // A waiting rewrite that will not be renamed: its temporary file goes, or is named.
@@ -744,25 +814,25 @@ class FolderLevel {
         if (run_.dry_run)
             return true;
         const FolderRef* folder = nullptr;
-        std::vector<std::string> names;
-        std::vector<std::string> journals;
+        FolderLeftovers found;
         try {
             folder = &Folder();
             if (folder->inode() != 0 &&
                 !run_.swept_folders.emplace(folder->device(), folder->inode()).second)
                 return true;
-            names = ListLeftoverTemporaries(*folder, &journals);
+            found = FindLeftovers(*folder);
         } catch (const PlatformError&) {
             return true;
         }
-        if (names.empty() && journals.empty())
+        if (found.temporaries.empty() && found.journals.empty() && found.foreign_journals.empty())
             return true;
         if (Pause())
             return false;
         CommitWaiting();  // the rows of the files before come first
-        if (!journals.empty())
-            SettleJournals(*folder, journals);
-        for (const std::string& name : names) {
+        KeepForForeignJournals(found.foreign_journals);
+        if (!found.journals.empty())
+            SettleJournals(*folder, found.journals);
+        for (const std::string& name : found.temporaries) {
             const std::string path = JoinPath(folder_, name);
             int error = 0;
             switch (RemoveLeftoverTemporary(*folder, name, error)) {
@@ -784,7 +854,8 @@ class FolderLevel {
     }
 
     // The journals that writes in place of a killed run left: each file whose write did not end
-    // gets its old bytes back (it is converted again in its turn), with a row each.
+    // gets its old bytes back (it is converted again in its turn), with a row each. One that a
+    // live run holds is that run's; one that stays while its file may need it keeps the file.
     void SettleJournals(const FolderRef& folder, const std::vector<std::string>& journals) {
         for (const JournalOutcome& outcome : SettleJournalsIn(folder, journals)) {
             const std::string journal = JoinPath(folder_, outcome.journal);
@@ -797,13 +868,32 @@ class FolderLevel {
                 case JournalOutcome::Kind::kDropped:
                     host_.AppendLog(run_texts::LeftoverRemovedRow(journal));
                     break;
+                case JournalOutcome::Kind::kHeld:
+                    break;
                 case JournalOutcome::Kind::kLeft:
-                    host_.ShowMessageAbout(
-                        journal, run_texts::LeftoverNotRemovedMessage(journal, outcome.error),
-                        MessageIcon::kError, kWalkerTitle);
+                    host_.ShowMessageAbout(journal,
+                                           run_texts::JournalLeftMessage(journal, outcome.error),
+                                           MessageIcon::kError, kWalkerTitle);
                     run_.result.level_ended_early = true;
+                    if (outcome.holds_target)
+                        journal_blocks_.Add(outcome.target, true, journal);
                     break;
             }
+        }
+    }
+
+    // Files with a journal's name that no run of this user made: each is named, and the file
+    // it is named for is not rewritten while it stays.
+    void KeepForForeignJournals(const std::vector<std::string>& journals) {
+        for (const std::string& name : journals) {
+            const std::string journal = JoinPath(folder_, name);
+            host_.ShowMessageAbout(journal, run_texts::ForeignJournalMessage(journal),
+                                   MessageIcon::kError, kWalkerTitle);
+            run_.result.level_ended_early = true;
+            bool whole = true;
+            const std::string target = JournalTargetPrefix(name, whole);
+            if (!target.empty())
+                journal_blocks_.Add(target, whole, journal);
         }
     }
 
@@ -858,6 +948,12 @@ class FolderLevel {
         const FolderRef& folder = Folder();
         if (index == 0 && run_.prepare_threads > 0 && !run_.dry_run && names.size() > 1)
             StartPreparing(folder, names);
+        if (const std::string* journal = journal_blocks_.Blocking(name)) {
+            CommitWaiting();
+            ShowKept(PlatformError(kErrFileKept, run_texts::KeptForJournalMessage(path, *journal)),
+                     path);
+            return Next::kNextName;
+        }
 
         // A file whose read ends early is handled once more with shortfall 4; a read-only file
         // the user let be changed is not asked about again.
@@ -918,6 +1014,12 @@ class FolderLevel {
                 }
                 text = ReadFileTextIn(folder, name, shortfall, &identity, &read_file);
             } catch (const PlatformError& error) {
+                if (error.number() == kErrFileKept) {
+                    // Another run writes it in place now: it stays as it is.
+                    CommitWaiting();
+                    ShowKept(error, path);
+                    return Next::kNextName;
+                }
                 if (error.number() != kErrInputPastEnd)
                     throw;
                 if (shortfall == 0)
@@ -1163,14 +1265,13 @@ class FolderLevel {
     }
 
     // A file larger than a stretch of the stream goes as one (StreamAndWrite), unless its level
-    // converts whole pages, it has other names, which only a write in place keeps, or a check
-    // run looks for the bytes the new code page would misread (their places count from the
-    // file's start).
+    // converts whole pages, or a check run looks for the bytes the new code page would misread
+    // (their places count from the file's start).
     bool Streamed(const struct stat& status) const {
         // A level that takes each file's own table streams where it converts pieces.
         const bool pages = own_ ? own_->programs.job().whole_page : program_->converts_pages();
         return static_cast<unsigned long long>(status.st_size) > run_.stream_above &&
-               status.st_nlink == 1 && !pages && !(run_.dry_run && (misread_check_ || own_));
+               !pages && !(run_.dry_run && (misread_check_ || own_));
     }
 
     // A large file converted and written a stretch at a time, with only the bytes of the pieces
@@ -1187,8 +1288,6 @@ class FolderLevel {
                                        int shortfall, bool make_writable) {
         const std::string& path = current_path_;
         ChunkedRead read(folder, name);
-        if (read.opened().st_nlink != 1)
-            return std::nullopt;
         PieceStream stream(
             read, [this] { return Pause(); }, run_.stream_chunk);
         // What the table check looks at, at most: the start of the file.
@@ -1231,16 +1330,17 @@ class FolderLevel {
         bool same = true;  // the new bytes so far are the file's bytes
         unsigned long long length = 0;
         std::optional<ChunkedRewrite> rewrite;
+        // Where a rename would lose something of the file (its other names, an owner the runner
+        // cannot give back), the temporary file only gathers the new bytes, which then go into
+        // the file itself a stretch at a time.
+        bool in_place = false;
         // The temporary file, with the new bytes so far (the old ones), made when they first
-        // differ; false where a rename would lose something of the file.
+        // differ.
         const auto begin_rewrite = [&] {
             rewrite.emplace(folder, name, rewrite_context_, more_space);
-            if (!rewrite->KeepsEverything(read.file().get(), IdentityOfStatus(read.opened()))) {
-                rewrite.reset();
-                return false;
-            }
+            in_place = read.opened().st_nlink != 1 ||
+                       !rewrite->KeepsEverything(read.file().get(), IdentityOfStatus(read.opened()));
             rewrite->CopyOld(read.file().get(), length);
-            return true;
         };
         std::optional<PieceRecipe> first_recipe;
         // The piece whose first bytes went in parts: its recipe, its new bytes so far, and how
@@ -1359,10 +1459,8 @@ class FolderLevel {
                 if (same)
                     same = read.Holds(stretches, length);
                 if (!same && !run_.dry_run) {
-                    if (!rewrite && !begin_rewrite()) {
-                        uncount();
-                        return std::nullopt;  // written in place, as the whole file
-                    }
+                    if (!rewrite)
+                        begin_rewrite();
                     rewrite->Append(stretches);
                 }
                 length += stretch_bytes;
@@ -1384,14 +1482,24 @@ class FolderLevel {
             return KeepUnchanged(name, path, identity, file_length, counted);
         }
         PreparedRewrite prepared;
-        bool in_place = false;
         try {
             if (make_writable)
                 SetAttributesNormalOf(read.file().get(), identity, path);
             // Its new bytes may be its old ones and more, or fewer.
-            if (rewrite || begin_rewrite())
-                prepared = rewrite->Finish(read.file().get(), identity);
-            in_place = !prepared || prepared.in_place();
+            if (!rewrite)
+                begin_rewrite();
+            if (in_place) {
+                // Written at once, after the files before it, from the temporary file.
+                CommitWaiting();
+                const long long written = RewriteInPlaceIn(
+                    folder, name, NewBytes(rewrite->fd(), length), identity, read.file(),
+                    run_.backup_suffix);
+                rewrite->Drop();
+                Changed(FolderShared(), identity.device);
+                host_.AppendLog(run_texts::FileRow(path, written));
+                return Next::kNextName;
+            }
+            prepared = rewrite->Finish(read.file().get(), identity);
         } catch (const PlatformError& error) {
             uncount();  // the file keeps its old bytes
             if (error.number() != kErrFileKept)
@@ -1400,7 +1508,7 @@ class FolderLevel {
             ShowKept(error, path);
             return Next::kNextName;
         }
-        if (in_place) {
+        if (prepared.in_place()) {
             uncount();
             return std::nullopt;  // written in place, as the whole file
         }
@@ -1484,7 +1592,10 @@ class FolderLevel {
     void HandleError(const PlatformError& error) {
         // Before the level's first file the error is its folder's (the list of its subfolders,
         // its files, the folder itself): the message names the folder.
-        const std::string& path = current_path_.empty() ? folder_ : current_path_;
+        HandleErrorAt(error, current_path_.empty() ? folder_ : current_path_);
+    }
+
+    void HandleErrorAt(const PlatformError& error, const std::string& path) {
         switch (error.number()) {
             case kErrFileNotFound:
                 host_.ShowMessageAbout(path, run_texts::NotFoundMessage(path), MessageIcon::kNone,
@@ -1564,6 +1675,7 @@ class FolderLevel {
     PieceRecipe prepared_recipe_;  // what the files prepared from now on follow
     std::unique_ptr<FilePreparer> preparer_;
     RewriteContext rewrite_context_;  // the run's closer, and what the preparer may free
+    JournalBlocks journal_blocks_;    // the files its sweep found journals for that stay
 };
 
 void WalkFolder(WalkContext& walk, const std::string& folder) {

@@ -63,6 +63,7 @@ struct RenameOutcome {
     std::optional<PlatformError> error;  // the file kept its bytes, or the batch stopped here
     std::string temporary_left;          // after such a stop: its temporary file, still there
     std::string leftover;                // the old bytes left under the hidden name: the message
+    bool level_ended = false;  // its level ended at an earlier file: it was not renamed
 };
 
 // A batch after its sync, and after its renames where a thread of their own made them: one
@@ -89,6 +90,9 @@ struct WaitingRewrites {
     std::vector<unsigned long long> syncing_devices;  // the file systems the sync covers
     std::size_t changed_before_sync = 0;  // the changed folders renamed into before it began
     std::vector<ChangedFolder> changed_folders;
+    // The folders of levels that ended at a file of theirs while it waited for its rename: their
+    // later files are not renamed. Held, so that no later level's folder takes their place.
+    std::vector<std::shared_ptr<const FolderRef>> ended_levels;
     int levels = 0;  // the levels of the walk under way
     // The batches on their threads. Declared last, so that a sync or renames still running are
     // waited for before the folders they work in go.

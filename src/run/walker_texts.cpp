@@ -216,6 +216,22 @@ std::string LeftoverNotRemovedMessage(const std::string& path, const std::string
            reason + ")";
 }
 
+std::string JournalLeftMessage(const std::string& journal, const std::string& reason) {
+    return "Dnevnik prekinutog prepisivanja nije ni primijenjen ni uklonjen: " +
+           ShownPath(journal) + " (" + reason + ")";
+}
+
+std::string ForeignJournalMessage(const std::string& journal) {
+    return "Dnevnik prekinutog prepisivanja " + ShownPath(journal) +
+           " nije napravio rad ovog korisnika (vlasnik ili broj imena nisu kao u dnevniku koji rad "
+           "ostavlja) pa ga ovaj rad ne primjenjuje i ne uklanja";
+}
+
+std::string KeptForJournalMessage(const std::string& path, const std::string& journal) {
+    return "Uz datoteku je dnevnik prekinutog prepisivanja koji ovaj rad ne smije razriješiti (" +
+           ShownPath(journal) + ") pa datoteka nije prepisana: " + ShownPath(path);
+}
+
 std::string FilesWord(std::string_view count_text) {
     const char last = count_text.empty() ? '\0' : count_text.back();
     return (last == '2' || last == '3' || last == '4') ? "Datoteke" : "Datoteka";

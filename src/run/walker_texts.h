@@ -105,6 +105,16 @@ std::string JournalRestoredRow(const std::string& path);
 // A temporary file of a killed run that could not be removed, and why.
 std::string LeftoverNotRemovedMessage(const std::string& path, const std::string& reason);
 
+// A journal of a write in place that could be neither used nor removed, and why.
+std::string JournalLeftMessage(const std::string& journal, const std::string& reason);
+
+// A file with a journal's name that no run of this user made (another user's, or one with
+// other names): it stays, and so does the file it is named for.
+std::string ForeignJournalMessage(const std::string& journal);
+
+// A file left as it was because a journal beside it stays (one of the two above).
+std::string KeptForJournalMessage(const std::string& path, const std::string& journal);
+
 // "Datoteke" when the files counter's text ends in 2, 3 or 4, else "Datoteka".
 std::string FilesWord(std::string_view count_text);
 

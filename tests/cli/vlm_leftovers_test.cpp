@@ -193,14 +193,16 @@ TEST_F(VlmLeftovers, ALeftoverTheFolderKeepsIsNamedWithItsReasonAndTheRunGoesOn)
 }
 
 // Root's rewrites give their temporary files the owner of the page they replace: root takes a
-// leftover of any owner for its own.
-TEST(VlmLeftoversAsRoot, RootRemovesTheLeftoversOfEveryOwner) {
+// leftover of another owner for its own beside a page of that owner, and no other.
+TEST(VlmLeftoversAsRoot, RootRemovesTheLeftoversOfEveryOwnerBesideTheirPages) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root";
     TempTree tree;
     tree.Write("a.htm", kOld);
     tree.Write(".a.htm.vlm-0123456789ab", kHalf);
-    ASSERT_EQ(::chown(tree.Path(".a.htm.vlm-0123456789ab").c_str(), 1234, 1234), 0);
+    tree.Write(".notes.vlm-0123456789ab", kHalf);
+    for (const char* name : {"a.htm", ".a.htm.vlm-0123456789ab", ".notes.vlm-0123456789ab"})
+        ASSERT_EQ(::chown(tree.Path(name).c_str(), 1234, 1234), 0);
     const VlmOutput run = RunVlm({}, tree.root());
     EXPECT_EQ(run.exit_code, 0) << run.Describe();
     EXPECT_EQ(run.Rows(), RunRows(kDefaultHeader,
@@ -209,6 +211,7 @@ TEST(VlmLeftoversAsRoot, RootRemovesTheLeftoversOfEveryOwner) {
                                    tree.Path("a.htm") + " - 6 Byte"},
                                   "UKUPNO: 1 datoteka =   6 Byte"));
     EXPECT_FALSE(tree.Exists(".a.htm.vlm-0123456789ab"));
+    EXPECT_EQ(tree.Read(".notes.vlm-0123456789ab"), kHalf) << "no page of its owner beside it";
 }
 
 }  // namespace

@@ -165,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
         WriteOutCase{"full, tables", Sink::kFullDevice, {"--list-tables=tab"}, kFullMessage},
         WriteOutCase{"full, detect", Sink::kFullDevice, {"--detect", "-R"}, kFullMessage},
         WriteOutCase{"full, a quiet run", Sink::kFullDevice, {"-q", "-R"}, nullptr}),
-    [](const auto& info) { return velmora::testing::CaseName(info.param.label); });
+    velmora::testing::ByLabel{});
 
 }  // namespace
 }  // namespace velmora::cli_test

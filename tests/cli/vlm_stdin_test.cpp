@@ -225,7 +225,7 @@ INSTANTIATE_TEST_SUITE_P(
         RedirectCase{"a pipe, listing the tables", {"--list-tables"}, Input::kPipe, nullptr},
         RedirectCase{"dev null, a run", {"-R"}, Input::kDevNull, nullptr},
         RedirectCase{"closed, a run", {"-R"}, Input::kClosed, nullptr}),
-    [](const auto& info) { return velmora::testing::CaseName(info.param.label); });
+    velmora::testing::ByLabel{});
 
 }  // namespace
 }  // namespace velmora::cli_test

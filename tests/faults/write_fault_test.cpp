@@ -422,9 +422,10 @@ TEST_P(RewriteStepFault, KeepsTheOldBytesAndRemovesTheTemporaryFile) {
 // (the sync of the file system fails every time too) or its rename, which the run makes on a
 // thread of its own. The failure comes out while the folder above is walked, when the batch
 // after it is full. The pages before it are renamed with their rows, that page and every one
-// after it (those of the batches after its own too, the folder above's) keep their old bytes,
-// and no temporary file stays, whether the error ends the program or only the level (a
-// read-only medium: the walk's last renames come after it).
+// after it in its folder (those of the batches after its own too) keep their old bytes, and no
+// temporary file stays. An error that ends the program leaves the folder above's pages old
+// too; one that ends only the level (a read-only medium) ends only the subfolder's, and the
+// folder above is converted, as its level would have been had the subfolder's ended at once.
 struct BatchFault {
     const char* name;
     long call;  // fails for the temporary file of the failing page
@@ -475,11 +476,14 @@ TEST_P(BatchStepFault, StopsAtItsFileWhileTheBatchesAfterItAreMade) {
     const RunResult run = tracee.Finish();
     EXPECT_EQ(run.exit_code, fault.exit_code) << run.Describe();
     EXPECT_NE(run.err.find(fault.message), std::string::npos) << run.Describe();
+    const bool level_only = fault.exit_code == 1;
     const std::vector<std::string> rows = FileRows(run.out);
-    EXPECT_EQ(rows.size(), static_cast<std::size_t>(kFailing)) << run.Describe();
+    EXPECT_EQ(rows.size(), static_cast<std::size_t>(kFailing + (level_only ? kPagesAbove : 0)))
+        << run.Describe();
     for (int i = 0; i < kPages + kPagesAbove; ++i) {
         std::snprintf(name, sizeof name, i < kPages ? "/sub/p%03d.htm" : "/q%03d.htm", i);
-        const std::string expected = i < kFailing
+        const bool converted = i < kFailing || (level_only && i >= kPages);
+        const std::string expected = converted
                                          ? DefaultConversion(texts[static_cast<std::size_t>(i)])
                                          : texts[static_cast<std::size_t>(i)];
         ASSERT_EQ(ReadFile(root + name), expected) << name;
@@ -512,13 +516,44 @@ INSTANTIATE_TEST_SUITE_P(
         StepFault{"fchown_EIO", SYS_fchown, true, EIO, 3, "Greška ulaza ili izlaza"},
         StepFault{"fchmod_EIO", SYS_fchmod, true, EIO, 3, "Greška ulaza ili izlaza"},
         StepFault{"sync_EIO", SYS_fdatasync, true, EIO, 3, "Greška ulaza ili izlaza"},
-        StepFault{"close_EIO", SYS_close, true, EIO, 3, "Greška ulaza ili izlaza"},
-        StepFault{"close_ENOSPC", SYS_close, true, ENOSPC, 3, "Disk je pun"},
         StepFault{"rename_EIO", SYS_renameat2, true, EIO, 3, "Greška ulaza ili izlaza"},
         StepFault{"rename_EROFS", SYS_renameat2, true, EROFS, 1, kReadOnlyMedium},
         StepFault{"rename_EXDEV", SYS_renameat2, true, EXDEV, 3, "b.htm"},
         StepFault{"rename_ENOSPC", SYS_renameat2, true, ENOSPC, 3, "Disk je pun"}),
     [](const ::testing::TestParamInfo<StepFault>& info) { return std::string(info.param.name); });
+
+// The temporary file is held open, and so locked against the sweeps of other runs, until it has
+// taken the page's name, its bytes synced before the rename: a close that fails then, as a close
+// may report a write that failed, comes after everything that decides the page and changes
+// nothing of it.
+TEST(WriteFaultTest, AFailedCloseOfTheRenamedTemporaryFileChangesNothing) {
+    if (!Tracee::Supported())
+        GTEST_SKIP() << "the tracer needs x86-64 Linux";
+    for (const int err : {EIO, ENOSPC}) {
+        SCOPED_TRACE(err == EIO ? "EIO" : "ENOSPC");
+        ThreePages pages;
+        const std::string root = pages.dir.path();
+        Tracee tracee(In(root));
+        int failed = 0;
+        while (tracee.Next()) {
+            // (The file read, which the swap left under that name, is closed once it is gone.)
+            const std::string closed =
+                tracee.at_entry() && tracee.number() == SYS_close ? tracee.FdPath(tracee.arg(0))
+                                                                  : std::string();
+            if (closed.find(".b.htm.vlm-") != std::string::npos &&
+                closed.find(" (deleted)") == std::string::npos) {
+                tracee.FailCall(err);
+                ++failed;
+            }
+        }
+        const RunResult run = tracee.Finish();
+        EXPECT_EQ(failed, 0) << "b's temporary file is closed only under b's name";
+        EXPECT_EQ(run.exit_code, 0) << run.Describe();
+        ExpectFiles(root, DefaultConversion(pages.a), DefaultConversion(pages.b),
+                    DefaultConversion(pages.c));
+        EXPECT_TRUE(TemporaryFiles(root).empty());
+    }
+}
 
 // A page of several stretches of the stream that belongs to another user, in a folder the
 // runner shares: its temporary file could not keep the owner, so the stream gives it up and the

@@ -138,25 +138,39 @@ TEST_F(LeftoversTest, ListsOnlyOrdinaryFilesOfOneLinkAndRemovesThem) {
         << "gone already";
 }
 
-// An ordinary user's leftovers are the files of that user; root's are any user's, since root's
-// temporary files take the owner of the files they replace.
+// An ordinary user's leftovers are the files of that user. Root's temporary files take the owner
+// of the files they replace, so root's are its own and those of another user that are named for
+// a file of that user beside them, with its owner and group: no other file of another user.
 TEST_F(LeftoversTest, OnlyTheUsersOwnFilesUnlessTheUserIsRoot) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to make files of other users";
     const std::string own = ".a.htm.vlm-000000000000";
     const std::string others = ".b.htm.vlm-000000000000";
-    const std::string roots = ".c.htm.vlm-000000000000";
-    Write(own);
-    Write(others);
-    Write(roots);
+    const std::string stray = ".c.htm.vlm-000000000000";     // no c.htm
+    const std::string mismatch = ".d.htm.vlm-000000000000";  // d.htm of another group
+    const std::string roots = ".e.htm.vlm-000000000000";
+    const std::string long_name(190, 'f');
+    const std::string long_others = "." + long_name.substr(0, 180) + ".vlm-000000000000";
+    for (const std::string& name : {own, others, stray, mismatch, roots, long_others})
+        Write(name);
+    for (const std::string& page : {std::string("a.htm"), std::string("b.htm"),
+                                    std::string("d.htm"), long_name})
+        Write(page);
     ASSERT_EQ(::chown(tree_.path().c_str(), testing::kNobody, testing::kNobody), 0);
-    ASSERT_EQ(::chown(P(own).c_str(), testing::kNobody, testing::kNobody), 0);
-    ASSERT_EQ(::chown(P(others).c_str(), 1234, 1234), 0);
+    for (const std::string& name : {own, std::string("a.htm")})
+        ASSERT_EQ(::chown(P(name).c_str(), testing::kNobody, testing::kNobody), 0);
+    for (const std::string& name :
+         {others, std::string("b.htm"), stray, mismatch, long_others, long_name})
+        ASSERT_EQ(::chown(P(name).c_str(), 1234, 1234), 0);
+    ASSERT_EQ(::chown(P("d.htm").c_str(), 1234, 5678), 0);
     const FolderRef folder = FolderRef::Open(tree_.path());
     {
         std::vector<std::string> found = ListLeftoverTemporaries(folder);
         std::sort(found.begin(), found.end());
-        EXPECT_EQ(found, (std::vector<std::string>{own, others, roots})) << "as root";
+        EXPECT_EQ(found, (std::vector<std::string>{own, others, roots, long_others})) << "as root";
+        int error = -1;
+        EXPECT_EQ(RemoveLeftoverTemporary(folder, stray, error), LeftoverRemoval::kLeftAlone);
+        EXPECT_EQ(RemoveLeftoverTemporary(folder, mismatch, error), LeftoverRemoval::kLeftAlone);
     }
     {
         const testing::OrdinaryUser user({});
@@ -167,8 +181,8 @@ TEST_F(LeftoversTest, OnlyTheUsersOwnFilesUnlessTheUserIsRoot) {
         EXPECT_EQ(RemoveLeftoverTemporary(folder, own, error), LeftoverRemoval::kRemoved);
     }
     EXPECT_FALSE(tree_.Exists(own));
-    EXPECT_TRUE(tree_.Exists(others));
-    EXPECT_TRUE(tree_.Exists(roots));
+    for (const std::string& name : {others, stray, mismatch, roots, long_others})
+        EXPECT_TRUE(tree_.Exists(name)) << name;
 }
 
 TEST_F(LeftoversTest, AFolderThatKeepsItsFileSaysWhy) {

@@ -78,10 +78,11 @@ void RemoveTree(const std::string& path) {
         return;
     if (::nftw(path.c_str(), RemoveEntry, 64, FTW_DEPTH | FTW_PHYS) == 0)
         return;
-    // Undo what a test may have set: immutable entries and missing permissions. Neither tool
-    // follows a symbolic link on its way down, so nothing outside the tree changes.
+    // Undo what a test may have set: immutable and append-only entries and missing
+    // permissions. Neither tool follows a symbolic link on its way down, so nothing outside the
+    // tree changes.
     const std::string quoted = "'" + path + "'";
-    const std::string command = "chattr -R -i " + quoted + " >/dev/null 2>&1; chmod -R u+rwx " +
+    const std::string command = "chattr -R -ia " + quoted + " >/dev/null 2>&1; chmod -R u+rwx " +
                                 quoted + " >/dev/null 2>&1; rm -rf " + quoted;
     if (std::system(command.c_str()) != 0) {
         // Left; a later run of the suite makes a new folder.

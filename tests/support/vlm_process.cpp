@@ -115,8 +115,8 @@ void ChildSetup(const VlmLaunch& launch, int out_fd, int err_fd, const char* ter
     if (!launch.cwd.empty() && ::chdir(launch.cwd.c_str()) != 0)
         _exit(122);
     if (launch.uid) {
-        if (::setgroups(0, nullptr) != 0 || ::setgid(*launch.uid) != 0 ||
-            ::setuid(*launch.uid) != 0)
+        if (::setgroups(launch.groups.size(), launch.groups.data()) != 0 ||
+            ::setgid(launch.gid.value_or(*launch.uid)) != 0 || ::setuid(*launch.uid) != 0)
             _exit(123);
     }
 }

@@ -41,6 +41,8 @@ struct VlmLaunch {
     std::optional<rlim_t> file_size_limit{};  // RLIMIT_FSIZE in bytes
     bool ignore_sigxfsz = false;              // as a shell started with SIGXFSZ ignored
     std::optional<uid_t> uid{};               // run as this user (and its group), without groups
+    std::optional<gid_t> gid{};               // with uid: this group instead of the user's number
+    std::vector<gid_t> groups{};              // with uid: these supplementary groups
     int timeout_seconds = 0;                  // when not 0: then killed and reported as a hang
     std::optional<long> signal_after_us{};    // send signal_number this long after the start
     int signal_number = SIGKILL;
