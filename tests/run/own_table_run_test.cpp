@@ -13,6 +13,7 @@
 
 #include "run/own_table.h"
 #include "run_fixture.h"
+#include "support/published_tables.h"
 #include "tables/codepage.h"
 #include "text/whole_page.h"
 
@@ -22,17 +23,7 @@ namespace {
 using Rows = std::vector<std::string>;
 namespace names = table_names;
 
-// A Croatian text with each of the ten letters, as UTF-8.
-const std::string kText =
-    "\xC5\xBD"
-    "ena je \xC4\x8Ditala knjigu o \xC5\xA1umi, a \xC4\x91"
-    "ak je pisao "
-    "zada\xC4\x87u u ku\xC4\x87i. \xC4\x8C"
-    "ovjek se \xC5\xA1"
-    "e\xC4\x87"
-    "e \xC5\xBEutom "
-    "cestom, \xC5\xA0ime i \xC4\x90uro \xC4\x8D"
-    "ekaju \xC4\x86iru.";
+const std::string& kText = kTenLetterSentence;
 
 std::string In(CodePage page, const std::string& utf8) {
     return Utf8ToCodePage(utf8, page, LackingRule::kRefuse).text;

@@ -19,6 +19,7 @@
 
 #include "run/run_controller.h"
 #include "support/deep_tree.h"
+#include "support/published_tables.h"
 #include "text/whole_page.h"
 #include "ui/dir_list.h"
 #include "ui/file_list.h"
@@ -1089,16 +1090,7 @@ void RunTest::wholePageBoxFollowsTheTablesAndKeepsEverySign() {
 void RunTest::ownTableItemChecksThenConvertsEachPageFromItsTable() {
     const FrmMain::Controls& ui = window_->ui();
     // A text with each of the ten letters, in two tables.
-    const std::string text =
-        "\xC5\xBD"
-        "ena je \xC4\x8Ditala knjigu o \xC5\xA1umi, a \xC4\x91"
-        "ak je pisao "
-        "zada\xC4\x87u u ku\xC4\x87i. \xC4\x8C"
-        "ovjek se \xC5\xA1"
-        "e\xC4\x87"
-        "e "
-        "\xC5\xBEutom cestom, \xC5\xA0ime i \xC4\x90uro \xC4\x8D"
-        "ekaju \xC4\x86iru.";
+    const std::string& text = velmora::testing::kTenLetterSentence;
     const auto page = [&](const char* charset, CodePage code_page) {
         return "<meta charset=" + std::string(charset) + ">" +
                Utf8ToCodePage(text, code_page, LackingRule::kRefuse).text;
