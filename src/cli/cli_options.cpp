@@ -205,9 +205,12 @@ std::string OptionLabel(const OptionDef& def) {
     return "--" + std::string(def.long_name);
 }
 
-// The options --detect goes with: those that choose the files, and those that end at once.
+// The options --detect goes with: those that choose the files, the new table of the plan it
+// ends with, and those that end at once.
 bool TakenByDetect(Opt id) {
     switch (id) {
+        case Opt::kTo:          // the plan of a run from each file's own table into it
+        case Opt::kWholePage:
         case Opt::kDir:
         case Opt::kRecursive:
         case Opt::kMask:
@@ -364,6 +367,8 @@ ParseResult ParseCliOptions(const std::vector<std::string>& args) {
                 return fail("opcija " + OptionLabel(*def) +
                             " ne ide uz --detect (--detect samo čita i ništa ne mijenja)");
         }
+        if (options.whole_page && !options.to)
+            return fail("opcija --whole-page uz --detect ide samo s -t (plan rada u tu tablicu)");
     }
     return result;
 }

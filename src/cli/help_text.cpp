@@ -108,7 +108,10 @@ Opcije (vrijednost kao "--opcija VRIJEDNOST" ili "--opcija=VRIJEDNOST"):
                            (-C, -R, -m, imena) ispiše u kojoj su tablici njezina
                            slova i koliko je to sigurno, npr. "Windows CP-1250
                            (100 %, 12 slova)"; "isti bajtovi" kad dvije tablice
-                           daju ista slova, "bez slova", "mješovito", "UTF-8"
+                           daju ista slova, "bez slova", "mješovito", "UTF-8";
+                           uz -t TABLICA (i --whole-page) na kraju plan rada u
+                           tu tablicu u kojem je svaka datoteka iz svoje tablice:
+                           koliko je datoteka u kojoj tablici i što bi s njima bilo
   -h, --help               ove upute
   -V, --version            verzija programa
   --                       kraj opcija (za imena koja počinju s "-")
@@ -122,6 +125,10 @@ Tablice (ime točno kako ga ispisuje --list-tables, ili kratko ime):
   html, symbolic         Symbolic HTML tags
   ccdsz, ascii           CCDSZ (slova bez kvačica; samo kao nova tablica)
   pravi-utf8, pravi      Pravi UTF-8 (pravi UTF-8, cijela stranica)
+  prepoznaj, svoja       Prepoznaj za svaku datoteku (samo kao stara tablica):
+                         svaka datoteka iz svoje tablice; ona koja je već u
+                         novoj, bez slova, nesigurna ili mješovita ostaje kakva
+                         jest (osim deklaracija), s redom koji kaže zašto
 Uz Pravi UTF-8 na jednoj strani mijenja se cijela stranica, ne samo deset slova:
 iz kodne stranice (cp1250, iso-8859-2, cp852) svih 256 bajtova; iz ostalih
 tablica njihova slova, a svaki drugi bajt od 128 naviše čita se kao Windows-1250.
@@ -129,7 +136,9 @@ Iz UTF-8 u kodnu stranicu znak koji ona nema postaje u HTML stranici (.htm,
 .html, .shtml, .xhtml, .php, .asp, .jsp ...) brojčana oznaka (&#8364;); ostale
 datoteke tada ostaju nepromijenjene, s porukom o prvom takvom znaku i njegovu
 mjestu, kao i datoteke koje nisu ispravan UTF-8. Oznaka redoslijeda bajtova
-(BOM) na početku UTF-8 datoteke se ispušta; u UTF-8 se ne dodaje.
+(BOM) na početku UTF-8 datoteke se ispušta; u UTF-8 se ne dodaje. Uz traženje
+i zamjenu sve deklaracije kodiranja stranice (<meta charset=...>, content="...;
+charset=...", <?xml ... encoding=...?>, @charset) u UTF-8 postaju UTF-8.
 Vlastite tablice čita iz datoteke vlm.cfg u trenutnoj mapi, a kad je tamo nema,
 iz $XDG_CONFIG_HOME/velmora/vlm.cfg (zadano: ~/.config/velmora/vlm.cfg).
 

@@ -29,7 +29,8 @@ const std::vector<std::pair<std::string_view, std::string_view>>& TableAliases()
         {"croscii", kCroscii},       {"html", kSymbolicHtml},
         {"symbolic", kSymbolicHtml}, {"ccdsz", kCcdsz},
         {"ascii", kCcdsz},           {"pravi-utf8", kRealUtf8},
-        {"pravi", kRealUtf8},
+        {"pravi", kRealUtf8},        {"prepoznaj", kOwnTable},
+        {"svoja", kOwnTable},
     };
     return aliases;
 }

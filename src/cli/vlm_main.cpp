@@ -29,6 +29,7 @@
 #include "log/log_list.h"
 #include "run/byte_count.h"
 #include "run/detect_walk.h"
+#include "run/own_table.h"
 #include "run/run_controller.h"
 #include "run/startup.h"
 #include "run/walker_texts.h"
@@ -152,7 +153,9 @@ Controls SetControls(const CliOptions& cli, const Startup& startup, TableState& 
         return controls;
     }
     // The window offers its box only while both tables are code pages.
-    if (cli.whole_page && (!CodePageOfTable(*old_name) || !CodePageOfTable(*new_name))) {
+    // (Each file's own table: the new one alone, as each file's table may be one.)
+    if (cli.whole_page && ((!CodePageOfTable(*old_name) && !TakesOwnTable(*old_name)) ||
+                           !CodePageOfTable(*new_name))) {
         controls.usage_error =
             "--whole-page ide samo uz dvije kodne stranice (cp1250, "
             "iso-8859-2, cp852); uz pravi-utf8 stranica se ionako mijenja "
@@ -223,6 +226,21 @@ int Detect(const CliOptions& cli, const Startup& startup, const TableState& tabl
     const RunPlan plan = PlanRuns(*start_folder, cli.names, cli.include_subfolders);
     if (!plan.error.empty())
         return UsageError(plan.error);
+    // With -t: what a run from each file's own table into it would do, at the end.
+    std::optional<OwnTableJob> own_job;
+    if (cli.to) {
+        const std::optional<std::string> new_name =
+            ChooseTable(cli.to, startup.new_selected, startup.new_names);
+        if (!new_name)
+            return UsageError(UnknownTable(*cli.to, "--to", startup.table_file_missing));
+        if (cli.whole_page && !CodePageOfTable(*new_name))
+            return UsageError(
+                "--whole-page ide samo uz dvije kodne stranice (cp1250, "
+                "iso-8859-2, cp852); uz pravi-utf8 stranica se ionako mijenja "
+                "cijela");
+        own_job = OwnJobInto(*new_name, tables.custom, cli.whole_page);
+    }
+    OwnTablePlan own_plan;
     bool failed = false;
     int output_error = 0;
     for (const FolderRun& run : plan.runs) {
@@ -231,6 +249,7 @@ int Detect(const CliOptions& cli, const Startup& startup, const TableState& tabl
         options.mask = cli.mask;
         options.names = run.names;
         options.include_subfolders = run.include_subfolders;
+        options.own_job = own_job;
         DetectFiles(options, DetectionCandidates(startup.old_names, tables.custom),
                     [&](const DetectedFile& file) {
                         if (!file.error.empty()) {
@@ -243,7 +262,14 @@ int Detect(const CliOptions& cli, const Startup& startup, const TableState& tabl
                         errno = 0;
                         if (!WriteOut(DetectionLine(file)) && output_error == 0)
                             output_error = errno != 0 ? errno : EIO;
+                        if (file.own)
+                            own_plan.Add(*file.own);
                     });
+    }
+    for (const std::string& row : own_plan.Rows(true)) {
+        errno = 0;
+        if (!WriteOut(row + "\n") && output_error == 0)
+            output_error = errno != 0 ? errno : EIO;
     }
     if (output_error != 0)
         return OutputFailed(output_error);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,12 +16,16 @@ struct DetectWalkOptions {
     std::string mask = "*.htm";       // cmbMaska, for the files of each folder without names
     std::vector<std::string> names;   // the selected rows: these names in every folder
     bool include_subfolders = false;  // chkSubfolder
+    // With a job: each file's table as a run that takes each file's own would choose it.
+    std::optional<OwnTableJob> own_job;
 };
 
 struct DetectedFile {
     std::string path;     // as the file system has it (file-system bytes)
     Detection detection;  // when read
     std::string error;    // why it could not be read or listed (Croatian); empty when read
+    // With DetectWalkOptions::own_job, when read: what such a run would do with the file.
+    std::optional<OwnTableChoice> own;
 };
 
 // Walks as a run does: the subfolders first, from the last in the list to the first, each with
@@ -30,5 +35,11 @@ struct DetectedFile {
 void DetectFiles(const DetectWalkOptions& options,
                  const std::vector<DetectionCandidate>& candidates,
                  const std::function<void(const DetectedFile&)>& report);
+
+// The detection of one file of a folder from its start, as much as the table check looks at
+// (kLastLook), for a look at one file (the window's file list). Reads only. Throws PlatformError
+// when the file cannot be read.
+Detection DetectFileStart(const std::string& folder, const std::string& name,
+                          const TableDetector& detector);
 
 }  // namespace velmora

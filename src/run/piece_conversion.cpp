@@ -1,5 +1,6 @@
 #include "run/piece_conversion.h"
 
+#include "text/declarations.h"
 #include "text/strip_tags.h"
 
 namespace velmora {
@@ -22,13 +23,28 @@ const PageConversion& LevelProgram::Page() {
         return *page;
     std::lock_guard<std::mutex> lock(mutex_);
     if (!page_)
-        page_.emplace(PageConversion::Prepare(*page_job_, from_, to_, plan_));
+        page_.emplace(PageConversion::Prepare(*page_job_, from_, to_, plan_, declared_name_));
     page_ready_.store(&*page_, std::memory_order_release);
     return *page_;
 }
 
-ChangeCounts LevelProgram::CountChanges(std::string_view piece) const {
-    return velmora::CountChanges(piece, from_, to_, plan_);
+const std::string* LevelProgram::PieceDeclaredName() const {
+    const bool visits_header = plan_.Step > 0 ? plan_.FirstEntry <= 0 && plan_.LastEntry >= 0
+                                              : plan_.LastEntry <= 0 && plan_.FirstEntry >= 0;
+    if (!declared_name_ || declared_name_->empty() || !visits_header)
+        return nullptr;
+    return &*declared_name_;
+}
+
+ChangeCounts LevelProgram::CountChanges(std::string_view piece, bool at_start) {
+    ChangeCounts counts = velmora::CountChanges(piece, from_, to_, plan_);
+    if (const std::string* name = PieceDeclaredName()) {
+        if (!FindDeclarations(piece, at_start).empty()) {
+            std::string converted = Get().Apply(std::string(piece));
+            counts.texts += MoveDeclarations(converted, *name, at_start);
+        }
+    }
+    return counts;
 }
 
 std::string_view ConvertPieceAt(std::string& text, const PieceSpan& span, const PieceRecipe& recipe,
@@ -38,6 +54,13 @@ std::string_view ConvertPieceAt(std::string& text, const PieceSpan& span, const 
         std::string converted;
         if (!program.Get().ApplyInPlace(text.data() + span.offset, span.length, converted))
             piece = own_bytes.emplace_back(std::move(converted));
+        const std::string* name = program.PieceDeclaredName();
+        const bool at_start = span.offset == 0;
+        if (name != nullptr && !FindDeclarations(piece, at_start).empty()) {
+            std::string moved(piece);
+            if (MoveDeclarations(moved, *name, at_start) > 0)
+                piece = own_bytes.emplace_back(std::move(moved));
+        }
     }
     if (recipe.strip_tags)
         piece = own_bytes.emplace_back(StripTags(piece));

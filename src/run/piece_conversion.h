@@ -39,12 +39,20 @@ class LevelProgram {
     // The program. Throws what ConvertText throws for the tables and the plan, at every call
     // until one prepares it, just as each piece's ConvertText would.
     const ConversionProgram& Get();
-    // What the program would replace in the piece (for a check run). Throws what Get throws.
-    ChangeCounts CountChanges(std::string_view piece) const;
+    // What the program would replace in the piece (for a check run), the declarations it would
+    // move among the texts. Throws what Get throws.
+    ChangeCounts CountChanges(std::string_view piece, bool at_start = true);
 
     // The level's whole-page job (text/page_job.h), set before its first piece; with one, each
     // file is converted whole by Page() instead of piece by piece.
     void SetPageJob(const std::optional<PageJob>& job) { page_job_ = job; }
+    // The name the declarations of the page's encoding move to (text/declarations.h), set
+    // before the first piece, where the plan visits entry 0 (search and replace on): in a whole
+    // page after its conversion and its search text, in each piece after its conversion.
+    // Without one, whole pages into UTF-8 move them to "UTF-8" and pieces leave them.
+    void SetDeclaredName(std::optional<std::string> name) { declared_name_ = std::move(name); }
+    // The name the declarations of each piece move to, or null.
+    const std::string* PieceDeclaredName() const;
     bool converts_pages() const { return page_job_.has_value(); }
     // The whole-page conversion, prepared at its first use as Get prepares the program. Throws
     // what PageConversion::Prepare throws, at every call until one prepares it.
@@ -58,13 +66,14 @@ class LevelProgram {
     std::optional<ConversionProgram> program_;
     std::atomic<const ConversionProgram*> ready_{nullptr};  // set once program_ holds it
     std::optional<PageJob> page_job_;
+    std::optional<std::string> declared_name_;
     std::optional<PageConversion> page_;                      // under mutex_
     std::atomic<const PageConversion*> page_ready_{nullptr};  // set once page_ holds it
 };
 
 // The new bytes of the piece at span in text. They stay in the text where the conversion keeps
-// their length; otherwise they get bytes of their own, kept in own_bytes. Throws what
-// ConvertText throws.
+// their length; otherwise (a declaration moved too) they get bytes of their own, kept in
+// own_bytes. Throws what ConvertText throws.
 std::string_view ConvertPieceAt(std::string& text, const PieceSpan& span, const PieceRecipe& recipe,
                                 LevelProgram& program, std::deque<std::string>& own_bytes);
 

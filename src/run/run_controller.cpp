@@ -128,6 +128,12 @@ void RunController::ShowTotals() {
         host_.AppendLog(run_texts::MisreadCountRow(counters_.misread_files()));
     if (counters_.pages_kept() > 0)
         host_.AppendLog(run_texts::PageKeptCountRow(counters_.pages_kept()));
+    if (counters_.own_left() > 0)
+        host_.AppendLog(run_texts::OwnLeftCountRow(counters_.own_left()));
+    if (counters_.false_utf8() > 0)
+        host_.AppendLog(run_texts::FalseUtf8CountRow(counters_.false_utf8()));
+    for (const std::string& row : counters_.own_plan().Rows(settings_.dry_run))
+        host_.AppendLog(row);
     host_.AppendLog(std::string(run_texts::kRule));
     host_.AppendLog(std::string(run_texts::kTotalsPrefix) + count_text + joiner +
                     counters_.bytes_text() + " Byte");

@@ -8,6 +8,8 @@ namespace velmora {
 Startup StartWithBuiltinTables(TableState& tables, bool search_replace_on) {
     Startup startup;
     startup.old_names = OldSelectorNames();
+    // After the tables, before those of the table file: each file's own table.
+    startup.old_names.emplace_back(table_names::kOwnTable);
     startup.new_names = NewSelectorNames();
     startup.defaults = SelectDefaultTables(tables, search_replace_on);
     startup.old_selected = std::string(table_names::kWindows1250);

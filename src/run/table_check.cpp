@@ -35,9 +35,15 @@ const CodeTable* NewTable(const TableDetector& detector, const std::string& name
 
 }  // namespace
 
+std::string_view Utf8Prefix(std::string_view text, std::size_t size) {
+    std::size_t cut = std::min(size, text.size());
+    while (cut > 0 && cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xC0u) == 0x80u)
+        --cut;
+    return text.substr(0, cut);
+}
+
 std::optional<TableCheckFinding> LettersElsewhere(const TableDetector& detector,
-                                                  const TableCheckJob& job,
-                                                  std::string_view text) {
+                                                  const TableCheckJob& job, std::string_view text) {
     const std::vector<DetectionCandidate>& candidates = detector.candidates();
     if (std::none_of(
             candidates.begin(), candidates.end(),
@@ -50,13 +56,7 @@ std::optional<TableCheckFinding> LettersElsewhere(const TableDetector& detector,
     // file is converted, as it would be when the rest of it read otherwise (mixed). Ruling the
     // conversion out takes the whole file, or its first kLastLook bytes: far more than a sure
     // answer needs, and a bound on the time a large file takes.
-    const auto prefix = [&text](std::size_t size) {
-        std::size_t cut = std::min(size, text.size());
-        while (cut > 0 && cut < text.size() &&
-               (static_cast<unsigned char>(text[cut]) & 0xC0u) == 0x80u)
-            --cut;  // not inside a UTF-8 sequence
-        return text.substr(0, cut);
-    };
+    const auto prefix = [&text](std::size_t size) { return Utf8Prefix(text, size); };
     for (std::size_t look = kFirstLook; look < text.size() && look < kLastLook; look *= 4) {
         if (SurelyIn(detector.Detect(prefix(look)), job.old_table))
             return std::nullopt;

@@ -19,6 +19,9 @@ namespace velmora {
 // before it decides.
 inline constexpr std::size_t kLastLook = std::size_t{64} << 10;
 
+// The first bytes of text, size at most, not cut inside a UTF-8 sequence.
+std::string_view Utf8Prefix(std::string_view text, std::size_t size);
+
 // The job a check is made for: the old and the new table (selector names) and whether it
 // converts whole pages.
 struct TableCheckJob {
@@ -39,8 +42,7 @@ struct TableCheckFinding {
 // the letters surely in the old table settles it; otherwise the whole text, or its first 64 KB,
 // decides.
 std::optional<TableCheckFinding> LettersElsewhere(const TableDetector& detector,
-                                                  const TableCheckJob& job,
-                                                  std::string_view text);
+                                                  const TableCheckJob& job, std::string_view text);
 
 // A check made ahead of the file's turn, for the job it was made for.
 struct AheadTableCheck {

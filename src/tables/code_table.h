@@ -26,6 +26,9 @@ inline constexpr std::string_view kCcdsz = "CCDSZ";
 // Real UTF-8: the letters as their UTF-8 bytes, and a run between it and any other table
 // converts whole pages (text/page_job.h). Not "Unicode UTF-8", which writes references.
 inline constexpr std::string_view kRealUtf8 = "Pravi UTF-8";
+// No table of its own: the old selector's last built-in item, which takes each file's own
+// table, the one its letters are in (run/own_table.h). FindCodeTable does not find it.
+inline constexpr std::string_view kOwnTable = "Prepoznaj za svaku datoteku";
 }  // namespace table_names
 
 struct NamedTable {

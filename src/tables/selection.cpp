@@ -47,6 +47,12 @@ std::string PreviewOf(std::string_view name, std::string letters) {
 }  // namespace
 
 SelectionView SelectOldTable(TableState& state, std::string_view name, bool search_replace_on) {
+    if (name == table_names::kOwnTable) {
+        // No letters of its own: each file's come from its table, and its declarations move
+        // whatever they name, so there is no search text either.
+        state.from_table = CodeTable{""};
+        return {kOwnTablePreview, ""};
+    }
     CopyNamedTable(state, name, state.from_table);
     SelectionView view;
     view.preview = PreviewOf(name, JoinEntries(state.from_table, kBuiltinLastEntry));

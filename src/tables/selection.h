@@ -16,11 +16,15 @@ struct SelectionView {
 // The cmbOldCP Click handler: FromTable becomes a copy of the named table (unchanged when the
 // name stands for none); the preview holds entries 1 to 10 at most, followed by "..." for a
 // custom name; the box text is entry 0 when search and replace is on, else empty.
+// The item that takes each file's own table (table_names::kOwnTable) leaves FromTable with an
+// empty entry 0 alone, previews kOwnTablePreview and empties the box.
 SelectionView SelectOldTable(TableState& state, std::string_view name, bool search_replace_on);
 
 // The cmbNewCP Click handler: the same for ToTable; a custom name previews up to CustomCount
 // entries, any other up to 10, never past the table's last entry, and no "...".
 SelectionView SelectNewTable(TableState& state, std::string_view name, bool search_replace_on);
+
+inline constexpr const char* kOwnTablePreview = "iz svoje tablice";
 
 // The default texts that start-up puts into the boxes after the default selection.
 inline constexpr const char* kDefaultSearchText = "charset=windows-1250";

@@ -1155,6 +1155,39 @@ Reading Read(const TextFacts& facts, const Reader& reader) {
     return reading;
 }
 
+// The reader's forms in the text as the conversion finds them, leftmost and longest first,
+// wherever they stand (tags and UTF-8 sequences too); visit(form, at) returns true to stop, and
+// visit_other(at), where given, is called for each byte that starts no form.
+template <typename Visit, typename VisitOther>
+void EachFormAndByte(const Reader& reader, std::string_view text, const Visit& visit,
+                     const VisitOther& visit_other) {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        const Form* found = nullptr;
+        for (std::uint32_t k = reader.first_begin[byte]; k < reader.first_begin[byte + 1]; ++k) {
+            const Form& form = reader.forms[k];
+            if (form.bytes.size() <= text.size() - i &&
+                SameBytes(text.data() + i + 1, form.bytes.data() + 1, form.bytes.size() - 1)) {
+                found = &form;
+                break;
+            }
+        }
+        if (found != nullptr) {
+            if (visit(*found, i))
+                return;
+            i += found->bytes.size();
+        } else {
+            visit_other(i);
+            ++i;
+        }
+    }
+}
+
+template <typename Visit>
+void EachForm(const Reader& reader, std::string_view text, const Visit& visit) {
+    EachFormAndByte(reader, text, visit, [](std::size_t) {});
+}
+
 struct Group {
     std::vector<std::size_t> members;  // indexes of the readers
     double score = 0;
@@ -1465,29 +1498,8 @@ ConversionCheck TableDetector::CheckConversion(std::string_view text,
         const auto entry = static_cast<std::size_t>(form.letter) + 1;
         return entry >= new_table.size() || new_table[entry] != form.bytes;
     };
-    // The old table's forms in the text as the conversion finds them, leftmost and longest
-    // first, wherever they stand (tags and UTF-8 sequences too); `visit` returns true to stop.
-    auto each_form = [&](const auto& visit) {
-        for (std::size_t i = 0; i < text.size();) {
-            const auto byte = static_cast<unsigned char>(text[i]);
-            const Form* found = nullptr;
-            for (std::uint32_t k = old_reader.first_begin[byte]; k < old_reader.first_begin[byte + 1]; ++k) {
-                const Form& form = old_reader.forms[k];
-                if (form.bytes.size() <= text.size() - i &&
-                    SameBytes(text.data() + i + 1, form.bytes.data() + 1, form.bytes.size() - 1)) {
-                    found = &form;
-                    break;
-                }
-            }
-            if (found != nullptr) {
-                if (visit(*found, i))
-                    return;
-                i += found->bytes.size();
-            } else {
-                ++i;
-            }
-        }
-    };
+    // The old table's forms in the text as the conversion finds them.
+    auto each_form = [&](const auto& visit) { EachForm(old_reader, text, visit); };
 
     const Reading& old_reading = analysis.readings[x];
     const double top = analysis.groups[analysis.best].score;
@@ -1581,6 +1593,225 @@ ConversionCheck TableDetector::CheckConversion(std::string_view text,
     if (harmful)
         check.verdict = ConversionVerdict::kHarmful;
     return check;
+}
+
+namespace {
+
+// What one table's conversion makes of a text, in short: a hash of each character it writes
+// otherwise (where, and as what), so that two tables with the same hash give the same bytes;
+// whether it reads a byte as a control character, which no page holds; and how well what it
+// writes fits where it stands.
+struct OwnOutput {
+    std::uint64_t hash = 14695981039346656037ull;
+    bool control = false;
+    // How well the characters it reads the other bytes as fit where they stand (SignFit).
+    long long fit = 0;
+    void Fold(std::uint64_t value) { hash = (hash ^ value) * 1099511628211ull; }
+};
+
+// A run that takes each file's own table converts a text of one letter from the table of that
+// letter's reading where the reading's share is at least this: over the real set's texts of one
+// letter (bench/real) no such reading was wrong, and most were 99.5 % or more.
+constexpr double kSureOfOneLetterPercent = 99.0;
+
+constexpr std::array<char32_t, 10> kLetterCodes{0x10C, 0x10D, 0x106, 0x107, 0x110,
+                                                0x111, 0x160, 0x161, 0x17D, 0x17E};
+
+// The conversion from the reader's table: its forms become letters (into the new table's forms
+// where only the letters move, where those differ), and on a whole page every other byte from
+// 0x80 up becomes the character its table reads it as.
+OwnOutput OutputOf(const Reader& reader, const Reading& reading, std::string_view text,
+                   const CodeTable& new_table, bool whole_page) {
+    OwnOutput output;
+    std::size_t next_found = 0;
+    EachFormAndByte(
+        reader, text,
+        [&](const Form& form, std::size_t at) {
+            const auto entry = static_cast<std::size_t>(form.letter) + 1;
+            if (!whole_page && entry < new_table.size() && new_table[entry] == form.bytes)
+                return false;
+            // A form the reading does not take for a letter (in markup, in code) fits badly.
+            while (next_found < reading.found.size() && reading.found[next_found].at < at)
+                ++next_found;
+            if (next_found >= reading.found.size() || reading.found[next_found].at != at)
+                --output.fit;
+            output.Fold(at);
+            output.Fold(form.letter < 10 ? kLetterCodes[static_cast<std::size_t>(form.letter)]
+                                         : 0x110000u + static_cast<std::uint64_t>(form.letter));
+            return false;
+        },
+        [&](std::size_t at) {
+            const auto byte = static_cast<unsigned char>(text[at]);
+            if (!whole_page || byte < 0x80)
+                return;
+            const char32_t code = reader.decoded[byte];
+            if (reader.control[byte] || (code >= 0x80 && code <= 0x9F))
+                output.control = true;
+            output.fit += detect_evidence::SignFit(
+                code, at > 0 && IsAsciiLetter(static_cast<unsigned char>(text[at - 1])),
+                at + 1 < text.size() && IsAsciiLetter(static_cast<unsigned char>(text[at + 1])));
+            output.Fold(at);
+            output.Fold(code);
+        });
+    return output;
+}
+
+}  // namespace
+
+OwnTableChoice TableDetector::ChooseOwnTable(std::string_view text, const OwnTableJob& job) const {
+    const std::vector<DetectionCandidate>& candidates = prepared_->candidates;
+    const std::vector<Reader>& readers = prepared_->readers;
+    const std::size_t utf8_index = prepared_->utf8_index;
+    OwnTableChoice choice;
+    const Analysis analysis = Analyze(text);
+    choice.detection = analysis.detection;
+    const TextFacts& facts = analysis.facts;
+    const auto is_candidate = [&](std::string_view name) {
+        return std::any_of(candidates.begin(), candidates.end(),
+                           [&](const DetectionCandidate& c) { return c.name == name; });
+    };
+    if (job.new_entries == nullptr)
+        return choice;
+    if (facts.wholly_utf8) {
+        if (is_candidate(table_names::kRealUtf8)) {
+            choice.table = table_names::kRealUtf8;
+            choice.verdict = job.new_table == table_names::kRealUtf8 ? OwnVerdict::kAlreadyNew
+                                                                     : OwnVerdict::kConvert;
+        }
+        return choice;
+    }
+    if (analysis.detection.kind == DetectedKind::kMixed) {
+        choice.verdict = OwnVerdict::kMixed;
+        return choice;
+    }
+    const std::vector<Group>& groups = analysis.groups;
+    const Group& best = groups[analysis.best];
+    // The readings that may convert the text: a table's, not real UTF-8's (the text is not all
+    // valid UTF-8, so a conversion out of it would refuse the text).
+    const auto may_convert = [&](std::size_t r) {
+        return r != utf8_index && candidates[r].table != nullptr &&
+               candidates[r].name != table_names::kRealUtf8;
+    };
+    const auto names_of = [&](const Group& group) {
+        std::vector<std::string> names;
+        for (const std::size_t r : group.members) {
+            if (may_convert(r))
+                names.push_back(candidates[r].name);
+        }
+        return names;
+    };
+    // Sure as the detection is sure; one letter only where nothing else reads nearly as well.
+    const double share = 100.0 / analysis.spread;
+    const bool sure = share >= kConfidentPercent &&
+                      (analysis.best == 0 || best.letters >= 2 || share >= kSureOfOneLetterPercent);
+    if (!sure) {
+        // The rivals: the next likeliest reading with letters.
+        std::size_t second = 0;
+        for (std::size_t g = 1; g < groups.size(); ++g) {
+            if (g != analysis.best && (second == 0 || groups[g].score > groups[second].score))
+                second = g;
+        }
+        if (second != 0)
+            choice.rivals = names_of(groups[second]);
+        return choice;
+    }
+    const bool whole_page = job.whole_page || job.new_table == table_names::kRealUtf8;
+    std::vector<std::size_t> members;
+    if (analysis.best == 0) {
+        const bool high_bytes = std::any_of(
+            facts.stops.begin(), facts.stops.end(),
+            [&](std::size_t at) { return static_cast<unsigned char>(text[at]) >= 0x80; });
+        if (!whole_page || !high_bytes) {
+            choice.verdict = OwnVerdict::kNoLetters;
+            return choice;
+        }
+        // Signs alone: every table reads them, each its own way.
+        for (std::size_t r = 0; r < candidates.size(); ++r) {
+            if (may_convert(r))
+                members.push_back(r);
+        }
+    } else {
+        for (const std::size_t r : best.members) {
+            if (may_convert(r))
+                members.push_back(r);
+        }
+    }
+    if (members.empty())
+        return choice;
+
+    // The tables of the reading, by what their conversions would write.
+    struct OutputClass {
+        OwnOutput output;
+        std::vector<std::size_t> members;
+    };
+    std::vector<OutputClass> classes;
+    for (const std::size_t r : members) {
+        const OwnOutput output =
+            OutputOf(readers[r], analysis.readings[r], text, *job.new_entries, whole_page);
+        auto it = std::find_if(classes.begin(), classes.end(),
+                               [&](const OutputClass& c) { return c.output.hash == output.hash; });
+        if (it == classes.end())
+            classes.push_back({output, {r}});
+        else
+            it->members.push_back(r);
+    }
+    const auto declared = [&](std::size_t r) {
+        return detect_evidence::DeclarationNames(analysis.detection.declared, candidates[r].name,
+                                                 *candidates[r].table);
+    };
+    const auto pick = [&](const OutputClass& chosen) {
+        std::size_t table = chosen.members.front();
+        for (const std::size_t r : chosen.members) {
+            if (declared(r)) {
+                table = r;
+                break;
+            }
+        }
+        for (const std::size_t r : chosen.members) {
+            if (candidates[r].name == job.new_table)
+                table = r;
+        }
+        choice.table = candidates[table].name;
+        choice.verdict =
+            choice.table == job.new_table ? OwnVerdict::kAlreadyNew : OwnVerdict::kConvert;
+        return choice;
+    };
+    if (classes.size() == 1)
+        return pick(classes.front());
+    // A table that reads a byte of the text as a control character is not its table.
+    std::vector<const OutputClass*> plausible;
+    for (const OutputClass& c : classes) {
+        if (!c.output.control)
+            plausible.push_back(&c);
+    }
+    if (plausible.empty()) {
+        for (const OutputClass& c : classes)
+            plausible.push_back(&c);
+    }
+    if (plausible.size() == 1)
+        return pick(*plausible.front());
+    // Then the tables whose characters fit best where they stand: a no-break space rather than
+    // an á, a © rather than a Š standing alone.
+    long long best_fit = plausible.front()->output.fit;
+    for (const OutputClass* c : plausible)
+        best_fit = std::max(best_fit, c->output.fit);
+    std::erase_if(plausible, [&](const OutputClass* c) { return c->output.fit < best_fit; });
+    if (plausible.size() == 1)
+        return pick(*plausible.front());
+    // Then the text's own declaration, where it names the tables of one of them.
+    const OutputClass* named = nullptr;
+    int named_classes = 0;
+    for (const OutputClass* c : plausible) {
+        if (std::any_of(c->members.begin(), c->members.end(), declared)) {
+            named = c;
+            ++named_classes;
+        }
+    }
+    if (named_classes == 1)
+        return pick(*named);
+    for (const OutputClass* c : plausible)
+        choice.rivals.push_back(candidates[c->members.front()].name);
+    return choice;
 }
 
 bool ConfidentlyNotIn(const Detection& detection, std::string_view table_name) {

@@ -82,6 +82,33 @@ struct ConversionCheck {
     int old_table_share = 100;
 };
 
+// The job of a run that converts each file from its own table: the new table, and whether the
+// conversion takes whole pages (between two code pages with --whole-page; with "Pravi UTF-8"
+// on either side it always does).
+struct OwnTableJob {
+    std::string new_table;
+    const CodeTable* new_entries = nullptr;
+    bool whole_page = false;
+};
+
+// What becomes of one file in such a run.
+enum class OwnVerdict {
+    kConvert,     // converted from `table`, the table its letters are surely in
+    kAlreadyNew,  // in the new table already: its letters stay (its declarations may move)
+    kNoLetters,   // surely no letters: only its declarations move
+    kUnsure,      // no reading sure enough, or the tables it may be in give other bytes
+    kMixed,       // its letters stand in two forms that no one table holds
+};
+
+struct OwnTableChoice {
+    OwnVerdict verdict = OwnVerdict::kUnsure;
+    // kConvert, kAlreadyNew: the file's table (a candidate's name).
+    std::string table;
+    Detection detection;
+    // kUnsure: the tables the file may as well be in whose conversion would give other bytes.
+    std::vector<std::string> rivals;
+};
+
 // The detection of a text (8-bit bytes as a file holds them) among the candidates.
 Detection DetectTable(std::string_view text, const std::vector<DetectionCandidate>& candidates);
 
@@ -104,6 +131,17 @@ class TableDetector {
     // (kAlreadyUtf8 where a whole page would be decoded a second time). A table the detector does
     // not know is never judged harmful, nor one of the table file where the text has no letters.
     ConversionCheck CheckConversion(std::string_view text, const ConversionJob& job) const;
+
+    // The table to convert the text from, in a run that takes each file's own: real UTF-8 (all
+    // valid, with a character from U+0080 up) is "Pravi UTF-8"; otherwise the best reading when
+    // it is sure (kConfidentPercent, two letters or more), among the tables of its group the one
+    // whose conversion gives the bytes the others give; where they give different bytes (a byte
+    // that one reads as a sign and another as a letter, or as a control character), the one no
+    // byte of the text is a control character in, or else the one the text declares. A text
+    // surely without letters: only its declarations move, unless whole pages are converted and
+    // it holds bytes from 0x80 up, which are read by the same rule among all tables. Anything
+    // else is left unsure.
+    OwnTableChoice ChooseOwnTable(std::string_view text, const OwnTableJob& job) const;
 
   private:
     struct Prepared;

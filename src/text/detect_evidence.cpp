@@ -4,12 +4,13 @@
 #include <array>
 #include <cstddef>
 
+#include "text/ascii_case.h"
+
 namespace velmora::detect_evidence {
 namespace {
 
-char Lower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
+using ascii::Lower;
+using ascii::StartsFolded;
 
 // A name without letter case, "-", "_" and spaces: "ISO-8859-2" and "iso_8859_2" alike.
 std::string Folded(std::string_view name) {
@@ -47,16 +48,6 @@ std::string Canonical(std::string_view name) {
     return folded;
 }
 
-bool StartsFolded(std::string_view text, std::size_t at, std::string_view lower) {
-    if (at + lower.size() > text.size())
-        return false;
-    for (std::size_t k = 0; k < lower.size(); ++k) {
-        if (Lower(text[at + k]) != lower[k])
-            return false;
-    }
-    return true;
-}
-
 bool NameCharacter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
            c == '-' || c == '_' || c == '.' || c == ':';
@@ -73,6 +64,10 @@ std::string NameAt(std::string_view text, std::size_t at) {
 }
 
 }  // namespace
+
+std::string CanonicalEncoding(std::string_view name) {
+    return Canonical(name);
+}
 
 std::string DeclaredEncoding(std::string_view text) {
     const std::string_view look = text.substr(0, std::min(text.size(), kDeclarationLook));
@@ -139,6 +134,21 @@ bool SymbolElsewhere(unsigned char byte, std::optional<CodePage> own) {
             return true;
     }
     return false;
+}
+
+int SignFit(char32_t code, bool letter_before, bool letter_after) {
+    static constexpr std::u32string_view kPageSigns =
+        U"\u00A0\u00A9\u00AE\u00B0\u00B1\u00D7\u00F7\u00A7\u00B6\u00B7\u00AB\u00BB\u00B5"
+        U"\u201E\u201C\u201D\u2018\u2019\u201A\u2013\u2014\u2026\u2022\u20AC\u2122\u2039"
+        U"\u203A";
+    if (kPageSigns.find(code) != std::u32string_view::npos)
+        return (letter_before && letter_after && code != U'\u2019') ? -1 : 1;
+    const bool latin_letter =
+        (code >= 0xC0 && code <= 0x24F && code != 0xD7 && code != 0xF7) || code == 0xAA ||
+        code == 0xBA;
+    if (latin_letter && (letter_before || letter_after))
+        return 0;
+    return -1;
 }
 
 long NumericReferenceAt(std::string_view text, std::size_t at) {

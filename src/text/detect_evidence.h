@@ -19,6 +19,10 @@ namespace velmora::detect_evidence {
 inline constexpr std::size_t kDeclarationLook = 4096;
 std::string DeclaredEncoding(std::string_view text);
 
+// One name for each encoding whatever its spelling: without letter case, "-", "_" and spaces,
+// and the other names of the code pages as their main one ("cp1250" and "windows-1250" alike).
+std::string CanonicalEncoding(std::string_view name);
+
 // True when the declared encoding names the table: its header says the same charset
 // ("charset=windows-1250" for Windows-1250 and the symbolic tags, "charset=utf-8" for the
 // references and real UTF-8), or it is another name of the table's code page (cp1250, latin2,
@@ -30,6 +34,13 @@ bool DeclarationNames(std::string_view declared, std::string_view table_name,
 // a sign that Croatian text often holds: © ® ° ± × § „ “ – … € and the like. A letter form on
 // such a byte standing alone, with no letter on either side, is no letter in a poor context.
 bool SymbolElsewhere(unsigned char byte, std::optional<CodePage> own);
+
+// How well a character other than the ten letters fits where it stands in a page, to tell apart
+// the code pages whose bytes read as different characters there: +1 for a sign that pages hold
+// (a no-break space, © ® ° „ “ – — … € and the like) not inside a word (’ there too); 0 for a
+// letter next to an ASCII letter (the é of a foreign word); -1 for anything else (a letter
+// standing alone, a rare sign such as ˙ or ‰ inside a word, a piece of a box drawing).
+int SignFit(char32_t code, bool letter_before, bool letter_after);
 
 // True when the form is a numeric character reference (&#232;, &#xE8;) to a letter (è) other
 // than the one the table writes with it (č): read as a letter only where Croatian text is

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <utility>
 
+#include "text/declarations.h"
+
 namespace velmora {
 namespace {
 
@@ -33,8 +35,9 @@ bool VisitsHeader(const ConversionPlan& plan) {
                          : plan.LastEntry <= 0 && plan.FirstEntry >= 0;
 }
 
-bool WritesUtf8(PageJobKind kind) {
-    return kind == PageJobKind::kCodePageToUtf8 || kind == PageJobKind::kTableToUtf8;
+bool WritesUtf8(const PageJob& job) {
+    return job.kind == PageJobKind::kCodePageToUtf8 || job.kind == PageJobKind::kTableToUtf8 ||
+           (job.kind == PageJobKind::kKeep && job.utf8);
 }
 
 bool HasHighByte(std::string_view text) {
@@ -60,6 +63,14 @@ std::string InNewBytes(const std::string& box_text, const PageJob& job) {
             return CodePageToCodePage(box_text, CodePage::kWindows1250, job.page,
                                       LackingRule::kReference)
                 .text;
+        case PageJobKind::kKeep:
+            if (job.utf8)
+                return CodePageToUtf8(box_text, CodePage::kWindows1250);
+            if (job.page != CodePage::kWindows1250)
+                return CodePageToCodePage(box_text, CodePage::kWindows1250, job.page,
+                                          LackingRule::kReference)
+                    .text;
+            break;
         case PageJobKind::kUtf8ToTable:
             break;
     }
@@ -102,6 +113,14 @@ std::optional<PageJob> PageJobOf(std::string_view old_name, std::string_view new
     return job;
 }
 
+PageJob KeepPageJob(std::string_view table_name) {
+    PageJob job;
+    job.kind = PageJobKind::kKeep;
+    job.utf8 = table_name == table_names::kRealUtf8;
+    job.page = CodePageOfTable(table_name).value_or(CodePage::kWindows1250);
+    return job;
+}
+
 bool IsHtmlName(std::string_view file_name) {
     static constexpr std::array<std::string_view, 11> kExtensions{
         ".htm", ".html",  ".shtml", ".shtm", ".xhtml", ".xht",
@@ -112,9 +131,12 @@ bool IsHtmlName(std::string_view file_name) {
 }
 
 PageConversion PageConversion::Prepare(const PageJob& job, const CodeTable& from,
-                                       const CodeTable& to, const ConversionPlan& plan) {
+                                       const CodeTable& to, const ConversionPlan& plan,
+                                       const std::optional<std::string>& declared_name) {
     PageConversion conversion;
     conversion.job_ = job;
+    if (VisitsHeader(plan))
+        conversion.declared_name_ = declared_name.value_or(WritesUtf8(job) ? "UTF-8" : "");
     if (job.kind == PageJobKind::kTableToUtf8)
         conversion.to_utf8_ = TableToUtf8::Prepare(from, plan);
     if (job.kind == PageJobKind::kCodePageToCodePage)
@@ -132,7 +154,8 @@ PageConversion PageConversion::Prepare(const PageJob& job, const CodeTable& from
         conversion.search_plan_ = ConversionPlan{0, 0, 1, plan.CaseMode};
         const bool windows1250_bytes = job.kind == PageJobKind::kUtf8ToTable ||
                                        ((job.kind == PageJobKind::kUtf8ToCodePage ||
-                                         job.kind == PageJobKind::kCodePageToCodePage) &&
+                                         job.kind == PageJobKind::kCodePageToCodePage ||
+                                         (job.kind == PageJobKind::kKeep && !job.utf8)) &&
                                         job.page == CodePage::kWindows1250);
         if (!windows1250_bytes && HasHighByte(conversion.search_from_[0]))
             conversion.search_plan_.CaseMode = 0;
@@ -161,6 +184,9 @@ WholePageResult PageConversion::Convert(std::string_view text, LackingRule rule,
             if (result.converted() && to_forms_)
                 result.text = to_forms_->Apply(std::move(result.text));
             break;
+        case PageJobKind::kKeep:
+            result.text = std::string(text);
+            break;
         case PageJobKind::kCodePageToCodePage:
             // References are text outside HTML: there they are neither made nor taken back.
             result = pages_->Apply(
@@ -172,16 +198,22 @@ WholePageResult PageConversion::Convert(std::string_view text, LackingRule rule,
     if (!result.converted())
         return result;
     if (counts != nullptr) {
-        counts->letters +=
-            job_.kind == PageJobKind::kCodePageToCodePage
-                ? moved
-                : NonAsciiCharacters(WritesUtf8(job_.kind) ? std::string_view(result.text) : text);
+        if (job_.kind == PageJobKind::kCodePageToCodePage)
+            counts->letters += moved;
+        else if (job_.kind != PageJobKind::kKeep)
+            counts->letters +=
+                NonAsciiCharacters(WritesUtf8(job_) ? std::string_view(result.text) : text);
         if (search_)
             counts->texts +=
                 CountChanges(result.text, search_from_, search_to_, search_plan_).texts;
     }
     if (search_)
         result.text = search_->Apply(std::move(result.text));
+    if (!declared_name_.empty()) {
+        const long long moved = MoveDeclarations(result.text, declared_name_);
+        if (counts != nullptr)
+            counts->texts += moved;
+    }
     return result;
 }
 
@@ -235,6 +267,10 @@ std::string_view PageConversion::TargetName() const {
             return CodePageTableName(job_.page);
         case PageJobKind::kUtf8ToTable:
             return table_names::kWindows1250;
+        case PageJobKind::kKeep:
+            if (!job_.utf8)
+                return CodePageTableName(job_.page);
+            break;
         case PageJobKind::kCodePageToUtf8:
         case PageJobKind::kTableToUtf8:
             break;

@@ -22,7 +22,9 @@
 // them, in Windows-1250) are looked for after the page is converted, in the new bytes: they are
 // written in the new encoding first. A search without regard to letter case compares the case
 // pairs of Windows-1250, which in UTF-8 hold only for ASCII: a search text with other characters
-// is matched exactly in a UTF-8 page.
+// is matched exactly in a UTF-8 page. Where search and replace is on (the plan visits entry 0),
+// a job into UTF-8 then moves every declaration of the page's encoding to "UTF-8", whatever it
+// names (text/declarations.h), and so does any job given a name to move them to.
 #pragma once
 
 #include <array>
@@ -45,16 +47,24 @@ enum class PageJobKind {
     kTableToUtf8,
     kUtf8ToTable,
     kCodePageToCodePage,
+    // A page already in the new table (or with nothing to convert), in a run that takes each
+    // file's own table: its bytes stay, and only the search text and the declarations move.
+    kKeep,
 };
 
 struct PageJob {
     PageJobKind kind = PageJobKind::kCodePageToUtf8;
     CodePage page = CodePage::kWindows1250;       // the code page side, for the first two; the new
-                                                  // page for kCodePageToCodePage
+                                                  // page for kCodePageToCodePage; kKeep's page
     CodePage from_page = CodePage::kWindows1250;  // the old page, for kCodePageToCodePage
+    bool utf8 = false;                            // kKeep: the page is real UTF-8
 
     bool operator==(const PageJob&) const = default;
 };
+
+// The job that keeps a page of the table as it is: real UTF-8 for "Pravi UTF-8", the code page
+// of a code page's table, Windows-1250 (the program's code page) for any other table.
+PageJob KeepPageJob(std::string_view table_name);
 
 // The job between the old and the new table by their selector names, or nothing when the pair
 // keeps the ten-letter pass; whole_page adds the pairs of two different code pages.
@@ -100,9 +110,12 @@ class MisreadCheck {
 // and then applied to the texts of its files, from any thread.
 class PageConversion {
   public:
-    // Throws what ConversionProgram::Prepare throws for the letters of the tables.
+    // Throws what ConversionProgram::Prepare throws for the letters of the tables. With
+    // declared_name, the declarations move to it (an empty one: they stay); without, to "UTF-8"
+    // in a job into UTF-8.
     static PageConversion Prepare(const PageJob& job, const CodeTable& from, const CodeTable& to,
-                                  const ConversionPlan& plan);
+                                  const ConversionPlan& plan,
+                                  const std::optional<std::string>& declared_name = std::nullopt);
 
     // The file's new bytes, or its refusal. With counts, also what changes: the characters
     // written in other bytes (as letters) and the search texts replaced.
@@ -121,6 +134,7 @@ class PageConversion {
     CodeTable search_to_;                        // the replacement in the new bytes
     ConversionPlan search_plan_;                 // entry 0 alone
     std::optional<ConversionProgram> search_;    // nothing when there is nothing to look for
+    std::string declared_name_;                  // the declarations move to it; empty: they stay
 };
 
 }  // namespace velmora

@@ -1,6 +1,8 @@
 #include "ui/file_list.h"
 
 #include <QFile>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <set>
 
 #include "run/listing.h"
@@ -67,6 +69,27 @@ void FileList::Refresh() {
     if (current_item != nullptr)
         selectionModel()->setCurrentIndex(indexFromItem(current_item),
                                           QItemSelectionModel::NoUpdate);
+}
+
+QString FileList::ToolTipOf(int row) const {
+    const QListWidgetItem* row_item = item(row);
+    if (row_item == nullptr || !tool_tip_source_)
+        return {};
+    return tool_tip_source_(folder_, NameOf(row_item));
+}
+
+bool FileList::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::ToolTip && tool_tip_source_) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const QListWidgetItem* at = itemAt(help->pos());
+        const QString text = at == nullptr ? QString() : ToolTipOf(row(at));
+        if (text.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), text, viewport(), visualItemRect(at));
+        return true;
+    }
+    return QListWidget::viewportEvent(event);
 }
 
 std::vector<std::string> FileList::Names() const {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QListWidget>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,18 @@ class FileList : public QListWidget {
     std::string CurrentName() const;
     static std::string NameOf(const QListWidgetItem* item);
 
+    // The tooltip of a row names the file's table: the source reads the file of that name (in
+    // the list's folder) when the tooltip is asked for, so it is what the file holds then.
+    using ToolTipSource =
+        std::function<QString(const std::string& folder, const std::string& name)>;
+    void SetToolTipSource(ToolTipSource source) { tool_tip_source_ = std::move(source); }
+    QString ToolTipOf(int row) const;
+
+  protected:
+    bool viewportEvent(QEvent* event) override;
+
   private:
+    ToolTipSource tool_tip_source_;
     std::string folder_;
     std::string pattern_;
 };

@@ -28,8 +28,10 @@
 #include <vector>
 
 #include "base/platform_error.h"
+#include "run/detect_walk.h"
 #include "run/run_controller.h"
 #include "run/startup.h"
+#include "run/walker_texts.h"
 #include "tables/codepage.h"
 #include "tables/selection.h"
 #include "tables/table_file.h"
@@ -117,6 +119,10 @@ FrmMain::FrmMain(DialogSeam* seam) : QWidget(nullptr) {
 
     BuildControls();
     ConnectRules();
+    // A file's tooltip names the table its letters are in, read when it is asked for.
+    ui_.filList->SetToolTipSource([this](const std::string& folder, const std::string& name) {
+        return FileTableText(folder, name);
+    });
     StartAtWorkingDirectory();
 
     FitToScreen();
@@ -566,6 +572,26 @@ void FrmMain::StartAtWorkingDirectory() {
         ui_.filList->SetFolder(folder);
     } catch (const PlatformError&) {
         // An unreadable working directory shows no files; start-up goes on.
+    }
+}
+
+QString FrmMain::FileTableText(const std::string& folder, const std::string& name) {
+    // The old selector's tables, the table file's among them once it has been read.
+    if (!file_detector_ || detector_custom_ != tables_.custom.loaded) {
+        std::vector<std::string> names = OldSelectorNames();
+        for (const std::string* custom : {&tables_.custom.name1, &tables_.custom.name2}) {
+            if (tables_.custom.loaded && !custom->empty())
+                names.push_back(*custom);
+        }
+        file_detector_ =
+            std::make_unique<TableDetector>(DetectionCandidates(names, tables_.custom));
+        detector_custom_ = tables_.custom.loaded;
+    }
+    try {
+        return QString::fromUtf8(
+            run_texts::DetectionText(DetectFileStart(folder, name, *file_detector_)));
+    } catch (const PlatformError& error) {
+        return QString::fromUtf8(error.description());
     }
 }
 

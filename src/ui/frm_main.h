@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "tables/code_table.h"
+#include "text/detect.h"
 #include "ui/ui_colours.h"
 
 class QCheckBox;
@@ -194,6 +195,9 @@ class FrmMain : public QWidget {
     void ReportRuleError(const std::string& description);
 
     void SetPreview(int index, const std::string& bytes);
+    // A file's tooltip in filList: its table as the detection reads it (walker_texts'
+    // DetectionText), or why it cannot be read.
+    QString FileTableText(const std::string& folder, const std::string& name);
     bool IsKeyPreviewTarget(QObject* watched) const;
     void AppendSelectorNames(const std::vector<std::string>& names);
     void NameControls();
@@ -219,6 +223,10 @@ class FrmMain : public QWidget {
     std::unique_ptr<RunController> controller_;
     // The box that a click has just entered, until that click's button is released.
     QObject* clicked_box_ = nullptr;
+    // The tables the file list's tooltips tell apart, made at the first tooltip (again once the
+    // table file has been read).
+    std::unique_ptr<TableDetector> file_detector_;
+    bool detector_custom_ = false;
     bool end_requested_ = false;
     bool check_run_ = false;
     bool program_ended_ = false;

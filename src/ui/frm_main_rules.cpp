@@ -75,9 +75,12 @@ void FrmMain::LetterConversionRule(bool checked) {
 
 void FrmMain::WholePageRule() {
     // Only a pair of two code pages has a whole page to convert; the box keeps its tick while
-    // it is off, and the run takes it for no other pair (PageJobOf).
-    ui_.chkWholePage->setEnabled(CodePageOfTable(SelectedTableName(ui_.cmbOldCP)).has_value() &&
-                                 CodePageOfTable(SelectedTableName(ui_.cmbNewCP)).has_value());
+    // it is off, and the run takes it for no other pair (PageJobOf). Each file's own table may
+    // be a code page.
+    const std::string old_name = SelectedTableName(ui_.cmbOldCP);
+    ui_.chkWholePage->setEnabled(
+        (CodePageOfTable(old_name).has_value() || old_name == table_names::kOwnTable) &&
+        CodePageOfTable(SelectedTableName(ui_.cmbNewCP)).has_value());
 }
 
 void FrmMain::SearchReplaceRule(bool checked) {

@@ -52,16 +52,13 @@ TEST(ParseCliOptions, DefaultsStandForTheWindowsDesignValues) {
     EXPECT_TRUE(o.names.empty());
 }
 
-TEST(ParseCliOptions, WholePageChecksItsBoxAndIsNoOptionOfDetect) {
+TEST(ParseCliOptions, WholePageChecksItsBox) {
     EXPECT_FALSE(ParseCliOptions({}).options.whole_page);
     const ParseResult parsed = ParseCliOptions({"-f", "latin2", "--whole-page", "-t", "cp852"});
     ASSERT_TRUE(parsed.ok()) << parsed.error;
     EXPECT_TRUE(parsed.options.whole_page);
     EXPECT_TRUE(parsed.options.convert_letters);
     EXPECT_FALSE(ParseCliOptions({"--whole-page=yes"}).ok());
-    const ParseResult detect = ParseCliOptions({"--detect", "--whole-page"});
-    EXPECT_NE(detect.error.find("--whole-page ne ide uz --detect"), std::string::npos)
-        << detect.error;
 }
 
 TEST(ParseCliOptions, AheadTakesACountOfThreads) {
@@ -72,8 +69,9 @@ TEST(ParseCliOptions, AheadTakesACountOfThreads) {
     EXPECT_EQ(ParseCliOptions({"--ahead", "64"}).options.ahead, 64);
 }
 
-// --detect takes what chooses the files and nothing of what a run changes.
-TEST(ParseCliOptions, DetectTakesOnlyTheChoiceOfFiles) {
+// --detect takes what chooses the files, the new table of its plan, and nothing else of what a
+// run changes.
+TEST(ParseCliOptions, DetectTakesTheChoiceOfFilesAndTheNewTable) {
     const ParseResult parsed =
         ParseCliOptions({"--detect", "-RC", "stranice", "--mask=*.txt", "a.txt", "b.txt"});
     ASSERT_TRUE(parsed.ok()) << parsed.error;
@@ -83,10 +81,14 @@ TEST(ParseCliOptions, DetectTakesOnlyTheChoiceOfFiles) {
     EXPECT_EQ(parsed.options.mask, "*.txt");
     EXPECT_EQ(parsed.options.names, (std::vector<std::string>{"a.txt", "b.txt"}));
     EXPECT_FALSE(ParseCliOptions({}).options.detect);
+    const ParseResult plan = ParseCliOptions({"-tpravi", "--detect", "--whole-page"});
+    ASSERT_TRUE(plan.ok()) << plan.error;
+    EXPECT_EQ(plan.options.to, "pravi");
+    EXPECT_NE(ParseCliOptions({"--detect", "--whole-page"}).error.find("ide samo s -t"),
+              std::string::npos);
 
     const std::vector<std::vector<std::string>> refused{
         {"--detect", "-f", "cp1250"},
-        {"-tlatin2", "--detect"},
         {"--detect", "--no-letters"},
         {"--detect", "-s", "a"},
         {"--detect", "--replace=b"},

@@ -68,9 +68,9 @@ TEST(VlmConfig, ListsTheTablesOfTheFileItFinds) {
         EXPECT_EQ(result.exit_code, 0) << result.Describe();
         EXPECT_EQ(result.err, "");
         const std::vector<std::string> rows = result.Rows();
-        // Seven old built-in names, then the custom names of the one file read.
-        ASSERT_GE(rows.size(), 8u);
-        EXPECT_EQ(rows[7] == "Windows CP-1250" ? "" : rows[7], c.listed) << result.out;
+        // Eight old built-in items, then the custom names of the one file read.
+        ASSERT_GE(rows.size(), 9u);
+        EXPECT_EQ(rows[8] == "Windows CP-1250" ? "" : rows[8], c.listed) << result.out;
     }
 }
 

@@ -142,6 +142,34 @@ TEST_F(VlmDetect, TakesTheFilesARunWouldTakeInItsOrder) {
     }
 }
 
+// With a new table, the lines end with the plan of a run from each file's own table into it:
+// how many files of each table, and what would become of them.
+TEST_F(VlmDetect, WithANewTableEndsWithThePlanByTables) {
+    const std::map<std::string, std::string> before = Snapshot(tree_);
+
+    const VlmOutput result = RunVlm({"--detect", "-t", "pravi"}, tree_.root());
+
+    EXPECT_EQ(result.exit_code, 0) << result.Describe();
+    EXPECT_EQ(result.err, "");
+    std::vector<std::string> rows = result.Rows();
+    ASSERT_EQ(rows.size(), 20u) << result.Describe();
+    EXPECT_EQ(rows[0], Line("a.htm", "Windows CP-1250 (100 %, 12 slova)"));
+    EXPECT_EQ(std::vector<std::string>(rows.begin() + 10, rows.end()),
+              (std::vector<std::string>{
+                  "Plan po tablicama (svaka datoteka iz svoje tablice):",
+                  "Windows CP-1250: 2 datoteke (za pretvaranje: 2)",
+                  "ISO 8859-2: 1 datoteka (za pretvaranje: 1)",
+                  "MS DOS CP-852: 1 datoteka (za pretvaranje: 1)",
+                  "CROSCII CP-999: 1 datoteka (za pretvaranje: 1)",
+                  "Unicode UTF-8: 1 datoteka (za pretvaranje: 1)",
+                  "Symbolic HTML tags: 1 datoteka (za pretvaranje: 1)",
+                  "Pravi UTF-8: 1 datoteka (već u novoj tablici: 1)",
+                  "bez slova: 1 datoteka (samo deklaracija: 1)",
+                  "mješovito: 1 datoteka (mješovito, bez promjene: 1)",
+              }));
+    EXPECT_EQ(Snapshot(tree_), before);
+}
+
 // Files and folders that may only be read are read; nothing is asked.
 TEST_F(VlmDetect, ReadsFilesAndFoldersThatMayOnlyBeRead) {
     tree_.SetReadOnly("S/s.htm", true);
@@ -179,7 +207,9 @@ TEST_F(VlmDetect, RefusesTheOptionsOfARunAndAMissingFolder) {
     };
     const Case cases[] = {
         {{"--detect", "-f", "cp1250"}, "opcija --from ne ide uz --detect"},
-        {{"-t", "latin2", "--detect"}, "opcija --to ne ide uz --detect"},
+        {{"-n", "--detect"}, "opcija --dry-run ne ide uz --detect"},
+        {{"--detect", "-t", "nema"}, "nepoznata tablica 'nema' za --to"},
+        {{"--detect", "-t", "pravi", "--whole-page"}, "--whole-page ide samo uz dvije kodne"},
         {{"--detect", "--strip-tags"}, "opcija --strip-tags ne ide uz --detect"},
         {{"--detect", "--log", "x"}, "opcija --log ne ide uz --detect"},
         {{"--detect", "--ahead", "2"}, "opcija --ahead ne ide uz --detect"},
@@ -204,10 +234,10 @@ TEST(VlmDetectDeclaration, SaysWhereThePageLiesAndNamesUtf8WithoutLetters) {
     const VlmOutput result = RunVlm({"--detect"}, tree.root());
     EXPECT_EQ(result.exit_code, 0) << result.Describe();
     EXPECT_EQ(result.Rows(),
-              (std::vector<std::string>{
-                  tree.Path("a.htm") + ": Windows CP-1250 (100 %, 12 slova); deklarirano "
-                                       "ISO-8859-2, ne slaže se s bajtovima",
-                  tree.Path("b.htm") + ": UTF-8 (100 %, bez slova)"}));
+              (std::vector<std::string>{tree.Path("a.htm") +
+                                            ": Windows CP-1250 (100 %, 12 slova); deklarirano "
+                                            "ISO-8859-2, ne slaže se s bajtovima",
+                                        tree.Path("b.htm") + ": UTF-8 (100 %, bez slova)"}));
 }
 
 // The custom tables of vlm.cfg are candidates too: a table of the same bytes as Windows-1250

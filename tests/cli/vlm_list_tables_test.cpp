@@ -13,7 +13,7 @@ namespace velmora::cli_test {
 namespace {
 
 using velmora::testing::kNewTableNames;
-using velmora::testing::kOldTableNames;
+using velmora::testing::kOldSelectorItems;
 using velmora::testing::RunVlm;
 using velmora::testing::TempTree;
 using velmora::testing::VlmOutput;
@@ -34,7 +34,7 @@ TEST(VlmListTablesTab, EachNameAfterItsSideAndATabTheCustomOnesOnBothSides) {
         "Moj \xC5\xA0"
         "et",
         "Tvoj"};
-    for (const std::string& name : kOldTableNames)
+    for (const std::string& name : kOldSelectorItems)
         expected.push_back("stara\t" + name);
     for (const std::string& name : custom)
         expected.push_back("stara\t" + name);

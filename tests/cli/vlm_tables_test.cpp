@@ -15,7 +15,7 @@ namespace {
 
 using velmora::testing::kExampleTableFile;
 using velmora::testing::kNewTableNames;
-using velmora::testing::kOldTableNames;
+using velmora::testing::kOldSelectorItems;
 using velmora::testing::RunVlm;
 using velmora::testing::TempTree;
 using velmora::testing::VlmOutput;
@@ -31,7 +31,7 @@ TEST(VlmListTables, BuiltInNamesOfBothSidesWithoutTableFile) {
 
     EXPECT_EQ(result.exit_code, 0);
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(result.Rows(), Concat(kOldTableNames, kNewTableNames));
+    EXPECT_EQ(result.Rows(), Concat(kOldSelectorItems, kNewTableNames));
 }
 
 TEST(VlmListTables, CustomNamesFollowOnBothSidesEveryNamesLineCounting) {
@@ -49,7 +49,7 @@ TEST(VlmListTables, CustomNamesFollowOnBothSidesEveryNamesLineCounting) {
                                           "et",
                                           "Tvoj"};
     EXPECT_EQ(result.Rows(),
-              Concat(Concat(kOldTableNames, custom), Concat(kNewTableNames, custom)));
+              Concat(Concat(kOldSelectorItems, custom), Concat(kNewTableNames, custom)));
 }
 
 struct AliasCase {
@@ -99,7 +99,11 @@ INSTANTIATE_TEST_SUITE_P(
                   {"Pravi UTF-8 => MS DOS CP-852", "Pronadji: charset=UTF-8", "Zamijeni: "}},
         AliasCase{{"-f", "cp1250", "-t", "pravi"},
                   {"Windows CP-1250 => Pravi UTF-8", "Pronadji: charset=windows-1250",
-                   "Zamijeni: charset=UTF-8"}}),
+                   "Zamijeni: charset=UTF-8"}},
+        // Each file's own table: no search text (every declaration moves).
+        AliasCase{{"-f", "prepoznaj", "-t", "pravi"},
+                  {"Prepoznaj za svaku datoteku => Pravi UTF-8"}},
+        AliasCase{{"-f", "Svoja", "-t", "latin2"}, {"Prepoznaj za svaku datoteku => ISO 8859-2"}}),
     [](const auto& info) {
         std::string args;
         for (const std::string& arg : info.param.args)

@@ -21,12 +21,12 @@ using velmora::fuzz::ReferenceRead;
 using velmora::fuzz::TableFileOutcome;
 using velmora::testing::kExampleTableFile;
 using velmora::testing::kNewTableNames;
-using velmora::testing::kOldTableNames;
+using velmora::testing::kOldSelectorItems;
 
 // The names vlm lists after the built-in ones on each side, as 8-bit text (ASCII here).
 std::vector<std::string> CustomNamesListed(const std::string& out) {
     std::vector<std::string> rows = Rows(out);
-    const std::size_t old_side = kOldTableNames.size();
+    const std::size_t old_side = kOldSelectorItems.size();
     const std::size_t new_side = kNewTableNames.size();
     if (rows.size() < old_side + new_side)
         return {"<too few rows>"};

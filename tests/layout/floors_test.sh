@@ -69,7 +69,7 @@ declare -A run_allowed=(
     [walk]="walk file report commit ahead plan"
 )
 run_edge=" run_host.h run_options.h run_result.h run_tuning.h byte_count.h walker_texts.h"
-run_edge+=" piece_conversion.h table_check.h "
+run_edge+=" piece_conversion.h table_check.h own_table.h "
 showing='\b(host_?|host\(\))(\.|->)(AppendLog|ShowMessage|ShowMessageAbout|AskYesNoCancel|'
 showing+='ShowPageKept|ShowFileCount|ShowByteCount|ShowCurrentFile|ShowFolderProgress|ShowProgressNow|PumpEvents)\('
 for dir in "$src"/run/*/; do

@@ -6,9 +6,9 @@
 #include <thread>
 #include <vector>
 
+#include "base/platform_error.h"
 #include "run/piece_conversion.h"
 #include "run_fixture.h"
-#include "base/platform_error.h"
 #include "text/convert_text.h"
 #include "text/strip_tags.h"
 
@@ -56,6 +56,47 @@ TEST(LevelProgramTest, GivesWhatConvertTextGivesPieceByPiece) {
             }
         }
     }
+}
+
+// Given a name, each piece's declarations move to it after its letters, a piece after the
+// first one its <meta> elements only; a check run counts them among the texts. With search and
+// replace off they stay.
+TEST(LevelProgramTest, EachPieceMovesItsDeclarationsToTheNameGiven) {
+    CodeTable from = Builtin("MS DOS CP-852");
+    CodeTable to = Builtin("ISO 8859-2");
+    from[0] = "";
+    to[0] = "";
+    PlanInputs inputs;
+    inputs.old_table_name = "MS DOS CP-852";
+    const ConversionPlan plan = ComputeConversionPlan(inputs);
+    LevelProgram program(from, to, plan);
+    program.SetDeclaredName("ISO-8859-2");
+    const std::string first = "<?xml version=\"1.0\" encoding=\"IBM852\"?><meta charset=cp852>\x9F";
+    const std::string later = "<?xml version=\"1.0\" encoding=\"IBM852\"?><meta charset=cp852>";
+    std::string text = first + "\r\n" + later;
+    std::deque<std::string> own_bytes;
+    EXPECT_EQ(ConvertPieceAt(text, PieceSpan{0, first.size()}, PieceRecipe{true, false}, program,
+                             own_bytes),
+              "<?xml version=\"1.0\" encoding=\"ISO-8859-2\"?><meta charset=ISO-8859-2>\xE8");
+    EXPECT_EQ(ConvertPieceAt(text, PieceSpan{first.size() + 2, later.size()},
+                             PieceRecipe{true, false}, program, own_bytes),
+              "<?xml version=\"1.0\" encoding=\"IBM852\"?><meta charset=ISO-8859-2>");
+    EXPECT_EQ(program.CountChanges(first), (ChangeCounts{1, 2}));
+    EXPECT_EQ(program.CountChanges(later, false), (ChangeCounts{0, 1}));
+    // Without converting, nothing moves.
+    std::string again = first;
+    EXPECT_EQ(ConvertPieceAt(again, PieceSpan{0, first.size()}, PieceRecipe{false, false},
+                             program, own_bytes),
+              first);
+
+    inputs.search_replace = false;
+    const ConversionPlan letters_only = ComputeConversionPlan(inputs);
+    LevelProgram without(from, to, letters_only);
+    without.SetDeclaredName("ISO-8859-2");
+    EXPECT_EQ(without.PieceDeclaredName(), nullptr);
+    EXPECT_EQ(ConvertPieceAt(text, PieceSpan{first.size() + 2, later.size()},
+                             PieceRecipe{true, false}, without, own_bytes),
+              later);
 }
 
 TEST(LevelProgramTest, OneProgramForEveryCallerAndThread) {

@@ -19,10 +19,11 @@ namespace {
 
 using testing::TempTree;
 
-// "Pravi UTF-8" after the names the selectors have always had, before any custom name.
-const std::vector<std::string> kOldNames{"Windows CP-1250", "ISO 8859-2",     "Unicode UTF-8",
-                                         "MS DOS CP-852",   "CROSCII CP-999", "Symbolic HTML tags",
-                                         "Pravi UTF-8"};
+// "Pravi UTF-8" after the names the selectors have always had, then the old side's item that
+// takes each file's own table, before any custom name.
+const std::vector<std::string> kOldNames{
+    "Windows CP-1250", "ISO 8859-2",         "Unicode UTF-8", "MS DOS CP-852",
+    "CROSCII CP-999",  "Symbolic HTML tags", "Pravi UTF-8",   "Prepoznaj za svaku datoteku"};
 const std::vector<std::string> kNewNames{"Windows CP-1250",    "ISO 8859-2",     "Unicode UTF-8",
                                          "MS DOS CP-852",      "CROSCII CP-999", "CCDSZ",
                                          "Symbolic HTML tags", "Pravi UTF-8"};

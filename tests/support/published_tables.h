@@ -88,9 +88,21 @@ inline std::string LettersOf(std::string_view name) {
 inline const std::vector<std::string> kOldTableNames = {
     "Windows CP-1250", "ISO 8859-2",         "Unicode UTF-8", "MS DOS CP-852",
     "CROSCII CP-999",  "Symbolic HTML tags", "Pravi UTF-8"};
+// The items of the old selector: its tables, then the one that takes each file's own.
+inline const std::vector<std::string> kOldSelectorItems = [] {
+    std::vector<std::string> items = kOldTableNames;
+    items.emplace_back("Prepoznaj za svaku datoteku");
+    return items;
+}();
 inline const std::vector<std::string> kNewTableNames = {
     "Windows CP-1250", "ISO 8859-2", "Unicode UTF-8",      "MS DOS CP-852",
     "CROSCII CP-999",  "CCDSZ",      "Symbolic HTML tags", "Pravi UTF-8"};
+
+// A Croatian sentence with each of the ten letters, as UTF-8: sure of its table in any of them.
+inline const std::string kTenLetterSentence =
+    "\xC5\xBD" "ena je \xC4\x8Ditala knjigu o \xC5\xA1umi, a \xC4\x91" "ak je pisao "
+    "zada\xC4\x87u u ku\xC4\x87i. \xC4\x8C" "ovjek se \xC5\xA1" "e\xC4\x87" "e "
+    "\xC5\xBEutom cestom, \xC5\xA0ime i \xC4\x90uro \xC4\x8D" "ekaju \xC4\x86iru.";
 
 // The example table file (tests/tables/data/example.cfg holds the same bytes): two tables named
 // "Moj set 1" and "Moj set 2" that pair Č, č and Š with two-letter forms, and their charset

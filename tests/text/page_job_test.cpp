@@ -96,6 +96,100 @@ TEST(PageConversion, TheSearchTextIsLookedForInTheNewBytes) {
     EXPECT_EQ(counts, (ChangeCounts{3, 1}));
 }
 
+// Into UTF-8 every declaration moves, whatever it names; with search and replace off, none.
+TEST(PageConversion, IntoUtf8EveryDeclarationMoves) {
+    const PageJob job{PageJobKind::kCodePageToUtf8, CodePage::kWindows1250};
+    const std::string page =
+        "<?xml version=\"1.0\" encoding=\"windows-1250\"?>\r\n<html><head><meta "
+        "http-equiv=\"Content-Type\" content=\"text/html; charset=ISO-8859-2\"><meta "
+        "charset=windows-1250></head><body>\xE8</body></html>";
+    const PageConversion conversion = PageConversion::Prepare(
+        job, Working("Windows CP-1250", "charset=windows-1250"),
+        Working("Pravi UTF-8", "charset=UTF-8"), PlanFor("Windows CP-1250", false));
+    ChangeCounts counts;
+    const WholePageResult result = conversion.Convert(page, LackingRule::kReference, &counts);
+    ASSERT_TRUE(result.converted());
+    EXPECT_EQ(result.text,
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<html><head><meta "
+              "http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\"><meta "
+              "charset=UTF-8></head><body>\xC4\x8D</body></html>");
+    // The search text replaced one, the other two moved.
+    EXPECT_EQ(counts, (ChangeCounts{1, 3}));
+
+    PlanInputs letters_only;
+    letters_only.old_table_name = "Windows CP-1250";
+    letters_only.search_replace = false;
+    const PageConversion without =
+        PageConversion::Prepare(job, Working("Windows CP-1250", ""), Working("Pravi UTF-8", ""),
+                                ComputeConversionPlan(letters_only));
+    const WholePageResult kept = without.Convert(page, LackingRule::kReference);
+    ASSERT_TRUE(kept.converted());
+    EXPECT_NE(kept.text.find("encoding=\"windows-1250\""), std::string::npos);
+    EXPECT_NE(kept.text.find("charset=ISO-8859-2"), std::string::npos);
+}
+
+// Given a name, any job moves them to it; given none, a job out of UTF-8 leaves them.
+TEST(PageConversion, ANameGivenMovesThemInAnyJob) {
+    const PageJob job{PageJobKind::kUtf8ToCodePage, CodePage::kIso88592};
+    const std::string page = "<meta charset=\"UTF-8\"><p>\xC4\x8D</p>";
+    const auto convert = [&](const std::optional<std::string>& name) {
+        return PageConversion::Prepare(job, Working("Pravi UTF-8", ""), Working("ISO 8859-2", ""),
+                                       PlanFor("Pravi UTF-8", false), name)
+            .Convert(page, LackingRule::kReference)
+            .text;
+    };
+    EXPECT_EQ(convert("ISO-8859-2"), "<meta charset=\"ISO-8859-2\"><p>\xE8</p>");
+    EXPECT_EQ(convert(std::nullopt), "<meta charset=\"UTF-8\"><p>\xE8</p>");
+    EXPECT_EQ(convert(""), "<meta charset=\"UTF-8\"><p>\xE8</p>");
+}
+
+// A page kept in its table: its bytes stay, even a UTF-8 page that is not valid UTF-8 nor ends
+// with a line end; only the search text (in its own bytes) and the declarations move.
+TEST(PageConversion, AKeptPageMovesItsSearchTextAndDeclarationsOnly) {
+    EXPECT_EQ(KeepPageJob("Pravi UTF-8"),
+              (PageJob{PageJobKind::kKeep, CodePage::kWindows1250, CodePage::kWindows1250, true}));
+    EXPECT_EQ(KeepPageJob("ISO 8859-2").page, CodePage::kIso88592);
+    EXPECT_FALSE(KeepPageJob("CROSCII CP-999").utf8);
+
+    const PageConversion utf8 = PageConversion::Prepare(KeepPageJob("Pravi UTF-8"),
+                                                        Working("Pravi UTF-8",
+                                                                "\x8A"
+                                                                "ah"),
+                                                        Working("Pravi UTF-8",
+                                                                "\x8E"
+                                                                "ah"),
+                                                        PlanFor("Pravi UTF-8", true), "UTF-8");
+    ChangeCounts counts;
+    const WholePageResult kept = utf8.Convert(
+        "<meta charset=windows-1250>\xC5\xA0"
+        "ah \xC4\x8D",
+        LackingRule::kRefuse, &counts);
+    ASSERT_TRUE(kept.converted());
+    EXPECT_EQ(kept.text,
+              "<meta charset=UTF-8>\xC5\xBD"
+              "ah \xC4\x8D");
+    EXPECT_EQ(counts, (ChangeCounts{0, 2}));
+    EXPECT_EQ(utf8.TargetName(), "Pravi UTF-8");
+
+    // ISO 8859-2's Š (A9) for the box's Windows-1250 Š (8A).
+    const PageConversion latin2 = PageConversion::Prepare(
+        KeepPageJob("ISO 8859-2"),
+        Working("ISO 8859-2",
+                "\x8A"
+                "ah"),
+        Working("ISO 8859-2", "x"), PlanFor("ISO 8859-2", true), "ISO-8859-2");
+    const WholePageResult moved = latin2.Convert(
+        "\xA9"
+        "ah \x8A"
+        "ah",
+        LackingRule::kRefuse);
+    ASSERT_TRUE(moved.converted());
+    EXPECT_EQ(moved.text,
+              "x \x8A"
+              "ah");
+    EXPECT_EQ(latin2.TargetName(), "ISO 8859-2");
+}
+
 TEST(PageConversion, TheReplacementIsWrittenInTheNewCodePage) {
     // Š of the boxes (Windows-1250 8A) is A9 in ISO 8859-2.
     const PageJob job{PageJobKind::kUtf8ToCodePage, CodePage::kIso88592};

@@ -1,9 +1,11 @@
 // Drives, directories, the file list and the mask: what the lists show and how they follow
 // each other.
 #include <QComboBox>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
+#include <QToolTip>
 #include <filesystem>
 
 #include "ui/dir_list.h"
@@ -51,6 +53,7 @@ class NavigationTest : public QObject {
     void folderThatVanishedIsReportedAndTheListStays();
     void maskRule();
     void doubleClickNarrowsToTheFile();
+    void aFilesTooltipNamesItsTable();
     void hostListingsReadTheDiskAgain_data();
     void hostListingsReadTheDiskAgain();
     void drivesFromMounts();
@@ -177,6 +180,43 @@ void NavigationTest::doubleClickNarrowsToTheFile() {
     QCOMPARE(ui.filList->Names(), std::vector<std::string>{"top.htm"});
     PickItem(ui.cmbMaska, "*.htm");
     QCOMPARE(ui.filList->Names(), (std::vector<std::string>{"second.htm", "top.htm"}));
+}
+
+// A file's tooltip names the table its letters are in, as the file is when it is asked for.
+void NavigationTest::aFilesTooltipNamesItsTable() {
+    const FrmMain::Controls& ui = window_->ui();
+    // Šećer, čaša, žuti đak in DOS 852, and the same in Windows-1250.
+    dir_->Write("dos.htm",
+                "<p>\xE6\x86"
+                "er i \x9F"
+                "a\xE7"
+                "a \xA7"
+                "uti \xD0"
+                "ak</p>");
+    ui.filList->Refresh();
+    const int dos = RowOf(ui.filList, "dos.htm");
+    const int top = RowOf(ui.filList, "top.htm");
+    QVERIFY(dos >= 0 && top >= 0);
+    QCOMPARE(ui.filList->ToolTipOf(dos), QString::fromUtf8("MS DOS CP-852 (100 %, 6 slova)"));
+    QCOMPARE(ui.filList->ToolTipOf(top), QString::fromUtf8("bez slova"));
+    dir_->Write("dos.htm",
+                "<p>\x8A"
+                "e\xE6"
+                "er i \xE8"
+                "a\x9A"
+                "a \x9E"
+                "uti \xF0"
+                "ak</p>");
+    QCOMPARE(ui.filList->ToolTipOf(dos), QString::fromUtf8("Windows CP-1250 (100 %, 6 slova)"));
+    // The list shows it where the pointer rests.
+    const QPoint at = RowCentre(ui.filList, dos);
+    QHelpEvent help(QEvent::ToolTip, at, ui.filList->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(ui.filList->viewport(), &help);
+    QCOMPARE(QToolTip::text(), QString::fromUtf8("Windows CP-1250 (100 %, 6 slova)"));
+    // A file removed since it was listed says so.
+    std::filesystem::remove(dir_->Path("dos.htm"));
+    QVERIFY(!ui.filList->ToolTipOf(dos).isEmpty());
+    QVERIFY(ui.filList->ToolTipOf(dos) != QString::fromUtf8("Windows CP-1250 (100 %, 6 slova)"));
 }
 
 void NavigationTest::hostListingsReadTheDiskAgain_data() {

@@ -19,6 +19,8 @@
 
 #include "run/run_controller.h"
 #include "support/deep_tree.h"
+#include "support/published_tables.h"
+#include "text/whole_page.h"
 #include "ui/dir_list.h"
 #include "ui/file_list.h"
 #include "ui/frm_log.h"
@@ -138,6 +140,7 @@ class RunTest : public QObject {
     void pagesKeptGetARowEachAndOneBox();
     void newControlsHaveNamesTipsAndOverlapNothing();
     void wholePageBoxFollowsTheTablesAndKeepsEverySign();
+    void ownTableItemChecksThenConvertsEachPageFromItsTable();
 
   private:
     void StartRun() { QTest::mouseClick(window_->ui().cmdChange, Qt::LeftButton); }
@@ -1082,6 +1085,49 @@ void RunTest::wholePageBoxFollowsTheTablesAndKeepsEverySign() {
     StartRun();
     QCOMPARE(ReadBytes(a_), page);
     QVERIFY(ui.chkWholePage->isChecked());  // it stays for the next run
+}
+
+void RunTest::ownTableItemChecksThenConvertsEachPageFromItsTable() {
+    const FrmMain::Controls& ui = window_->ui();
+    // A text with each of the ten letters, in two tables.
+    const std::string& text = velmora::testing::kTenLetterSentence;
+    const auto page = [&](const char* charset, CodePage code_page) {
+        return "<meta charset=" + std::string(charset) + ">" +
+               Utf8ToCodePage(text, code_page, LackingRule::kRefuse).text;
+    };
+    const std::string cp1250 =
+        dir_->Write("own1250.htm", page("windows-1250", CodePage::kWindows1250));
+    const std::string dos = dir_->Write("own852.htm", page("windows-1250", CodePage::kDos852));
+    const std::string before_1250 = ReadBytes(cp1250);
+    const std::string before_dos = ReadBytes(dos);
+    PickItem(ui.cmbOldCP, QString::fromUtf8("Prepoznaj za svaku datoteku"));
+    PickItem(ui.cmbNewCP, QString::fromUtf8("Pravi UTF-8"));
+    QCOMPARE(ui.txtSearch->toPlainText(), QString());
+
+    // Provjeri: each page's table in its row, the plan at the end, nothing written.
+    QTest::mouseClick(ui.cmdCheck, Qt::LeftButton);
+    QCOMPARE(ReadBytes(cp1250), before_1250);
+    QCOMPARE(ReadBytes(dos), before_dos);
+    std::vector<std::string> rows = LogRows(*window_);
+    const auto has_row = [&rows](const std::string& start) {
+        return std::any_of(rows.begin(), rows.end(),
+                           [&](const std::string& row) { return row.rfind(start, 0) == 0; });
+    };
+    QVERIFY(has_row("Prepoznaj za svaku datoteku => Pravi UTF-8"));
+    const std::string utf8 = "<meta charset=UTF-8>" + text;
+    QVERIFY(has_row(dos + " - " + std::to_string(utf8.size()) +
+                    " Byte - provjera: iz tablice MS DOS CP-852"));
+    QVERIFY(has_row("Plan po tablicama (svaka datoteka iz svoje tablice):"));
+    QVERIFY(has_row("MS DOS CP-852: 1 datoteka (za pretvaranje: 1)"));
+
+    // Promijeni: each page from its own table.
+    StartRun();
+    QCOMPARE(ReadBytes(cp1250), utf8);
+    QCOMPARE(ReadBytes(dos), utf8);
+    rows = LogRows(*window_);
+    QVERIFY(
+        has_row(dos + " - " + std::to_string(utf8.size()) + " Byte - iz tablice MS DOS CP-852"));
+    QVERIFY(has_row("Po tablicama (svaka datoteka iz svoje tablice):"));
 }
 
 QTEST_MAIN(RunTest)

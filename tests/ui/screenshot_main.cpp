@@ -3,8 +3,8 @@
 // With QT_SCALE_FACTOR=2 the picture has twice the pixels. --screen WxH runs it offscreen on a
 // screen of that many pixels (by default Qt's offscreen screen, 800 x 800): at scale 2 on one
 // 900 pixels high the window fits the screen and scrolls. With --show it stays open instead (to
-// be looked at under Xvfb).
-//   velmora_screenshot [--dark] [--log] [--screen WxH] (--show | OUT.png)
+// be looked at under Xvfb). --old TABLE chooses that item of the old selector first.
+//   velmora_screenshot [--dark] [--log] [--screen WxH] [--old TABLE] (--show | OUT.png)
 #include <QApplication>
 #include <QFile>
 #include <QPixmap>
@@ -58,6 +58,7 @@ int main(int argc, char** argv) {
     bool dark = false;
     bool show_only = false;
     bool log = false;
+    QString old_table;  // --old NAME: that old table chosen first
     QString out;
     const QStringList args = QApplication::arguments().mid(1);
     for (qsizetype i = 0; i < args.size(); ++i) {
@@ -70,12 +71,15 @@ int main(int argc, char** argv) {
             log = true;
         else if (arg == QStringLiteral("--screen"))
             ++i;
+        else if (arg == QStringLiteral("--old") && i + 1 < args.size())
+            old_table = args[++i];
         else
             out = arg;
     }
     if (!show_only && out.isEmpty()) {
         std::fprintf(stderr,
-                     "velmora_screenshot [--dark] [--log] [--screen WxH] (--show | OUT.png)\n");
+                     "velmora_screenshot [--dark] [--log] [--screen WxH] [--old TABLE] "
+                     "(--show | OUT.png)\n");
         return 2;
     }
     if (dark) {
@@ -87,6 +91,8 @@ int main(int argc, char** argv) {
     window->show();
     if (!QTest::qWaitForWindowExposed(window.get()))
         return 1;
+    if (!old_table.isEmpty())
+        velmora::testing::PickItem(window->ui().cmbOldCP, old_table);
     if (log) {
         window->log_window().ShowLog();
         if (!QTest::qWaitForWindowExposed(&window->log_window()))

@@ -37,7 +37,7 @@ QStringList Names(const std::vector<std::string>& names) {
     return items;
 }
 
-const QStringList kOldNames = Names(kOldTableNames);
+const QStringList kOldNames = Names(kOldSelectorItems);
 const QStringList kNewNames = Names(kNewTableNames);
 
 }  // namespace
@@ -209,7 +209,8 @@ void StartupTest::praviUtf8InBothSelectors() {
     // After the built-in names that were always there, before the custom ones.
     QCOMPARE(ui.cmbOldCP->itemText(6), QString("Pravi UTF-8"));
     QCOMPARE(ui.cmbNewCP->itemText(7), QString("Pravi UTF-8"));
-    QCOMPARE(ui.cmbOldCP->itemText(7), QString("Moj set 1"));
+    QCOMPARE(ui.cmbOldCP->itemText(7), QString("Prepoznaj za svaku datoteku"));
+    QCOMPARE(ui.cmbOldCP->itemText(8), QString("Moj set 1"));
     QCOMPARE(ui.cmbNewCP->itemText(8), QString("Moj set 1"));
 
     // Its previews show the ten letters themselves, and the boxes take its declaration.
@@ -227,6 +228,15 @@ void StartupTest::praviUtf8InBothSelectors() {
     QCOMPARE(ui.lblPreview[1]->text(),
              QString("&#268;&#269;&#262;&#263;&#272;&#273;&#352;&#353;&#381;&#382;"));
     QCOMPARE(ui.txtReplace->toPlainText(), QString("charset=utf-8"));
+
+    // Each file's own table: no letters to preview and no search text, every declaration
+    // moves; the whole page is offered where the new table is a code page.
+    PickItem(ui.cmbOldCP, "Prepoznaj za svaku datoteku");
+    QCOMPARE(ui.lblPreview[0]->text(), QString("iz svoje tablice"));
+    QCOMPARE(ui.txtSearch->toPlainText(), QString());
+    QVERIFY(!ui.chkWholePage->isEnabled());
+    PickItem(ui.cmbNewCP, "ISO 8859-2");
+    QVERIFY(ui.chkWholePage->isEnabled());
 }
 
 void StartupTest::otherStartupErrorsEndTheProgram_data() {

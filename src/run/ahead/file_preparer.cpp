@@ -48,13 +48,15 @@ std::string ConvertedPieces(const std::string& text, const PieceRecipe& recipe,
 FilePreparer::FilePreparer(PrepareThreads& threads, const FolderRef& folder,
                            std::vector<std::string> names, LevelProgram& program,
                            const PieceRecipe& recipe, const Limits& limits,
-                           const TableDetector* detector, TableCheckJob check_job)
+                           const TableDetector* detector, TableCheckJob check_job,
+                           OwnTableAhead own)
     : folder_(folder),
       names_(std::move(names)),
       program_(program),
       limits_(limits),
       detector_(detector),
       check_job_(std::move(check_job)),
+      own_(own),
       slots_(names_.size()),
       recipe_(recipe),
       followed_(recipe),
@@ -159,14 +161,28 @@ std::optional<PreparedFile> FilePreparer::Prepare(std::size_t index, const Piece
             return file;
         }
     }
+    LevelProgram* program = &program_;
+    if (own_.programs != nullptr) {
+        try {
+            file.own_choice = own_.detector->ChooseOwnTable(file.text, own_.programs->job());
+            program = own_.programs->For(*file.own_choice);
+        } catch (...) {
+            return std::nullopt;  // the turn chooses itself
+        }
+        if (program == nullptr) {
+            // Its turn leaves it as it was.
+            held = file.text.size();
+            return file;
+        }
+    }
     try {
-        if (program_.converts_pages()) {
-            WholePageResult page = ConvertWholeFile(file.text, name, recipe, program_, nullptr);
+        if (program->converts_pages()) {
+            WholePageResult page = ConvertWholeFile(file.text, name, recipe, *program, nullptr);
             if (!page.converted())
                 return std::nullopt;  // its turn leaves it as it was, with its message
             file.bytes = std::move(page.text);
         } else {
-            file.bytes = ConvertedPieces(file.text, recipe, program_);
+            file.bytes = ConvertedPieces(file.text, recipe, *program);
         }
     } catch (...) {
         return std::nullopt;  // a conversion that fails fails again at the turn, in its place

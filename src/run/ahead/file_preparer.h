@@ -18,6 +18,7 @@
 #include "fs/folder_ref.h"
 #include "fs/rewrite.h"
 #include "run/ahead/prepare_threads.h"
+#include "run/own_table.h"
 #include "run/piece_conversion.h"
 #include "run/table_check.h"
 
@@ -33,6 +34,16 @@ struct PreparedFile {
     // The table check made ahead, when the preparer was asked for it. A file it leaves as it
     // was is neither converted nor written ahead.
     std::optional<AheadTableCheck> table_check;
+    // In a level that takes each file's own table: the table chosen ahead, as the turn would
+    // choose it. A file it leaves as it was is neither converted nor written ahead.
+    std::optional<OwnTableChoice> own_choice;
+};
+
+// A level that takes each file's own table: its programs and the detector that chooses, both
+// outliving the preparer.
+struct OwnTableAhead {
+    OwnTablePrograms* programs = nullptr;
+    const TableDetector* detector = nullptr;
 };
 
 class FilePreparer {
@@ -59,10 +70,12 @@ class FilePreparer {
     // Prepares the files of names (in the folder) in their order, with recipe and the level's
     // program, on the threads lent, until it ends. With a detector (which outlives the
     // preparer), each file is first checked for check_job as its turn's table check would
-    // check it.
+    // check it. With own, each file's table is chosen first and the file converted with its
+    // program rather than the level's.
     FilePreparer(PrepareThreads& threads, const FolderRef& folder, std::vector<std::string> names,
                  LevelProgram& program, const PieceRecipe& recipe, const Limits& limits,
-                 const TableDetector* detector = nullptr, TableCheckJob check_job = {});
+                 const TableDetector* detector = nullptr, TableCheckJob check_job = {},
+                 OwnTableAhead own = {});
     ~FilePreparer();
     FilePreparer(const FilePreparer&) = delete;
     FilePreparer& operator=(const FilePreparer&) = delete;
@@ -107,6 +120,7 @@ class FilePreparer {
     const Limits limits_;
     const TableDetector* const detector_;  // with check_job_: the check made ahead
     const TableCheckJob check_job_;
+    const OwnTableAhead own_;
 
     std::mutex mutex_;
     std::condition_variable work_;  // a slot may be claimed, or the preparer ends

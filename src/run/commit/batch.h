@@ -31,6 +31,10 @@ struct WaitingRewrite {
     // Its bytes stay as they are (the new bytes equal them): nothing to sync or rename, only
     // its row in its order.
     bool bytes_kept = false;
+    // What its row says after its size (where its own table was found), or nothing.
+    std::string note;
+    // A row of its own after its row (a page that claims UTF-8 falsely), or nothing.
+    std::string next_row;
 };
 
 // What the rename of one file of a batch came to, for its row or its message, shown in the

@@ -2,6 +2,8 @@
 // checks saw them. The bytes themselves stay with the converter, which writes them.
 #pragma once
 
+#include <string>
+
 #include "fs/file_read.h"
 #include "run/report/counters.h"
 #include "text/convert_text.h"
@@ -17,6 +19,8 @@ struct ConvertedFile {
     bool unchanged = false;  // the new bytes are the file's bytes
     ChangeCounts changes;    // what would change, in a check run
     MisreadBytes misread;    // what the new code page would misread, in a check run
+    // A row of its own after its row (a page that claims UTF-8 falsely), or nothing.
+    std::string next_row;
 };
 
 }  // namespace velmora

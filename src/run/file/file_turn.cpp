@@ -76,9 +76,15 @@ void FileTurns::StartPreparing(const FolderRef& folder) {
     limits.in_step = parts_.tuning.prepare_in_step;
     limits.files_ahead = parts_.tuning.files_ahead;
     const RunOptions& options = parts_.options.last();
-    preparer_ = std::make_unique<FilePreparer>(
-        *pool_, folder, names_, parts_.plan.program(), parts_.options.LastRecipe(), limits,
-        parts_.plan.TableCheck(options), parts_.plan.CheckJob(options));
+    LevelPlan& plan = parts_.plan;
+    // Each file's own table chosen ahead, as its turn would choose it.
+    OwnTableAhead own;
+    if (plan.takes_own_table())
+        own = {&plan.own_programs(), &plan.Detector()};
+    preparer_ = std::make_unique<FilePreparer>(*pool_, folder, names_, plan.program(),
+                                               parts_.options.LastRecipe(), limits,
+                                               plan.TableCheck(options), plan.CheckJob(options),
+                                               own);
     parts_.preparer = preparer_.get();
     // A rewrite that finds the disk full first frees what the prepared files hold.
     parts_.writes.release_space = [preparer = preparer_.get()] { preparer->DropAll(); };
@@ -122,10 +128,14 @@ std::optional<Next> FileTurns::Read(const std::string& name, const std::string& 
     UniqueFd read_file;
     try {
         if (Streamed(status)) {
+            LevelPlan& plan = parts_.plan;
+            if (plan.takes_own_table())
+                plan.OwnTableTaken();  // not yet for this file
             if (const std::optional<Next> next =
-                    StreamedFile(parts_, parts_.plan.program(), name, path)
-                        .Run(shortfall, status.read_only))
+                    StreamedFile(parts_, plan.program(), name, path).Run(shortfall, status.read_only))
                 return *next;
+            if (plan.takes_own_table() && plan.OwnTableTaken())
+                parts_.counters.own_plan().Remove(plan.own_choice());  // judged again, whole
         }
         text = ReadFileTextIn(parts_.folder.Get(), name, shortfall, &identity, &read_file);
     } catch (const PlatformError& error) {
@@ -149,8 +159,12 @@ std::optional<Next> FileTurns::Read(const std::string& name, const std::string& 
 // converts whole pages, or a check run looks for the bytes the new code page would misread
 // (their places count from the file's start).
 bool FileTurns::Streamed(const FileStatus& status) const {
-    return status.identity.size > parts_.tuning.stream_above && !parts_.plan.converts_pages() &&
-           !(parts_.settings.dry_run && parts_.plan.checks_misread());
+    // A level that takes each file's own table streams where it converts pieces.
+    const LevelPlan& plan = parts_.plan;
+    const bool own = plan.takes_own_table();
+    const bool pages = own ? plan.own_job().whole_page : plan.converts_pages();
+    return status.identity.size > parts_.tuning.stream_above && !pages &&
+           !(parts_.settings.dry_run && (plan.checks_misread() || own));
 }
 
 }  // namespace velmora

@@ -7,10 +7,11 @@
 // A turn hands its converter (WholeFile, StreamedFile) the program it converts the file with:
 // the level's (LevelPlan::program()). Each converter first judges the file (Finish::NotInOldTable,
 // the table check, on the text read whole or on the start of the stream) and only then converts
-// it with that program; the files prepared ahead are judged and converted ahead with the program
-// their preparer was given (StartPreparing). Where a level takes each file from its own table,
-// that judgement is where the file's program is chosen: the converters convert with the program
-// they are given.
+// it; the files prepared ahead are judged and converted ahead with the program their preparer was
+// given (StartPreparing). In a level that takes each file from its own table, the table check is
+// off and that judgement chooses the file's table instead (Finish::OwnTable, on the start of a
+// stream Finish::UseOwnTable), whose program the converter then converts with; the preparer
+// chooses ahead in the same way.
 #pragma once
 
 #include <cstddef>

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "base/platform_error.h"
 #include "fs/attributes.h"
@@ -31,6 +32,18 @@ class Finish {
     // goes back; true then. A check made ahead for the same job is taken as it is: the same
     // detector and the same text give the same answer.
     bool NotInOldTable(std::string_view text, const PreparedFile* prepared);
+    // In a level that takes each file's own table: the program of the file's table, as chosen
+    // ahead where it was, else from text (OwnTable), or from a choice made now (UseOwnTable).
+    // Null when the file keeps its bytes, with its row (unsure, mixed, or a table the new one
+    // does not fit): it is not counted.
+    LevelProgram* OwnTable(std::string_view text, const PreparedFile* prepared);
+    LevelProgram* UseOwnTable(const OwnTableChoice& choice);
+    // A page that a job of letters into "Unicode UTF-8" (references) leaves with bytes from
+    // 0x80 up that are not UTF-8 under a UTF-8 declaration: its row, counted; else nothing. The
+    // old text tells at once where it has no such byte. Told with the table check on, so that
+    // the run without it keeps the rows it always had.
+    std::string FalseUtf8RowOf(std::string_view old_text,
+                               const std::vector<std::string_view>& stretches);
     // A check run's rows (nothing is written), or a file whose new bytes are its old ones (its
     // prepared rewrite goes, and it stays as it is: its inode, its times, its links): true when
     // either ends the turn.
@@ -64,6 +77,10 @@ class Finish {
 
   private:
     WaitingRewrite Waiting(const ConvertedFile& bytes) const;
+    std::string CheckRowOf(const ConvertedFile& bytes) const;
+    // What a file's row says after its size: in a level that takes each file's own table,
+    // where its table was found.
+    std::string FileNote() const;
 
     TurnParts& parts_;
     const std::string& name_;

@@ -10,7 +10,7 @@ namespace velmora {
 StreamedFile::StreamedFile(TurnParts& parts, LevelProgram& program, const std::string& name,
                            const std::string& path)
     : parts_(parts),
-      program_(program),
+      program_(&program),
       name_(name),
       path_(path),
       finish_(parts, name, path),
@@ -23,6 +23,21 @@ std::optional<Next> StreamedFile::Run(int shortfall, bool make_writable) {
     stream_->Fill(kLastLook + 1);
     if (finish_.NotInOldTable(stream_->window(), nullptr))
         return Next::kNextName;
+    if (parts_.plan.takes_own_table()) {
+        // Its table from its start, where that is sure and its letters go piece by piece; any
+        // other file is read whole and judged whole.
+        OwnTablePrograms& programs = parts_.plan.own_programs();
+        const OwnTableChoice choice = parts_.plan.Detector().ChooseOwnTable(
+            Utf8Prefix(stream_->window(), kLastLook), programs.job());
+        if (choice.verdict != OwnVerdict::kConvert && choice.verdict != OwnVerdict::kAlreadyNew)
+            return std::nullopt;
+        const LevelProgram* program = programs.For(choice);
+        if (program == nullptr || program->converts_pages())
+            return std::nullopt;
+        program_ = finish_.UseOwnTable(choice);
+        if (program_ == nullptr)
+            return Next::kNextName;
+    }
     mark_ = parts_.counters.Mark();
     FileIdentity identity;
     try {
@@ -80,7 +95,7 @@ StreamedFile::Flow StreamedFile::Part(std::deque<std::string>& own_bytes,
     if (!recipe.strip_tags && !recipe.convert) {
         take = offered.size();
     } else if (!recipe.strip_tags) {
-        const std::size_t found = program_.Get().UntouchedStart(offered.substr(part_scanned_));
+        const std::size_t found = program_->Get().UntouchedStart(offered.substr(part_scanned_));
         take = found == 0 ? 0 : part_scanned_ + found;
     }
     part_scanned_ = take == 0 ? offered.size() : 0;
@@ -89,9 +104,9 @@ StreamedFile::Flow StreamedFile::Part(std::deque<std::string>& own_bytes,
         return Flow::kRead;
     const PieceSpan part{spans_[0].offset, take};
     if (parts_.settings.dry_run && recipe.convert)
-        changes_ += program_.CountChanges(offered.substr(0, take));
+        changes_ += program_->CountChanges(offered.substr(0, take));
     const std::string_view bytes =
-        ConvertPieceAt(stream_->buffer(), part, recipe, program_, own_bytes);
+        ConvertPieceAt(stream_->buffer(), part, recipe, *program_, own_bytes);
     part_bytes_ += static_cast<long long>(bytes.size());
     if (!bytes.empty())
         stretches.push_back(bytes);
@@ -112,9 +127,9 @@ StreamedFile::Flow StreamedFile::Pieces(std::deque<std::string>& own_bytes,
         const PieceRecipe recipe = *next_recipe;
         if (parts_.settings.dry_run && recipe.convert)
             changes_ +=
-                program_.CountChanges(std::string_view(window.data() + span.offset, span.length));
+                program_->CountChanges(std::string_view(window.data() + span.offset, span.length));
         const std::string_view piece =
-            ConvertPieceAt(stream_->buffer(), span, recipe, program_, own_bytes);
+            ConvertPieceAt(stream_->buffer(), span, recipe, *program_, own_bytes);
         pieces_.push_back(piece);
         long long piece_bytes = static_cast<long long>(piece.size());
         if (rest) {

@@ -25,7 +25,8 @@ namespace velmora {
 class StreamedFile {
   public:
     // Opens the file (ChunkedRead) in the level's folder. Throws as ChunkedRead does.
-    // program: what the turn converts the file with (the level's program).
+    // program: what the turn converts the file with (the level's program); in a level that
+    // takes each file's own table, the program of the table the start of the file tells.
     StreamedFile(TurnParts& parts, LevelProgram& program, const std::string& name,
                  const std::string& path);
 
@@ -53,7 +54,7 @@ class StreamedFile {
     std::optional<Next> End(const FileIdentity& identity, bool make_writable);
 
     TurnParts& parts_;
-    LevelProgram& program_;
+    LevelProgram* program_;
     const std::string& name_;
     const std::string& path_;
     Finish finish_;

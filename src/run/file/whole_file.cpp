@@ -35,8 +35,13 @@ Next WholeFile::Run(std::string& text, const FileIdentity& identity, UniqueFd re
         parts_.Drop(prepared);
         return Next::kNextName;
     }
+    if (parts_.plan.takes_own_table()) {
+        program_ = finish_.OwnTable(text, prepared);
+        if (program_ == nullptr)
+            return Next::kNextName;  // nothing of it was written ahead
+    }
     // A level that converts pages takes each file whole, as one piece.
-    const bool whole_page = program_.converts_pages();
+    const bool whole_page = program_->converts_pages();
     const std::optional<std::vector<PieceSpan>> spans =
         whole_page ? std::vector<PieceSpan>{{0, text.size()}}
                    : SplitPieceSpans(text, [this] { return parts_.report.Pause(); });
@@ -59,6 +64,7 @@ Next WholeFile::Run(std::string& text, const FileIdentity& identity, UniqueFd re
     for (const std::string_view stretch : stretches)
         bytes.length += static_cast<long long>(stretch.size());
     bytes.unchanged = FileHoldsBytes(read_file.get(), stretches, bytes.identity);
+    bytes.next_row = finish_.FalseUtf8RowOf(text, stretches);
     if (finish_.Settled(bytes, prepared))
         return Next::kNextName;
     std::optional<PreparedRewrite> rewrite =
@@ -75,7 +81,7 @@ std::optional<Next> WholeFile::ConvertPieces(std::string& text, const std::vecto
                                              ConvertedFile& bytes,
                                              std::vector<std::string_view>& pieces,
                                              std::deque<std::string>& own_bytes) {
-    const bool whole_page = program_.converts_pages();
+    const bool whole_page = program_->converts_pages();
     const bool dry_run = parts_.settings.dry_run;
     pieces.reserve(spans.size());
     for (const PieceSpan& span : spans) {
@@ -98,8 +104,8 @@ std::optional<Next> WholeFile::ConvertPieces(std::string& text, const std::vecto
         } else {
             if (dry_run && recipe.convert)
                 bytes.changes +=
-                    program_.CountChanges(std::string_view(text.data() + span.offset, span.length));
-            piece = ConvertPieceAt(text, span, recipe, program_, own_bytes);
+                    program_->CountChanges(std::string_view(text.data() + span.offset, span.length));
+            piece = ConvertPieceAt(text, span, recipe, *program_, own_bytes);
         }
         pieces.push_back(piece);
         // A whole page is written as it is, with no line end after it.
@@ -116,9 +122,11 @@ std::optional<std::string_view> WholeFile::ConvertPage(const std::string& text,
                                                        const PieceRecipe& recipe,
                                                        std::deque<std::string>& own_bytes,
                                                        ChangeCounts* changes) {
-    WholePageResult result = ConvertWholeFile(text, name_, recipe, program_, changes);
+    WholePageResult result = ConvertWholeFile(text, name_, recipe, *program_, changes);
     if (!result.converted()) {
-        const std::string_view page = program_.Page().TargetName();
+        if (parts_.plan.takes_own_table())
+            parts_.counters.own_plan().Unadd(parts_.plan.own_choice());
+        const std::string_view page = program_->Page().TargetName();
         parts_.report.Row(run_texts::PageKeptRow(path_, RefusalReason(result, page)));
         parts_.counters.CountPageKept();
         parts_.counters.UncountFile();

@@ -20,10 +20,11 @@ namespace velmora {
 
 class WholeFile {
   public:
-    // program: what the turn converts the file with (the level's program).
+    // program: what the turn converts the file with (the level's program); in a level that
+    // takes each file's own table, the program of the table its judgement chooses.
     WholeFile(TurnParts& parts, LevelProgram& program, const std::string& name,
               const std::string& path)
-        : parts_(parts), program_(program), name_(name), path_(path), finish_(parts, name, path) {}
+        : parts_(parts), program_(&program), name_(name), path_(path), finish_(parts, name, path) {}
 
     // text: the file's bytes as read (converted in place), with the identity it was read with
     // and the file read, held open; prepared: the file as prepared ahead, when it still is that
@@ -45,7 +46,7 @@ class WholeFile {
                             const FileIdentity& identity, int read_fd);
 
     TurnParts& parts_;
-    LevelProgram& program_;
+    LevelProgram* program_;
     const std::string& name_;
     const std::string& path_;
     Finish finish_;

@@ -7,7 +7,7 @@
 namespace velmora {
 
 LevelPlan::LevelPlan(const RunOptions& options, TableState& tables, const RunSettings& settings)
-    : tables_(tables), table_check_(settings.table_check) {
+    : tables_(tables), table_check_(settings.table_check), dry_run_(settings.dry_run) {
     PlanInputs inputs;
     inputs.old_table_name = options.old_table_name;
     inputs.convert_letters = options.convert_letters;
@@ -23,7 +23,18 @@ LevelPlan::LevelPlan(const RunOptions& options, TableState& tables, const RunSet
                      options.replace_text);
     from_ = tables.from_table;
     to_ = tables.to_table;
-    program_.emplace(from_, to_, plan_);
+    level_program_.emplace(from_, to_, plan_);
+    program_ = &*level_program_;
+    if (TakesOwnTable(options.old_table_name) && options.convert_letters) {
+        // Each table's program is checked against the new table when its first file comes;
+        // until a file's table is chosen, the level's program keeps the bytes.
+        own_ = std::make_unique<OwnLevel>(
+            OwnTablePrograms::Level{inputs, from_[0], options.new_table_name, options.whole_page},
+            to_, tables.custom);
+        program_ = &own_->programs.Keeping();
+        checked_ = true;
+        return;
+    }
     // A pair with "Pravi UTF-8" on one side converts whole pages, when the level converts its
     // letters, and so does a pair of two code pages in the whole-page mode; every other pair
     // keeps the ten-letter pass.
@@ -38,8 +49,21 @@ LevelPlan::LevelPlan(const RunOptions& options, TableState& tables, const RunSet
             MisreadCheck::Prepare(options.old_table_name, options.new_table_name, from_, plan_);
 }
 
+void LevelPlan::TakeOwn(const OwnTableChoice& choice, LevelProgram& program) {
+    program_ = &program;
+    own_->choice = choice;
+    own_->taken = true;
+    misread_check_.reset();
+    if (dry_run_) {
+        if (const MisreadCheck* misread = own_->programs.MisreadFor(choice))
+            misread_check_ = *misread;
+    }
+}
+
 std::optional<std::string> LevelPlan::Check() {
     checked_ = true;
+    if (own_)
+        return std::nullopt;  // each table's pair is checked at its first file
     return CheckConversionPlan(plan_, from_, to_);
 }
 
@@ -55,9 +79,13 @@ MisreadBytes LevelPlan::CountMisread(std::string_view text) const {
 }
 
 const TableDetector* LevelPlan::TableCheck(const RunOptions& options) {
-    if (!table_check_ || !options.convert_letters ||
+    if (!table_check_ || !options.convert_letters || own_ ||
         options.old_table_name == options.new_table_name)
         return nullptr;
+    return &Detector();
+}
+
+const TableDetector& LevelPlan::Detector() {
     if (!detector_) {
         const CustomTables& custom = tables_.custom;
         std::vector<std::string> names = OldSelectorNames();
@@ -67,7 +95,7 @@ const TableDetector* LevelPlan::TableCheck(const RunOptions& options) {
         }
         detector_.emplace(DetectionCandidates(names, custom));
     }
-    return &*detector_;
+    return *detector_;
 }
 
 }  // namespace velmora

@@ -4,12 +4,19 @@
 // (entry 0 the search and the replacement text), the conversion program made from them with its
 // whole-page job, a check run's look for misread bytes, and the table check's detector. It shows
 // nothing and reads no options of its own.
+//
+// A level that takes each file's own table holds the programs of the tables its files are found
+// in (OwnTablePrograms) instead: the table check is off, the plan is checked for each table when
+// its first file comes, and the program of the file at hand (program()) is the one its turn chose
+// (TakeOwn), the one that keeps the bytes until then.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "run/own_table.h"
 #include "run/piece_conversion.h"
 #include "run/run_options.h"
 #include "run/table_check.h"
@@ -29,9 +36,26 @@ class LevelPlan {
     LevelPlan& operator=(const LevelPlan&) = delete;
 
     const ConversionPlan& plan() const { return plan_; }
-    // Shared with the threads that prepare the level's files ahead; it outlives them.
+    // Shared with the threads that prepare the level's files ahead; it outlives them. In a level
+    // that takes each file's own table: the program of the file at hand.
     LevelProgram& program() { return *program_; }
     bool converts_pages() const { return program_->converts_pages(); }
+    const CodeTable& to() const { return to_; }
+
+    // A level that takes each file's own table: its programs, and the file at hand's table, as
+    // its turn chose it (TakeOwn): the file is converted with program, and a check run looks
+    // for the bytes the pass from that table would leave misread.
+    bool takes_own_table() const { return own_ != nullptr; }
+    OwnTablePrograms& own_programs() { return own_->programs; }
+    const OwnTableJob& own_job() const { return own_->programs.job(); }
+    const OwnTableChoice& own_choice() const { return own_->choice; }
+    void TakeOwn(const OwnTableChoice& choice, LevelProgram& program);
+    // The stream of the file at hand chose its table (TakeOwn since the last call).
+    bool OwnTableTaken() {
+        const bool taken = own_->taken;
+        own_->taken = false;
+        return taken;
+    }
 
     // The plan check, at the level's first piece that converts (or at its start where it may
     // convert): the message of a pair of tables that does not fit the plan, or nothing.
@@ -49,6 +73,9 @@ class LevelPlan {
     // run checks each file's letters against the old table and these options convert them into
     // another; else none. The detector is made at its first use.
     const TableDetector* TableCheck(const RunOptions& options);
+    // That detector, whether the table check is on or not (a level that takes each file's own
+    // table chooses with it).
+    const TableDetector& Detector();
     // The job the table check judges with these options: the pair of tables, whole pages or
     // letters.
     TableCheckJob CheckJob(const RunOptions& options) const {
@@ -56,13 +83,27 @@ class LevelPlan {
     }
 
   private:
+    struct OwnLevel {
+        OwnLevel(OwnTablePrograms::Level level, const CodeTable& to, const CustomTables& custom)
+            : programs(std::move(level), to, custom) {}
+        OwnTablePrograms programs;
+        OwnTableChoice choice;
+        bool taken = false;
+    };
+
     TableState& tables_;
     const bool table_check_;
+    const bool dry_run_;
     ConversionPlan plan_;
     CodeTable from_;
     CodeTable to_;
     // Prepared from plan_, from_ and to_ at the level's first converting piece.
-    std::optional<LevelProgram> program_;
+    std::optional<LevelProgram> level_program_;
+    // A level that takes each file's own table; on the heap, so that a level's frame stays small
+    // however deep the walk goes.
+    std::unique_ptr<OwnLevel> own_;
+    // level_program_, or the program of the file at hand's own table.
+    LevelProgram* program_ = nullptr;
     std::optional<MisreadCheck> misread_check_;
     // The tables the table check tells apart: the old selector's tables, the built-in ones, then
     // those of the table file.

@@ -11,6 +11,9 @@ void Counters::Reset() {
     not_in_old_table_ = 0;
     misread_files_ = 0;
     pages_kept_ = 0;
+    own_left_ = 0;
+    own_plan_ = OwnTablePlan();
+    false_utf8_ = 0;
     host_.ShowFileCount("0");
     ShowBytes();
 }

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "run/own_table.h"
 #include "run/run_host.h"
 
 namespace velmora {
@@ -44,6 +45,12 @@ class Counters {
     void CountNotInOldTable() { ++not_in_old_table_; }
     void CountMisread() { ++misread_files_; }
     void CountPageKept() { ++pages_kept_; }
+    // A level that takes each file's own table: the files it left (unsure, mixed, or a table
+    // that does not fit the new one), and what became of each table's files.
+    void CountOwnLeft() { ++own_left_; }
+    OwnTablePlan& own_plan() { return own_plan_; }
+    // Pages a run into "Unicode UTF-8" left with bytes from 0x80 up under a UTF-8 declaration.
+    void CountFalseUtf8() { ++false_utf8_; }
 
     long long files() const { return files_; }
     long long bytes() const { return bytes_; }
@@ -51,6 +58,9 @@ class Counters {
     long long not_in_old_table() const { return not_in_old_table_; }
     long long misread_files() const { return misread_files_; }
     long long pages_kept() const { return pages_kept_; }
+    long long own_left() const { return own_left_; }
+    const OwnTablePlan& own_plan() const { return own_plan_; }
+    long long false_utf8() const { return false_utf8_; }
 
   private:
     void ShowFiles();
@@ -63,6 +73,9 @@ class Counters {
     long long not_in_old_table_ = 0;
     long long misread_files_ = 0;
     long long pages_kept_ = 0;
+    long long own_left_ = 0;
+    OwnTablePlan own_plan_;
+    long long false_utf8_ = 0;
 };
 
 }  // namespace velmora

@@ -63,7 +63,9 @@ void RunReport::Refusal(const std::string& text) {
 
 void RunReport::Settled(const WaitingRewrite& file, const RenameOutcome& outcome) {
     if (file.bytes_kept) {
-        host_.AppendLog(run_texts::FileRow(file.path, file.length));
+        host_.AppendLog(run_texts::FileRow(file.path, file.length) + file.note);
+        if (!file.next_row.empty())
+            host_.AppendLog(file.next_row);
         return;
     }
     if (outcome.error) {
@@ -74,7 +76,9 @@ void RunReport::Settled(const WaitingRewrite& file, const RenameOutcome& outcome
             ShowNotFound(file.path);  // removed by another program since it was read
         return;
     }
-    host_.AppendLog(run_texts::FileRow(file.path, file.length));
+    host_.AppendLog(run_texts::FileRow(file.path, file.length) + file.note);
+    if (!file.next_row.empty())
+        host_.AppendLog(file.next_row);
     if (!outcome.leftover.empty())
         ShowFileMessage(file.path, outcome.leftover);
 }

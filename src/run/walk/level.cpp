@@ -2,7 +2,10 @@
 
 #include <utility>
 
+#include "base/platform_error.h"
+#include "run/own_table.h"
 #include "run/walk/leftover_sweep.h"
+#include "text/declarations.h"
 
 namespace velmora {
 namespace {
@@ -73,6 +76,7 @@ void Level::Walk() {
     if (!run_.settings.dry_run &&
         !LeftoverSweep(report_, folder_, walk_.swept_folders(), journal_blocks_).Run())
         return;
+    ReportServerSettings();
     Files();
 }
 
@@ -99,6 +103,27 @@ bool Level::Plan() {
     run_.last_plan = plan_->plan();
     options_.emplace(run_.host, report_, *plan_, options);
     return !(options.convert_letters || options.search_replace) || options_->Accept();
+}
+
+// A level that moves its pages' declarations to UTF-8 (into "Pravi UTF-8", or taking each
+// file's own table) names the folder's server settings that would still serve them as another
+// encoding; they are not changed.
+void Level::ReportServerSettings() {
+    const RunOptions& options = options_->last();
+    if (!options.convert_letters || !options.search_replace ||
+        (!plan_->takes_own_table() && options.new_table_name != table_names::kRealUtf8))
+        return;
+    const std::optional<std::string> name = DeclaredNameOf(options.new_table_name, plan_->to());
+    if (!name || name->empty())
+        return;
+    std::vector<std::string> rows;
+    try {
+        rows = ServerSettingsRows(folder_.Get(), folder_.path(), *name);
+    } catch (const PlatformError&) {
+        return;  // the level's files meet the folder's error themselves
+    }
+    for (const std::string& row : rows)
+        report_.Row(row);  // after the rows of the files before
 }
 
 // The files, with a pause before each.

@@ -35,6 +35,7 @@ class Level {
     void Walk();
     void ListFileSet();
     bool Plan();
+    void ReportServerSettings();
     void Files();
 
     TreeWalk& walk_;
